@@ -1,0 +1,107 @@
+#pragma once
+// Record-oriented file input and output in the manner of the Fortran run-time:
+// numbered units connected to files, formatted reads and writes driven by an
+// edit-descriptor format text, list-directed reads, internal files (text
+// buffers), unformatted sequential scratch files and direct-access files of
+// fixed-length records. This is the only place in the program that does
+// record I/O; everything else calls these functions.
+//
+// Conventions:
+//   * file names arrive as blank-padded fields: trailing blanks and NULs are
+//     dropped, leading blanks kept; a missing exact name falls back to the one
+//     entry of its directory that matches case-insensitively;
+//   * unit 6 writes to standard output until a file is opened on it and again
+//     after that file is closed; writing to a unit nothing opened creates
+//     "fort.N" in the current directory;
+//   * every read or write returns an IoResult: its class, a stable numeric
+//     code for the " code =" texts, and the number of list items completed.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace recio {
+
+enum class IoClass { ok, eof, conversion, other };
+
+inline constexpr int kEofCode = -1;        // end of file
+inline constexpr int kConversionCode = 6101; // bad character in a numeric field
+inline constexpr int kFormatCode = 6102;   // bad format text
+// any other failure: the system error number (positive)
+
+struct IoResult {
+    IoClass cls = IoClass::ok;
+    int code = 0;
+    int items = 0; // list items completed before the read or write stopped
+    bool ok() const { return cls == IoClass::ok; }
+};
+
+enum class Status { scratch, old, unknown };
+enum class Form { formatted, unformatted };
+enum class Access { sequential, direct };
+
+// Direct-access records hold 512 four-byte words.
+inline constexpr int kRecordBytes = 2048;
+inline constexpr int kRecordWords = 512;
+
+// A character item is a fixed-length, blank-padded text: the string's size at
+// the time of the call is its length. A string of size 0 given to a read
+// receives the field as read (for "A" without a width, the rest of the record).
+using InItem = std::variant<int*, float*, double*, std::string*>;
+using OutItem = std::variant<int, float, double, std::string_view>;
+
+// Name handling shared by every open.
+std::string trimname(std::string_view padded);            // drop trailing blanks and NULs
+std::string resolvename(std::string_view padded);         // trimmed, with the case-insensitive fallback
+bool fileexists(std::string_view padded);
+
+IoResult openunit(int unit, std::string_view name, Status status, Form form,
+                  Access access = Access::sequential, int recl = kRecordBytes);
+IoResult closeunit(int unit, bool remove = false);
+IoResult rewindunit(int unit);
+bool isconnected(int unit);
+std::string unitname(int unit); // the file a unit is connected to, "" when none
+
+// Formatted sequential I/O. The format text is either an edit-descriptor text
+// in parentheses, such as "(3i4,2f8.2)", or "*" for list-directed I/O.
+IoResult readf(int unit, std::string_view fmt, const std::vector<InItem>& items);
+IoResult writef(int unit, std::string_view fmt, const std::vector<OutItem>& items);
+
+// One whole record as text, and one line of text as a record.
+IoResult readline(int unit, std::string& line);
+IoResult writeline(int unit, std::string_view line);
+
+// Internal files: a text buffer is one record (reads may also span the
+// records of a vector of lines through readf on a unit). Writes fill the
+// buffer's whole length, blank-padded; a write longer than the buffer fails.
+IoResult readstr(std::string_view buffer, std::string_view fmt, const std::vector<InItem>& items);
+IoResult writestr(std::string& buffer, std::string_view fmt, const std::vector<OutItem>& items);
+
+// Unformatted sequential records (scratch files only; layout is private).
+IoResult writeu(int unit, std::span<const std::int32_t> words);
+IoResult readu(int unit, std::span<std::int32_t> words);
+
+// Direct access: record numbers from 1. Reading a record beyond the end of
+// the file is an error of class other, never zeros.
+IoResult writerec(int unit, int rec, std::span<const std::int32_t> words);
+IoResult readrec(int unit, int rec, std::span<std::int32_t> words);
+
+// Flush every unit (before a stop, or before another program reads a file).
+void flushall();
+
+// Program stop with a text: every unit flushed and closed, the text written on
+// its own line on standard output; exit status 0 only for "OK".
+[[noreturn]] void stopwith(std::string_view text);
+
+// Character <-> 32-bit word packers (little-endian byte order in the word).
+std::int32_t pack4(std::string_view s);       // 4 characters
+std::int32_t pack2(std::string_view s);       // 2 characters and 2 blanks
+std::int32_t pack1(char c);                   // 1 character and 3 blanks
+std::string unpack4(std::int32_t w);
+std::string unpack2(std::int32_t w);
+char unpack1(std::int32_t w);
+
+} // namespace recio
