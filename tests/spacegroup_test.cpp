@@ -16,6 +16,8 @@
 #include <tuple>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 std::string pad(std::string s, std::size_t n)
