@@ -6,6 +6,7 @@
 #include "control/messages.hpp"
 #include "control/sysdir.hpp"
 #include "control/workflow.hpp"
+#include "gui/files.hpp"
 #include "gui/gwin.hpp"
 #include "gui/msgbox.hpp"
 #include "platform/recio.hpp"
