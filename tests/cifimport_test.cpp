@@ -339,6 +339,11 @@ TEST(CifImport, EdgeCases)
         std::vector<std::string> lines;  // records of t.pha (first file), exactly
     };
     const Case cases[] = {
+        {"names of three structures", Src::icsd,
+         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'A'\n"
+         "data_2\n_database_code_ICSD 2\n_chemical_name_mineral 'B'\n"
+         "data_3\n_database_code_ICSD 3\n_chemical_name_mineral 'C'\n",
+         0, nullptr, {"t.pha", "t_01.pha", "t_02.pha"}, {"Title  a  (1 - ICSD)"}},
         {"first chemical name wins, a one-character name starts nothing", Src::icsd,
          "data_1\n_database_code_ICSD 77\n_chemical_name_mineral ?\n"
          "_chemical_name_mineral 'Calcite'\n_chemical_name_systematic 'Calcium Carbonate'\n",
