@@ -77,7 +77,9 @@ int sgsyntax(std::string_view symbol);
 int sgsymbol(int shiftflag = 0, const int* shift = nullptr);
 
 // The interpreter proper; writes the group listing to `unit`. Returns 0, or
-// -1 (nothing changed) when the point-group key is not known.
+// -1 with nothing changed or written when the symbol names no group: an
+// unknown lattice letter or point-group key, or a glide letter that has no
+// translation in its direction ('p 4 a m').
 int sginterp(int unit, int shiftflag, const int* shift);
 
 // Packs the first `count` operators into packed rotations and translations.
