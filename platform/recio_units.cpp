@@ -1,0 +1,333 @@
+// The unit table: file names, open, close and rewind, whole records as text,
+// formatted and list-directed transfers on units and internal files,
+// unformatted sequential records, and the program stop.
+
+#include "platform/recio_internal.hpp"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace recio {
+
+using detail::fail;
+using detail::Unit;
+
+namespace {
+
+constexpr int kStdoutUnit = 6;
+
+std::map<int, Unit>& table()
+{
+    static std::map<int, Unit> units;
+    return units;
+}
+
+std::string lowered(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+IoResult syserror() { return fail(IoClass::other, errno > 0 ? errno : EIO); }
+
+// A unit nothing opened is connected to "fort.N" on first use: created for a
+// write, required to exist for a read.
+Unit* useunit(int unit, bool forwrite, Form form, IoResult& res)
+{
+    if (Unit* u = detail::findunit(unit)) return u;
+    if (unit == kStdoutUnit && !forwrite) {
+        res = fail(IoClass::other, EBADF);
+        return nullptr;
+    }
+    res = openunit(unit, "fort." + std::to_string(unit), forwrite ? Status::unknown : Status::old, form);
+    return res.ok() ? detail::findunit(unit) : nullptr;
+}
+
+bool fits(const Unit& u, Form form) { return u.form == form && u.access == Access::sequential; }
+
+// A sequential write makes its record the last of the file: on the first
+// write after an open, a rewind or a read, the file is cut at that point.
+bool startwrite(Unit& u)
+{
+    if (u.writing) return true;
+    if (std::fflush(u.fp) != 0) return false;
+    off_t at = ftello(u.fp);
+    if (at < 0 || ftruncate(fileno(u.fp), at) != 0 || fseeko(u.fp, at, SEEK_SET) != 0) return false;
+    u.writing = true;
+    return true;
+}
+
+// C streams need a positioning call between a write and a read.
+void startread(Unit& u)
+{
+    if (!u.writing) return;
+    fseeko(u.fp, 0, SEEK_CUR);
+    u.writing = false;
+}
+
+} // namespace
+
+namespace detail {
+
+Unit* findunit(int unit)
+{
+    auto it = table().find(unit);
+    return it == table().end() ? nullptr : &it->second;
+}
+
+} // namespace detail
+
+std::string trimname(std::string_view padded)
+{
+    size_t n = padded.size();
+    while (n > 0 && (padded[n - 1] == ' ' || padded[n - 1] == '\0')) --n;
+    return std::string(padded.substr(0, n));
+}
+
+std::string resolvename(std::string_view padded)
+{
+    std::string name = trimname(padded);
+    std::error_code ec;
+    if (name.empty() || fs::exists(name, ec)) return name;
+    size_t slash = name.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    std::string want = lowered(slash == std::string::npos ? name : name.substr(slash + 1));
+    int count = 0;
+    std::string found;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (lowered(entry) == want) {
+            ++count;
+            found = entry;
+        }
+    }
+    if (count != 1) return name;
+    return slash == std::string::npos ? found : name.substr(0, slash + 1) + found;
+}
+
+bool fileexists(std::string_view padded)
+{
+    std::string name = resolvename(padded);
+    std::error_code ec;
+    return !name.empty() && fs::exists(name, ec);
+}
+
+IoResult openunit(int unit, std::string_view name, Status status, Form form, Access access, int recl)
+{
+    closeunit(unit); // an open on a connected unit replaces the connection
+    if (access == Access::direct && recl <= 0) return fail(IoClass::other, EINVAL);
+    Unit u;
+    u.form = form;
+    u.access = access;
+    u.recl = recl;
+    errno = 0;
+    if (status == Status::scratch) {
+        u.scratch = true;
+        u.fp = std::tmpfile();
+    } else {
+        u.name = resolvename(name);
+        if (u.name.empty()) return fail(IoClass::other, ENOENT);
+        std::error_code ec;
+        bool exists = fs::exists(u.name, ec);
+        if (status == Status::old && !exists) return fail(IoClass::other, ENOENT);
+        if (exists) {
+            u.fp = std::fopen(u.name.c_str(), "r+b");
+            if (!u.fp && (errno == EACCES || errno == EROFS)) u.fp = std::fopen(u.name.c_str(), "rb");
+        } else {
+            u.fp = std::fopen(u.name.c_str(), "w+b");
+        }
+    }
+    if (!u.fp) return syserror();
+    table()[unit] = u;
+    return {};
+}
+
+IoResult closeunit(int unit, bool remove)
+{
+    Unit* u = detail::findunit(unit);
+    if (!u) return {};
+    Unit gone = *u;
+    table().erase(unit);
+    IoResult res;
+    if (std::fclose(gone.fp) != 0) res = syserror();
+    if (remove && !gone.scratch) {
+        std::error_code ec;
+        fs::remove(gone.name, ec);
+        if (ec && res.ok()) res = fail(IoClass::other, ec.value());
+    }
+    return res;
+}
+
+IoResult rewindunit(int unit)
+{
+    Unit* u = detail::findunit(unit);
+    if (!u) return {};
+    if (std::fflush(u->fp) != 0) return syserror();
+    std::rewind(u->fp);
+    u->writing = false;
+    return {};
+}
+
+bool isconnected(int unit) { return detail::findunit(unit) != nullptr; }
+
+std::string unitname(int unit)
+{
+    Unit* u = detail::findunit(unit);
+    return u ? u->name : std::string();
+}
+
+IoResult readline(int unit, std::string& line)
+{
+    IoResult res;
+    Unit* u = useunit(unit, false, Form::formatted, res);
+    if (!u) return res;
+    if (!fits(*u, Form::formatted)) return fail(IoClass::other, EINVAL);
+    startread(*u);
+    line.clear();
+    bool any = false;
+    int c;
+    while ((c = std::getc(u->fp)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        line += static_cast<char>(c);
+    }
+    if (!any) return std::ferror(u->fp) ? syserror() : fail(IoClass::eof, kEofCode);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return {};
+}
+
+IoResult writeline(int unit, std::string_view line)
+{
+    std::FILE* fp = stdout;
+    if (unit != kStdoutUnit || detail::findunit(unit)) {
+        IoResult res;
+        Unit* u = useunit(unit, true, Form::formatted, res);
+        if (!u) return res;
+        if (!fits(*u, Form::formatted)) return fail(IoClass::other, EINVAL);
+        if (!startwrite(*u)) return syserror();
+        fp = u->fp;
+    }
+    if (std::fwrite(line.data(), 1, line.size(), fp) != line.size() || std::fputc('\n', fp) == EOF)
+        return syserror();
+    return {};
+}
+
+IoResult readf(int unit, std::string_view fmt, const std::vector<InItem>& items)
+{
+    detail::RecordReader next = [unit](std::string& rec) { return readline(unit, rec); };
+    if (detail::islistformat(fmt)) return detail::listread(items, next);
+    detail::Format f;
+    if (!detail::parseformat(fmt, f)) return fail(IoClass::other, kFormatCode);
+    return detail::formattedread(f, items, next);
+}
+
+IoResult writef(int unit, std::string_view fmt, const std::vector<OutItem>& items)
+{
+    if (detail::islistformat(fmt)) {
+        IoResult res = writeline(unit, detail::listwrite(items));
+        if (res.ok()) res.items = static_cast<int>(items.size());
+        return res;
+    }
+    detail::Format f;
+    if (!detail::parseformat(fmt, f)) return fail(IoClass::other, kFormatCode);
+    std::vector<std::string> records;
+    IoResult res = detail::formattedwrite(f, items, records);
+    for (const std::string& rec : records) {
+        IoResult w = writeline(unit, rec);
+        if (!w.ok()) return w;
+    }
+    return res;
+}
+
+IoResult readstr(std::string_view buffer, std::string_view fmt, const std::vector<InItem>& items)
+{
+    bool used = false; // an internal file of one text is a single record
+    detail::RecordReader next = [&](std::string& rec) {
+        if (used) return fail(IoClass::eof, kEofCode);
+        used = true;
+        rec = buffer;
+        return IoResult{};
+    };
+    if (detail::islistformat(fmt)) return detail::listread(items, next);
+    detail::Format f;
+    if (!detail::parseformat(fmt, f)) return fail(IoClass::other, kFormatCode);
+    return detail::formattedread(f, items, next);
+}
+
+IoResult writestr(std::string& buffer, std::string_view fmt, const std::vector<OutItem>& items)
+{
+    std::vector<std::string> records;
+    IoResult res;
+    if (detail::islistformat(fmt)) {
+        records.push_back(detail::listwrite(items));
+        res.items = static_cast<int>(items.size());
+    } else {
+        detail::Format f;
+        if (!detail::parseformat(fmt, f)) return fail(IoClass::other, kFormatCode);
+        res = detail::formattedwrite(f, items, records);
+    }
+    bool toolong = records.size() > 1 || (!buffer.empty() && records[0].size() > buffer.size());
+    detail::storetext(buffer, records[0]);
+    if (toolong && res.ok()) res = fail(IoClass::other, EOVERFLOW, res.items);
+    return res;
+}
+
+IoResult writeu(int unit, std::span<const std::int32_t> words)
+{
+    IoResult res;
+    Unit* u = useunit(unit, true, Form::unformatted, res);
+    if (!u) return res;
+    if (!fits(*u, Form::unformatted)) return fail(IoClass::other, EINVAL);
+    if (!startwrite(*u)) return syserror();
+    // Private layout: the byte count, the words, the byte count again.
+    std::int32_t n = static_cast<std::int32_t>(words.size() * 4);
+    if (std::fwrite(&n, 4, 1, u->fp) != 1 || std::fwrite(words.data(), 4, words.size(), u->fp) != words.size()
+        || std::fwrite(&n, 4, 1, u->fp) != 1)
+        return syserror();
+    res.items = static_cast<int>(words.size());
+    return res;
+}
+
+IoResult readu(int unit, std::span<std::int32_t> words)
+{
+    IoResult res;
+    Unit* u = useunit(unit, false, Form::unformatted, res);
+    if (!u) return res;
+    if (!fits(*u, Form::unformatted)) return fail(IoClass::other, EINVAL);
+    startread(*u);
+    std::int32_t n = 0;
+    if (std::fread(&n, 4, 1, u->fp) != 1) return std::ferror(u->fp) ? syserror() : fail(IoClass::eof, kEofCode);
+    size_t have = static_cast<size_t>(n) / 4;
+    size_t take = std::min(have, words.size());
+    if (std::fread(words.data(), 4, take, u->fp) != take) return fail(IoClass::other, EIO);
+    if (fseeko(u->fp, static_cast<off_t>(n) - static_cast<off_t>(take * 4) + 4, SEEK_CUR) != 0) return syserror();
+    if (take < words.size()) return fail(IoClass::other, EIO, static_cast<int>(take)); // record too short
+    res.items = static_cast<int>(take);
+    return res;
+}
+
+void flushall()
+{
+    for (auto& [unit, u] : table()) std::fflush(u.fp);
+    std::fflush(stdout);
+}
+
+void stopwith(std::string_view text)
+{
+    flushall();
+    while (!table().empty()) closeunit(table().begin()->first);
+    std::string t = trimname(text);
+    std::fwrite(t.data(), 1, t.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    size_t a = t.find_first_not_of(' ');
+    std::exit(a != std::string::npos && t.substr(a) == "OK" ? 0 : 1);
+}
+
+} // namespace recio
