@@ -1,14 +1,15 @@
-// Error end of the pattern calculation (see engineabort.hpp). Until the
-// message reporter is in place the listing is standard output.
+// Error end of the pattern calculation (see engineabort.hpp). The listing
+// is unit 6 (standard output until a listing file is opened on it).
 #include "engine/engineabort.hpp"
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
+
+#include "control/listing.hpp"
+#include "platform/recio.hpp"
 
 void engineabort(std::string_view line)
 {
-    std::fflush(nullptr);
-    std::printf(" %.*s\n Vardel ends in error\n", int(line.size()), line.data());
-    std::fflush(stdout);
-    std::exit(1);
+    listline(" " + std::string(line));
+    listline(" Vardel ends in error");
+    recio::stopwith("ERROR");
 }
