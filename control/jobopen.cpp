@@ -129,7 +129,7 @@ void dasummary()
         n = phasefiles.count;
         if (n > 0) ldphpar(n);
         for (int p = 1; p <= n; ++p) {
-            std::string dir, name;
+            std::string dir(80, ' '), name(80, ' ');
             splitpath(phasefiles.name[p], dir, name);
             name = std::string(rtrim(name));
             name = name.substr(0, std::min(name.find('.'), std::size_t(11)));
