@@ -6,7 +6,7 @@
 #include "control/listing.hpp"
 #include "control/workflow.hpp"
 #include "datain/pattern.hpp"
-#include "datain/phasefiles.hpp"
+#include "datain/phasenames.hpp"
 #include "dialogs/dirhelp.hpp"
 #include "platform/recio.hpp"
 #include "rietveld/results.hpp"

@@ -5,7 +5,7 @@
 
 #include "control/workflow.hpp"
 #include "datain/pattern.hpp"
-#include "datain/phasefiles.hpp"
+#include "datain/phasenames.hpp"
 #include "platform/recio.hpp"
 #include "plot/patplot.hpp"
 #include "prelim/prelimtable.hpp"

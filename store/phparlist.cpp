@@ -5,7 +5,7 @@
 #include "store/patlists.hpp"
 
 #include "control/workflow.hpp"
-#include "datain/phasefiles.hpp"
+#include "datain/phasenames.hpp"
 #include "platform/recio.hpp"
 #include "prelim/background.hpp"
 #include "rietveld/params.hpp"

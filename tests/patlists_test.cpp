@@ -8,7 +8,7 @@
 #include "control/runctl.hpp"
 #include "control/workflow.hpp"
 #include "datain/pattern.hpp"
-#include "datain/phasefiles.hpp"
+#include "datain/phasenames.hpp"
 #include "plot/patplot.hpp"
 #include "prelim/background.hpp"
 #include "prelim/preforient.hpp"
