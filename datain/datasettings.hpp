@@ -66,5 +66,6 @@ struct DataSettings {
     int anomalous = 1;    // 0: anomalous dispersion left out
     int stdphase = -1;    // standard phase index (-1 none, 0 not matched yet)
     double stdweight = 0; // weight per cent of the standard phase
+    int sfacfile = 1;     // scattering-factor file flag: -1 takes every phase's factors from it
 };
 extern DataSettings datasettings;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/recio.hpp"
-#include "store/curcell.hpp"
+#include "store/cell.hpp"
 #include "store/sitesym.hpp"
 #include "store/spacegroup.hpp"
 
@@ -36,12 +36,12 @@ void setphase(const std::string& symbol, const std::array<double, 6>& cell)
     recio::closeunit(6);
     fs::remove(lis);
     ASSERT_EQ(rc, 0) << symbol;
-    curcell.a = cell[0];
-    curcell.b = cell[1];
-    curcell.c = cell[2];
-    curcell.alpha = cell[3];
-    curcell.beta = cell[4];
-    curcell.gamma = cell[5];
+    curcell(1) = cell[0];
+    curcell(2) = cell[1];
+    curcell(3) = cell[2];
+    curcell(4) = cell[3];
+    curcell(5) = cell[4];
+    curcell(6) = cell[5];
     sitesyminit(0);
 }
 
