@@ -20,6 +20,8 @@ inline std::array<double, kMaxPhases + 1> wfraction{};
 
 // RIETVELD "prin": 0 quiet, 1 default, 2 reflection lists, 10 trace.
 inline int printlevel = 1;
+// RIETVELD "find": how the refinement chooses its first strategy (0, 1 or 2).
+inline int findflag = 0;
 // RIETVELD "brin": 1 when the Brindley correction is asked for.
 inline int brindley = 0;
 // Point weights: 1 unit, 2 1/counts, 3 1/counts^2, other values keep the
