@@ -1,4 +1,5 @@
-// Error ends of the pattern calculation (see engineabort.hpp).
+// Error ends of the pattern calculation (see engineabort.hpp). The listing
+// is unit 6 (standard output until a listing file is opened on it).
 #include "engine/engineabort.hpp"
 
 #include <string>
@@ -6,11 +7,14 @@
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "platform/recio.hpp"
+#include "store/bsfile.hpp"
 
 void engineabort(std::string_view line)
 {
     listline(" " + std::string(line));
-    recio::stopwith(" Error");
+    bsfflush(); // the lists stored so far stay readable
+    listline(" Vardel ends in error");
+    recio::stopwith("ERROR");
 }
 
 void mmpsistop()

@@ -115,9 +115,6 @@ extern PhPars phpars;
 
 // Convergence criterion eps of the refinement (RIETVELD "epsc").
 extern double epsconv;
-// RIETVELD "find": 1 when the refinement starts with the
-// preferred-orientation search.
-extern int findflag;
 
 // Which of a b c alpha beta gamma (places 1..6) may be refined after the
 // ties of the crystal family, and their number, per phase (celltie).
@@ -161,12 +158,14 @@ extern AtomFlags atomflags;
 
 // Damping factors of the least-squares shifts (the shift limits): general
 // (zero, Abs1, Abs2, profile, anisotropic and orientation values), cell,
-// atoms, background; and their bases.
+// atoms, background; and their bases. The cell base is 0.5: the cell
+// columns of the normal matrix are true derivatives per Angstrom and per
+// degree, so half a Gauss-Newton step is the cautious start.
 struct DampFac {
-    double general = 0.1, cell = 0.01, atoms = 0.1, bkg = 0.1;
+    double general = 0.1, cell = 0.5, atoms = 0.1, bkg = 0.1;
 };
 extern DampFac dampfac;
-inline constexpr DampFac shiftbase{0.1, 0.01, 0.1, 0.1};
+inline constexpr DampFac shiftbase{0.1, 0.5, 0.1, 0.1};
 
 // The 99 parameter names of the listings, eight characters each with a
 // leading blank (places 1..99): 6 cell, 8 profile, 36 anisotropic, 5 atom,
