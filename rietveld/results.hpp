@@ -11,7 +11,9 @@ struct Resultflags {
 };
 inline Resultflags resultflags;
 
-// RIETVELD "noau": 1 when no automatic strategy is to run.
+// The automatic-strategy-5 word: 1 when the refinement driver is to
+// finish with strategy 5. The RIETVELD directive clears it; only the driver
+// sets it. (The directive's "noau" is the no-automatic word of runflags.)
 inline int strat5req = 0;
 
 // Point weights of the fits: 0 the loaded 1/sigma^2, 1 unit weights, 2 1/y,

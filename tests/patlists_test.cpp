@@ -388,7 +388,7 @@ void setglobals(int mode, int terms)
     globpars[globslot::abs2] = 0.2;
     datasettings.absorb = 1;
     wavecount.count = 2;
-    strat5req = 1;
+    runflags.noauto = 1;
     runflags.restart = 2;
     phasefiles.count = 2;
 }
@@ -453,7 +453,7 @@ TEST_F(PatLists, PhaseDataBlocksFollowTheGlobalPart)
             EXPECT_EQ(globpars[globslot::abs2], 0.2f);
             EXPECT_EQ(datasettings.absorb, 1);
             EXPECT_EQ(wavecount.count, 2);
-            EXPECT_EQ(strat5req, 1);
+            EXPECT_EQ(runflags.noauto, 1);
             EXPECT_EQ(runflags.restart, 2);
 
             (*l.offsets) = {};
@@ -594,6 +594,7 @@ TEST_F(PatLists, SummaryOfPatternAndPhases)
     };
     EXPECT_EQ(lines, want);
     EXPECT_EQ(strat5req, 0);
+    EXPECT_EQ(runflags.noauto, 0);
     EXPECT_EQ(runflags.restart, 0);
 }
 
