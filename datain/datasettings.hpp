@@ -59,5 +59,6 @@ struct DataSettings {
     double polfrac = 0;   // polarization fraction K
     int absorb = 0;       // 1: surface roughness (Abs1, Abs2) in use
     int sfacfile = 1;     // scattering-factor file flag: -1 takes every phase's factors from it
+    int anomalous = 1;    // 0: anomalous scattering off
 };
 extern DataSettings datasettings;
