@@ -1,7 +1,9 @@
-#include <cstdio>
+#include "control/runctl.hpp"
 
-int main()
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
 {
-    std::puts(" VARDEL   Release  00.10");
-    return 0;
+    mainprog(std::vector<std::string>(argv, argv + argc));
 }

@@ -43,7 +43,7 @@ IoResult writerec(int unit, int rec, std::span<const std::int32_t> words)
     if (!u) return res;
     std::vector<char> pad(static_cast<size_t>(u->recl) - words.size() * 4, '\0');
     if (fseeko(u->fp, at, SEEK_SET) != 0 || std::fwrite(words.data(), 4, words.size(), u->fp) != words.size()
-        || std::fwrite(pad.data(), 1, pad.size(), u->fp) != pad.size())
+        || (!pad.empty() && std::fwrite(pad.data(), 1, pad.size(), u->fp) != pad.size()))
         return fail(IoClass::other, errno > 0 ? errno : EIO);
     res.items = static_cast<int>(words.size());
     return res;

@@ -2,13 +2,17 @@
 #include <cstdio>
 #include <string>
 
-TEST(Program, PrintsReleaseAndExitsZero)
+// Started without a project and without a window, the program can only say
+// how it is used.
+TEST(Program, WithoutArgumentsShowsUsageAndFails)
 {
     FILE* p = popen(VARDEL_BINARY, "r");
     ASSERT_NE(p, nullptr);
     char buf[256] = {};
     std::string out;
     while (fgets(buf, sizeof buf, p)) out += buf;
-    EXPECT_EQ(pclose(p), 0);
-    EXPECT_NE(out.find("Release  00.10"), std::string::npos);
+    const int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(out.find(" usage: vardel project[.vdl] [listing | %test]"), std::string::npos);
 }

@@ -1,0 +1,72 @@
+#include "control/clock.hpp"
+
+#include "control/listing.hpp"
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+clocksource g_source = nullptr;
+
+const auto g_start = std::chrono::steady_clock::now();
+double g_lastcpu = 0.0;
+double g_totalcpu = 0.0;
+
+clockreading systemclock()
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    clockreading r;
+    r.year = tm.tm_year + 1900;
+    r.month = tm.tm_mon + 1;
+    r.day = tm.tm_mday;
+    r.hour = tm.tm_hour;
+    r.minute = tm.tm_min;
+    r.second = tm.tm_sec;
+    r.hundredths = static_cast<int>(ms / 10);
+    return r;
+}
+
+} // namespace
+
+void setclocksource(clocksource source) { g_source = source; }
+
+clockreading readclock() { return g_source ? g_source() : systemclock(); }
+
+void timeofday(std::string& text)
+{
+    const clockreading c = readclock();
+    text = "At " + fmti(c.hour, 2) + ":" + fmti(c.minute, 2) + ":" + fmti(c.second, 2) + " ";
+    todseconds = c.hour * 3600.0 + c.minute * 60.0 + c.second + c.hundredths / 100.0;
+}
+
+void datestamp(std::string& text)
+{
+    const clockreading c = readclock();
+    text = "   " + fmti(c.day, 2) + "/" + fmti(c.month, 2) + "/" + fmti(c.year, 4) + " at " +
+           fmti(c.hour, 2) + ":" + fmti(c.minute, 2) + ":" + fmti(c.second, 2);
+}
+
+void cputime(std::string_view name, int n)
+{
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count();
+    const double diff = now - g_lastcpu;
+    g_lastcpu = now;
+    g_totalcpu += diff;
+    const std::string shown(name.substr(0, static_cast<std::size_t>(n < 0 ? 0 : n)));
+    listline("");
+    listline(" Routine: " + shown + fmtf(diff, 10, 1) + " seconds CPU time");
+    listline(" Routine: " + shown + fmtf(g_totalcpu, 10, 1) + " seconds CPU time");
+}
+
+void delayhs(int n)
+{
+    if (n > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10L * n));
+}

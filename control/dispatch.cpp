@@ -1,0 +1,50 @@
+#include "control/dispatch.hpp"
+
+#include "control/cmdfile.hpp"
+#include "control/listing.hpp"
+#include "control/messages.hpp"
+
+Steptable defaultsteps() { return Steptable{stepmissing, stepmissing, stepmissing}; }
+
+void stepmissing(int& status)
+{
+    status = -1;
+    msgreport(status, "step not available in this build", 1);
+}
+
+void dispatchcmd(int& status)
+{
+    cmdlist.dispos = 0;
+    cmdlist.dircursor = 0;
+    status = 0;
+    while (status == 0) {
+        cmdlist.dispos += 1;
+        if (cmdlist.dispos > Cmdlist::kMaxCommands) return;
+        const int code = cmdlist.code(cmdlist.dispos);
+        switch (code) {
+        case 0:
+            return;
+        case cmd_data:
+            steptable.data(status);
+            break;
+        case cmd_prelim:
+            steptable.prelim(status);
+            break;
+        case cmd_rietveld:
+            steptable.rietveld(status);
+            break;
+        case cmd_icsd:
+        case cmd_cambridge:
+            break;
+        case cmd_end:
+        case 12:
+            return;
+        default:
+            status = -1;
+            listline(" wrong command code = " + fmti(code, 5) + " for " +
+                     padto(code >= 1 && code <= Cmdtable::kEntries ? cmdtable.word(code) : "", 14) +
+                     " command");
+            break;
+        }
+    }
+}

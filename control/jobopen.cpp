@@ -1,0 +1,112 @@
+#include "control/runctl.hpp"
+
+#include "control/clock.hpp"
+#include "control/cmdfile.hpp"
+#include "control/fileopen.hpp"
+#include "control/listing.hpp"
+#include "control/workflow.hpp"
+#include "dialogs/dirhelp.hpp"
+#include "platform/recio.hpp"
+#include "rietveld/results.hpp"
+
+#include <cctype>
+
+namespace {
+
+std::size_t namestart(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+std::string openerror(int ierr, const std::string& name)
+{
+    return " *** error ***  open error, code =" + fmti(ierr, 5) + " file is " + name;
+}
+
+} // namespace
+
+std::string pathroot(const std::string& path)
+{
+    const std::string p(rtrim(path));
+    const std::size_t dot = p.rfind('.');
+    if (dot == std::string::npos || dot < namestart(p)) return p;
+    return p.substr(0, dot);
+}
+
+bool hasextension(const std::string& path)
+{
+    const std::string p(rtrim(path));
+    const std::size_t dot = p.rfind('.');
+    return dot != std::string::npos && dot >= namestart(p);
+}
+
+void openjob(int& status)
+{
+    status = 0;
+    jobopen = 1;
+    std::string project(rtrim(jobfiles[14]));
+    std::string listing(rtrim(jobfiles[15]));
+    const std::string root = pathroot(project);
+    if (!hasextension(project)) project = root + ".vdl";
+
+    int ierr = 0;
+    if (opnseq(unitnos.project, project, 0, 2, 1, ierr) != 0) {
+        status = -2;
+        listline(openerror(ierr, project));
+        return;
+    }
+    if (listing.empty()) listing = root + ".out";
+    std::string head = listing.substr(0, 5);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (head != "%test") {
+        if (opnseq(unitnos.listing, listing, 0, 3, 1, ierr) != 0) {
+            status = -1;
+            listline(openerror(ierr, listing));
+            return;
+        }
+    }
+    jobfiles[14] = project;
+    jobfiles[15] = listing;
+    cfgremember(project, listing);
+}
+
+void cfgremember(const std::string& inname, const std::string& lstname)
+{
+    int ierr = 0;
+    if (opnseq(unitnos.rewrite, instpaths.cfgpath, 0, 2, 1, ierr) != 0) {
+        listline(openerror(ierr, instpaths.cfgpath));
+        return;
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    while (recio::readline(unitnos.rewrite, line).ok()) lines.push_back(line);
+    // A short file gets its missing lines written blank.
+    if (lines.size() < 4) lines.resize(4);
+    int outlen = 0;
+    getcurdir(lines[1], outlen);
+    lines[2] = inname;
+    lines[3] = lstname;
+    recio::rewindunit(unitnos.rewrite);
+    for (const std::string& l : lines) recio::writeline(unitnos.rewrite, rtrim(l));
+    recio::closeunit(unitnos.rewrite);
+}
+
+void runson()
+{
+    std::string stamp;
+    datestamp(stamp);
+    listline(" " + stamp + " Vardel runs on:   " + pathroot(jobfiles[1]));
+    listline("");
+    listline("");
+}
+
+void dasummary()
+{
+    // The pattern and phase lines come from lists 12 and 13 once the store
+    // can load them.
+    listline("");
+    listline(std::string(10, ' ') + " Phases in the mixture: ");
+    strat5req = 0;
+    runflags.restart = 0;
+}

@@ -1,0 +1,157 @@
+#include "control/runctl.hpp"
+
+#include "control/cmdfile.hpp"
+#include "control/dispatch.hpp"
+#include "control/listing.hpp"
+#include "control/messages.hpp"
+#include "control/sysdir.hpp"
+#include "control/workflow.hpp"
+#include "gui/files.hpp"
+#include "gui/gwin.hpp"
+#include "gui/msgbox.hpp"
+#include "platform/recio.hpp"
+#include "plot/patplot.hpp"
+#include "rietveld/results.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// End of the run: end line, closing of the structure file, removal of the
+// reflection-list files this run wrote, and the stop text.
+[[noreturn]] void endofrun()
+{
+    const bool failed = runvars.action < 0;
+    runvars.linebuf = failed ? " Vardel ends in error" : " Vardel ends ok      ";
+    if (winmode == 0 && grafopen == 1) {
+        winmode = 1;
+        msgpanelclose();
+        selwindow(0);
+        int result = 0;
+        msgboxat("VARDEL ", runvars.linebuf, 0, result);
+        winmode = 0;
+    }
+    if (grafopen == 1) clickfinish(runvars.linebuf, 24);
+    recio::closeunit(unitnos.bsf);
+    for (const std::string& name : reflwritten) {
+        std::error_code ec;
+        std::filesystem::remove(name, ec);
+    }
+    reflwritten.clear();
+    if (jobopen == 1) {
+        listline("");
+        listline("");
+        listline(" " + runvars.linebuf.substr(0, 24));
+    }
+    recio::stopwith(failed ? "ERROR" : "OK");
+}
+
+// The stage-0 prompt, idle state of an interactive run. Without a window
+// nobody can answer it, so the run ends instead.
+void stage0prompt()
+{
+    if (grafopen == 0) endofrun();
+    runvars.action = wa_again;
+    while (runvars.action == wa_again)
+        stagewait(-1, runvars.plotmode, runvars.waitflag, 0, runvars.action);
+}
+
+void startdefaults(const std::vector<std::string>& args)
+{
+    progmode = 3;
+    jobopen = 0;
+    resultflags = Resultflags{};
+    winlevel = 1;
+    instpaths.formfile = "Belvoro.xen";
+    instpaths.scafile = "scafact.dat";
+    instpaths.helpfile = "Vardel.htm";
+    instpaths.palfile = "BelvoroV.pal";
+    instpaths.homedir = findhome(args.empty() ? std::string() : args[0]);
+    graphwin.height = 490;
+    graphwin.backstore = 2;
+    plotswitch.xunit = 1;
+    pickmode = 0;
+    imgredraw = Imgredraw{};
+    for (int i = 1; i <= 15; ++i) jobfiles[i].clear();
+}
+
+} // namespace
+
+void mainprog(const std::vector<std::string>& args)
+{
+    int& action = runvars.action;
+
+    reclenprobe();
+    startdefaults(args);
+    cfgfile();
+    action = 0;
+    instfiles(action);
+    if (action != 0) endofrun();
+    cmdargs(args);
+
+    if (rtrim(jobfiles[14]).empty()) {
+        gwinstart();
+        if (grafopen == 0) {
+            listline(" usage: vardel project[.vdl] [listing | %test]");
+            action = -1;
+            endofrun();
+        }
+        stage0prompt();
+        if (runvars.waitflag == -1) endofrun();
+    }
+
+    for (;;) {
+        // A project file to run.
+        action = 0;
+        if (jobopen == 1) {
+            recio::closeunit(unitnos.project);
+            recio::closeunit(unitnos.listing);
+        }
+        openjob(action);
+        if (action != 0) endofrun();
+
+        const int savedamount = autocont.amount;
+        autocont.amount = 0;
+        int initflag = 0;
+        rdcommands(runvars.linebuf, initflag, action);
+        autocont.amount = savedamount;
+
+        bool runlist = true;
+        if (action < 0 && winmode == 0) endofrun();
+        if (action == -1) {
+            if (grafopen == 0) {
+                gwinstart();
+                if (grafopen == 1) {
+                    const int amount = autocont.amount;
+                    autocont.amount = 0;
+                    msgreport(action, "Wrong command: %" + std::string(rtrim(runvars.linebuf)), 1);
+                    autocont.amount = amount;
+                }
+            }
+            stage0prompt();
+            if (runvars.waitflag == -1) endofrun();
+            if (action == wa_runproject) runlist = false;
+        }
+        if (runlist) {
+            if (winmode == 1 && grafopen == 0) gwinstart();
+            if (winmode == 1) plotlogo();
+            if (winmode == 0 && grafopen == 1) {
+                winmode = 1;
+                selwindow(1);
+                msgpanel("Vardel is running in background, please wait");
+                winmode = 0;
+            }
+            gwintitle();
+            dispatchcmd(action);
+
+            if (winmode == 0 && action < 0) endofrun();
+            const bool datafailed =
+                action == -1 && cmdlist.dispos >= 1 && cmdlist.code(cmdlist.dispos) == cmd_data;
+            if (action == 1 || datafailed) stage0prompt();
+        }
+        // A project chosen at a prompt runs next; an Old Project restart needs
+        // the window, which this build cannot open.
+        if (runvars.waitflag == -1 || action != wa_runproject) endofrun();
+    }
+}

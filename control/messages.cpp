@@ -1,0 +1,117 @@
+#include "control/messages.hpp"
+
+#include "control/clock.hpp"
+#include "control/cmdfile.hpp"
+#include "control/listing.hpp"
+#include "control/runctl.hpp"
+#include "control/sysdir.hpp"
+#include "gui/gwin.hpp"
+#include "gui/msgbox.hpp"
+#include "platform/recio.hpp"
+
+#include <cctype>
+
+namespace {
+
+
+std::string banner(int severity)
+{
+    if (severity == 1) return " >>>>>>> ERROR <<<<<<< ";
+    if (severity == 9) return " INFO....";
+    return " >>>>>> WARNING <<<<<< ";
+}
+
+} // namespace
+
+std::string moduleword()
+{
+    std::string word = "main program";
+    const int pos = cmdlist.dispos;
+    if (pos >= 1 && pos <= Cmdlist::kMaxCommands) {
+        const int code = cmdlist.code(pos);
+        if (code >= 1 && code <= Cmdtable::kEntries) word = std::string(rtrim(cmdtable.word(code)));
+    }
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!word.empty()) word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+    return word;
+}
+
+std::vector<std::string> msgwrap(std::string_view message, int width)
+{
+    std::vector<std::string> lines;
+    const std::string_view msg = rtrim(message);
+    const std::size_t w = static_cast<std::size_t>(width);
+    std::size_t start = 0;
+    while (start < msg.size()) {
+        if (msg.size() - start <= w) {
+            lines.emplace_back(msg.substr(start));
+            break;
+        }
+        // The last blank after the first character of the next width
+        // characters ends the line; the next line starts at that blank.
+        std::size_t cut = 0;
+        for (std::size_t k = w - 1; k >= 1; --k)
+            if (msg[start + k] == ' ') {
+                cut = k;
+                break;
+            }
+        if (cut == 0) cut = w; // no blank to break at: break inside the word
+        lines.emplace_back(msg.substr(start, cut));
+        start += cut;
+    }
+    return lines;
+}
+
+void msgreport(int code, std::string_view text, int severity)
+{
+    autocont.word = -autocont.amount;
+    const int savedpick = pickmode;
+    pickmode = 0;
+
+    std::string message = moduleword() + " module: " + std::string(text);
+    const std::string head = banner(severity);
+
+    if (code != kMsgBoxOnly) {
+        std::string line(kMsgWidth, ' ');
+        listline("");
+        msglistline(code, kMsgWidth, line, std::string(kMsgWidth, '*'));
+        msglistline(code, kMsgWidth, line, head);
+        for (const std::string& part : msgwrap(message)) msglistline(code, kMsgWidth, line, part);
+        msglistline(code, kMsgWidth, line, std::string(kMsgWidth, '*'));
+    }
+
+    if (winmode != 0 && grafopen != 0) {
+        const int kind = severity == 9 ? 9 : 0;
+        const bool wasbusy = busystate == 1;
+        selwindow(0);
+        int result = 0;
+        msgbox(head, message, kind, result);
+        waitflagoff();
+        if (wasbusy) selwindow(1);
+    }
+
+    if (code == kMsgFatal) {
+        const std::string endtext = " VARDEL  ends in error";
+        clickfinish(endtext, static_cast<int>(endtext.size()));
+        listline("");
+        listline("");
+        listline(" " + endtext);
+        recio::stopwith(" Error");
+    }
+
+    pickmode = savedpick;
+    autocont.word = 0;
+}
+
+void clickfinish(std::string_view text, int n)
+{
+    std::string shown;
+    timeofday(shown);
+    shown += std::string(text.substr(0, static_cast<std::size_t>(n < 0 ? 0 : n)));
+    if (winmode == 0 || grafopen == 0) return;
+    statusbar(" Click to finish !              ", 0, -1);
+    selwindow(0);
+    int x = 0, y = 0, control = 0;
+    getevent(x, y, control);
+    hiliteoff();
+}

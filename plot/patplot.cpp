@@ -1,0 +1,3 @@
+#include "plot/patplot.hpp"
+
+void plotlogo() {}

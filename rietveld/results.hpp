@@ -1,0 +1,22 @@
+#pragma once
+// Which results of the refinement exist, and the requests of the RIETVELD
+// directive that the run control clears.
+
+// Set to 1 once the short results, the correlation matrix and the reflection
+// lists exist; cleared at start-up.
+struct Resultflags {
+    int shortres = 0;
+    int corrmatrix = 0;
+    int refllists = 0;
+};
+inline Resultflags resultflags;
+
+// RIETVELD "noau": 1 when no automatic strategy is to run.
+inline int strat5req = 0;
+
+// Step being run: (1, 0) preliminary, (0, 1) Rietveld, (0, 0) otherwise.
+struct Steprun {
+    int prelim = 0;
+    int rietveld = 0;
+};
+inline Steprun steprun;

@@ -1,0 +1,148 @@
+#pragma once
+// Running the built vardel program in a fresh scratch directory whose home
+// directory (VARDEL_HOME) is a copy of the shipped data files, and reading
+// back what it wrote.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace runhelp {
+
+namespace fs = std::filesystem;
+
+inline std::string slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::vector<std::string> linesof(const fs::path& p)
+{
+    std::vector<std::string> out;
+    std::istringstream in(slurp(p));
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+inline void writefile(const fs::path& p, const std::string& text)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+struct Outcome {
+    int exitcode = -1;
+    std::string out; // standard output
+    std::vector<std::string> outlines;
+};
+
+// A scratch directory: work/ is the current directory of the run, home/ the
+// home directory with the data files.
+struct Sandbox {
+    fs::path root, work, home;
+
+    Sandbox()
+    {
+        std::string tmpl = (fs::temp_directory_path() / "vardel-XXXXXX").string();
+        root = mkdtemp(tmpl.data());
+        work = root / "work";
+        home = root / "home";
+        fs::create_directories(work);
+        fs::create_directories(home);
+        const fs::path data = fs::path(VARDEL_SOURCE_DIR) / "data";
+        for (const char* name : {"Belvoro.xen", "BelvoroV.pal", "Vardel.htm"}) {
+            if (fs::exists(data / name))
+                fs::copy_file(data / name, home / name);
+            else
+                writefile(home / name, std::string(name) == "Belvoro.xen" ? "12.96 placeholder\n" : "\n");
+        }
+    }
+    ~Sandbox()
+    {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    void project(const std::string& name, const std::vector<std::string>& lines) const
+    {
+        std::string text;
+        for (const auto& l : lines) text += l + "\n";
+        writefile(work / name, text);
+    }
+
+    // Runs body in a child process whose current directory is work/ and
+    // whose standard output goes to a file; body must end the process.
+    Outcome fork(const std::function<void()>& body, const fs::path& homedir) const
+    {
+        const fs::path outfile = root / "stdout.txt";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int fd = ::open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 1);
+            ::close(fd);
+            if (::chdir(work.c_str()) != 0) _exit(97);
+            ::setenv("VARDEL_HOME", homedir.c_str(), 1);
+            body();
+            _exit(98);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        Outcome o;
+        o.exitcode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        o.out = slurp(outfile);
+        o.outlines = linesof(outfile);
+        return o;
+    }
+
+    Outcome run(const std::vector<std::string>& args) const { return runwith(args, home); }
+
+    Outcome runwith(const std::vector<std::string>& args, const fs::path& homedir) const
+    {
+        return fork(
+            [&] {
+                std::vector<std::string> full{VARDEL_BINARY};
+                full.insert(full.end(), args.begin(), args.end());
+                std::vector<char*> argv;
+                for (auto& a : full) argv.push_back(a.data());
+                argv.push_back(nullptr);
+                ::execv(VARDEL_BINARY, argv.data());
+                _exit(99);
+            },
+            homedir);
+    }
+
+    std::vector<std::string> listing(const std::string& name) const { return linesof(work / name); }
+};
+
+// Lines from the first that equals head up to the end.
+inline bool contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    for (const auto& l : lines)
+        if (l == line) return true;
+    return false;
+}
+
+// Index of the first line equal to text, or -1.
+inline int indexof(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == text) return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace runhelp
