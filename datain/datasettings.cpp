@@ -4,3 +4,8 @@
 PhaseSets phasesets;
 WaveCount wavecount;
 DataSettings datasettings;
+TthRange tthrange;
+double patzero = 0;
+PhaseFiles phasefiles;
+int weightscheme = 2;
+double reductlimit = 1.0;

@@ -6,3 +6,4 @@ PatArrays patarrays;
 PhCells phcells;
 std::array<int, kMaxPhases + 1> phfamily{};
 std::array<int, kMaxPhases + 1> phatomcount{};
+PhAbsorb phabsorb;
