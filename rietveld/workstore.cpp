@@ -7,3 +7,4 @@ PhCells phcells;
 std::array<int, kMaxPhases + 1> phfamily{};
 std::array<int, kMaxPhases + 1> phatomcount{};
 PhAbsorb phabsorb;
+std::array<double, kMaxPhases + 1> wfraction{};

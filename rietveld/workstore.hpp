@@ -53,3 +53,6 @@ struct PhAbsorb {
     std::array<double, kMaxPhases + 1> radius{};
 };
 extern PhAbsorb phabsorb;
+
+// Per phase: the weight fraction, 0 to 1.
+extern std::array<double, kMaxPhases + 1> wfraction;

@@ -291,7 +291,7 @@ TEST_F(Datadir, DirectiveLines)
         } else {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].banner, c.banner);
-            EXPECT_NE(boxes[0].text.find(squeezed(c.message)), std::string::npos) << boxes[0].text;
+            EXPECT_TRUE(holds(boxes[0], c.message)) << boxes[0].text;
         }
         if (c.check) c.check();
     }
@@ -340,7 +340,7 @@ TEST_F(Datadir, Capacities)
         const auto boxes = run(lines);
         EXPECT_EQ(status, -1);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].text.find(cap.message), std::string::npos) << boxes[0].text;
+        EXPECT_TRUE(holds(boxes[0], cap.message)) << boxes[0].text;
     }
     // Ten of each fit.
     std::vector<std::string> lines{"  wave 1.54", "  range 10 80 0.02"};

@@ -10,6 +10,11 @@
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
 #include "platform/recio.hpp"
+#include "store/bsfile.hpp"
+#include "store/lists.hpp"
+
+#include <cstdint>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -83,6 +88,31 @@ inline std::vector<Box> boxesof(const std::string& listing)
     return boxes;
 }
 
+inline std::uint32_t realword(float v)
+{
+    std::uint32_t w;
+    std::memcpy(&w, &v, 4);
+    return w;
+}
+inline float wordreal(std::uint32_t w)
+{
+    float v;
+    std::memcpy(&v, &w, 4);
+    return v;
+}
+
+
+// True when the box holds text; blanks are ignored, because the box breaks
+// a long word such as a path at its width.
+inline bool holds(const Box& box, const std::string& text)
+{
+    auto flat = [](std::string s) {
+        std::erase(s, ' ');
+        return s;
+    };
+    return flat(box.text).find(flat(text)) != std::string::npos;
+}
+
 // A scratch job directory with the listing on unit 6.
 class DataFixture : public ::testing::Test {
 protected:
@@ -107,6 +137,8 @@ protected:
     {
         recio::closeunit(6);
         recio::closeunit(34);
+        recio::closeunit(30);
+        bsfreset();
         instpaths.jobdir = savedjobdir;
         cmdlist.dispos = 0;
         std::error_code ec;
@@ -147,6 +179,38 @@ protected:
         }
         cmdlist.dispos = 1;
         cmdlist.dircursor = 0;
+    }
+
+    // A new binary structure file on unit 30.
+    void openbsf()
+    {
+        recio::closeunit(30);
+        bsfreset();
+        ASSERT_TRUE(recio::openunit(30, (dir / "mix.bin").string(), recio::Status::unknown,
+                                    recio::Form::unformatted, recio::Access::direct, recio::kRecordBytes)
+                        .ok());
+        bsfstart(true);
+    }
+
+    // Stores list k from these words (the times-stored word is set by the
+    // store).
+    static void putlist(int k, const std::vector<std::uint32_t>& words)
+    {
+        store.top = store.base;
+        std::memcpy(store.at(store.base, static_cast<int>(words.size())), words.data(), words.size() * 4);
+        storelist(k, static_cast<int>(words.size()));
+        store.top = store.base;
+    }
+
+    // The words of list k as stored in the file.
+    static std::vector<std::uint32_t> getlist(int k)
+    {
+        int count = 0, first = 0, last = 0, hdrlen = 0, length = 0;
+        listinfo(k, count, first, last, hdrlen, length);
+        if (first == -1) return {};
+        std::vector<std::uint32_t> w(static_cast<std::size_t>(length));
+        bsfget(first, w.data(), length);
+        return w;
     }
 
     fs::path file(const std::string& name, const std::string& text) const
