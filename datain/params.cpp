@@ -9,6 +9,7 @@
 #include "control/runctl.hpp"
 #include "control/text.hpp"
 #include "datain/datasettings.hpp"
+#include "datain/list3words.hpp"
 #include "platform/recio.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/workstore.hpp"
@@ -22,8 +23,8 @@ namespace {
 
 constexpr int kList3 = 3;
 constexpr int kList13 = 13;
-constexpr int kElemRecord = 22;  // words of an element record of list 3
-constexpr int kElemOffset = 12;  // element records start after block word 12
+constexpr int kElemRecord = kL3Record;
+constexpr int kElemOffset = kL3Offset;
 constexpr int kPhBlock = 101;    // words of a phase block of list 13
 
 std::string trimmed(std::string_view s)
@@ -31,33 +32,6 @@ std::string trimmed(std::string_view s)
     std::size_t b = 0;
     while (b < s.size() && (s[b] == ' ' || s[b] == '\0')) ++b;
     return std::string(rtrim(s.substr(b)));
-}
-
-// Loads list k at the store's base; false when the file has no list k.
-bool loadatbase(int k, int& first, int& length)
-{
-    int count = 0, ffile = 0, lfile = 0, hdrlen = 0;
-    listinfo(k, count, ffile, lfile, hdrlen, length);
-    if (ffile == -1) return false;
-    store.top = store.base;
-    int last = 0;
-    loadlist(k, count, first, last);
-    return true;
-}
-
-// Store index of block p's first word in list 3 loaded at first, and the
-// block's element count; false when the list ends before block p.
-bool contblock(int first, int length, int p, int& start, int& nelem)
-{
-    start = first;
-    for (int k = 1;; ++k) {
-        if (start + 16 > first + length - 1) return false;
-        nelem = static_cast<int>(store.real(start + 5));
-        const int posword = start + kElemOffset + nelem * kElemRecord + 4;
-        if (nelem < 0 || posword > first + length - 1) return false;
-        if (k == p) return true;
-        start = first + store.integer(posword);
-    }
 }
 
 void valueline(const std::string& text, double v)
@@ -72,6 +46,30 @@ void threeline(const std::string& text, double a, double b, double c)
 }
 
 } // namespace
+
+bool loadatbase(int k, int& first, int& length)
+{
+    int count = 0, ffile = 0, lfile = 0, hdrlen = 0;
+    listinfo(k, count, ffile, lfile, hdrlen, length);
+    if (ffile == -1) return false;
+    store.top = store.base;
+    int last = 0;
+    loadlist(k, count, first, last);
+    return true;
+}
+
+bool contblock(int first, int length, int p, int& start, int& nelem)
+{
+    start = first;
+    for (int k = 1;; ++k) {
+        if (start + 16 > first + length - 1) return false;
+        nelem = static_cast<int>(store.real(start + 5));
+        const int posword = start + kL3Offset + nelem * kL3Record + 4;
+        if (nelem < 0 || posword > first + length - 1) return false;
+        if (k == p) return true;
+        start = first + store.integer(posword);
+    }
+}
 
 bool contclosing(int p, double& z, double& mu, double& radius)
 {
