@@ -107,9 +107,11 @@ void dasummary()
     int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
     listinfo(12, count, first, last, hdrlen, length);
     if (first != -1) {
-        // The pattern's counts and range lines come with the pattern loader.
+        // The pattern's counts and range lines come with the pattern loader;
+        // an empty line parts them from the phases. Without a pattern the
+        // caller's empty line stands alone.
+        listline("");
     }
-    listline("");
     listline(std::string(10, ' ') + " Phases in the mixture: ");
     first = -1;
     listinfo(13, count, first, last, hdrlen, length);

@@ -12,7 +12,8 @@
 //     entry of its directory that matches case-insensitively;
 //   * unit 6 writes to standard output until a file is opened on it and again
 //     after that file is closed; writing to a unit nothing opened creates
-//     "fort.N" in the current directory;
+//     "fort.N" in the current directory (reading one reads "fort.N", which
+//     must exist);
 //   * every read or write returns an IoResult: its class, a stable numeric
 //     code for the " code =" texts, and the number of list items completed.
 
@@ -62,7 +63,7 @@ IoResult openunit(int unit, std::string_view name, Status status, Form form,
                   Access access = Access::sequential, int recl = kRecordBytes);
 IoResult closeunit(int unit, bool remove = false);
 IoResult rewindunit(int unit);
-bool isconnected(int unit);
+bool isconnected(int unit); // a file is connected (unit 6 on standard output is not)
 std::string unitname(int unit); // the file a unit is connected to, "" when none
 
 // Formatted sequential I/O. The format text is either an edit-descriptor text
@@ -76,7 +77,9 @@ IoResult writeline(int unit, std::string_view line);
 
 // Internal files: a text buffer is one record (reads may also span the
 // records of a vector of lines through readf on a unit). Writes fill the
-// buffer's whole length, blank-padded; a write longer than the buffer fails.
+// buffer's whole length, blank-padded; a write longer than the buffer, or of
+// more than one record, fails (code EOVERFLOW, the buffer keeping what fits).
+// An empty buffer receives the record as written.
 IoResult readstr(std::string_view buffer, std::string_view fmt, const std::vector<InItem>& items);
 IoResult writestr(std::string& buffer, std::string_view fmt, const std::vector<OutItem>& items);
 
@@ -85,7 +88,8 @@ IoResult writeu(int unit, std::span<const std::int32_t> words);
 IoResult readu(int unit, std::span<std::int32_t> words);
 
 // Direct access: record numbers from 1. Reading a record beyond the end of
-// the file is an error of class other, never zeros.
+// the file is an error of class other (code ENODATA), never zeros. A record
+// shorter than the record length is padded with zero bytes.
 IoResult writerec(int unit, int rec, std::span<const std::int32_t> words);
 IoResult readrec(int unit, int rec, std::span<std::int32_t> words);
 

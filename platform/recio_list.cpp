@@ -103,7 +103,7 @@ IoResult listread(const std::vector<InItem>& items, const RecordReader& next)
             else ++k;                           // an empty value: item unchanged
             continue;
         }
-        if (c == '/') break;
+        if (c == '/') break; // the read is complete; the other items keep their values
 
         // Optional repeat count "r*".
         long repeat = 1;
@@ -134,7 +134,7 @@ IoResult listread(const std::vector<InItem>& items, const RecordReader& next)
                 return fail(IoClass::conversion, kConversionCode, static_cast<int>(k));
         }
     }
-    return IoResult{IoClass::ok, 0, static_cast<int>(k)};
+    return IoResult{IoClass::ok, 0, static_cast<int>(items.size())};
 }
 
 std::string listwrite(const std::vector<OutItem>& items)

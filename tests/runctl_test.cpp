@@ -22,7 +22,8 @@ namespace {
 // The listing lines msgreport writes for text, with unit 6 on a file.
 std::vector<std::string> boxof(const Sandbox& box, const std::string& text, int code, int severity)
 {
-    const fs::path file = box.work / "box.lst";
+    static int calls = 0;
+    const fs::path file = box.work / ("box" + std::to_string(++calls) + ".lst");
     EXPECT_TRUE(recio::openunit(6, file.string(), recio::Status::unknown, recio::Form::formatted).ok());
     winmode = 0;
     cmdlist.dispos = 0;
@@ -220,7 +221,8 @@ TEST(Dispatchcmd, RunsTheStepsInOrderUntilOneStops)
         const auto lst = box.listing("t1.out");
         ASSERT_FALSE(lst.empty());
         EXPECT_EQ(lst.back(), c.endline);
-        if (c.riet == 0 && c.data == 0 && c.prelim == 0)
+        if (c.riet == 0 && c.data == 0 && c.prelim == 0) {
             EXPECT_TRUE(contains(lst, " wrong command code =     8 for continue       command"));
+        }
     }
 }

@@ -23,12 +23,6 @@ std::vector<std::string> masked(std::vector<std::string> lines)
     return lines;
 }
 
-std::vector<std::string> withlines(std::vector<std::string> head, const std::vector<std::string>& tail)
-{
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
-
 std::string stars(int n) { return std::string(static_cast<std::size_t>(n), '*'); }
 
 // Columns 1 to 27 of a command's listing line.
@@ -222,7 +216,7 @@ TEST(Run, DirectiveLimit)
             EXPECT_TRUE(contains(lst, std::string(27, ' ') + "line 100"));
         } else {
             EXPECT_EQ(o.exitcode, 1);
-            const int at = indexof(lst, " more than 100 directives used ");
+            const int at = indexof(lst, " more than 100 directives used");
             ASSERT_GE(at, 0);
             EXPECT_EQ(lst.at(at + 1), " check for missing  %end or %continue");
         }
