@@ -60,6 +60,7 @@ struct WaveCount {
     double lambda1 = 1.540598, lambda2 = 0, ratio = 0;
 };
 extern WaveCount wavecount;
+using Wavecount = WaveCount;
 
 struct DataSettings {
     int neutron = 0;      // 1: neutron data
@@ -69,7 +70,7 @@ struct DataSettings {
     int absorb = 0;       // 1: surface roughness (Abs1, Abs2) in use
     int sigma = 0;        // 1: the pattern file holds counts and their sigmas
     int anomalous = 1;    // 0: anomalous scattering off
-    int sfacflag = 1;     // -1: scattering factors from the scattering-factor file
+    int sfacfile = 1;     // -1: scattering factors from the scattering-factor file
     int debye = 0;        // 1: Debye-Scherrer absorption correction
     int bbtrans = 0;      // 1: Bragg-Brentano transmission correction
     double mut = 0;       // mu times R (or t) of the absorption correction
@@ -89,6 +90,7 @@ struct DataSettings {
     int patunit = 34;     // unit of the counts (5 when they follow in the project file)
 };
 extern DataSettings datasettings;
+using Datasettings = DataSettings;
 
 // 2-theta minimum, maximum and step of the pattern, degrees; minimum and
 // maximum are -0.01 while no range was given.
