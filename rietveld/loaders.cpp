@@ -2,9 +2,18 @@
 // the working storage of a refinement step, and storing reflections back.
 #include "rietveld/loaders.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
 
+#include "control/messages.hpp"
 #include "datain/datasettings.hpp"
+#include "datain/pattern.hpp"
 #include "rietveld/phtables.hpp"
 #include "rietveld/workstore.hpp"
 #include "store/cell.hpp"
@@ -12,6 +21,8 @@
 #include "store/coords.hpp"
 #include "store/spacegroup.hpp"
 #include "store/symlist.hpp"
+#include "store/patlists.hpp"
+#include "store/reclist.hpp"
 
 void getcells()
 {
@@ -85,4 +96,126 @@ void getcoords()
             a.site = atomtab.par(i, 4);
         }
     }
+}
+
+namespace {
+
+float wordreal(std::uint32_t w)
+{
+    float v;
+    std::memcpy(&v, &w, 4);
+    return v;
+}
+
+} // namespace
+
+void getpattern()
+{
+    int npts = 0;
+    ldpattern(npts);
+    patarrays.npts = npts;
+    patarrays.tthmin = tthrange.min;
+    patarrays.tthmax = tthrange.max;
+    patarrays.step = tthrange.step;
+    std::uint32_t rec[kPatRecLen] = {};
+    for (int i = 1; i <= npts && i <= kMaxPoints; ++i) {
+        getpatrec(rec);
+        patarrays.tth[i] = wordreal(rec[0]);
+        patarrays.yobs[i] = wordreal(rec[1]);
+        patarrays.tthcorr[i] = wordreal(rec[3]);
+        const double sigma = wordreal(rec[4]);
+        patarrays.weight[i] = sigma * sigma <= 0.001 ? 1.0 : 1.0 / (sigma * sigma);
+        patarrays.fixbkg[i] = wordreal(rec[5]);
+    }
+}
+
+void getreflarr(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1)
+{
+    for (auto& n : nphasework.nrefl) n = 0;
+    int nrefl = 0;
+    ldrefl(nrefl);
+    std::uint32_t rec[kReflRecLen] = {};
+    for (int r = 1; r <= nrefl; ++r) {
+        getreflrec(rec);
+        const int p = static_cast<int>(std::lround(wordreal(rec[3])));
+        if (p <= 0) continue; // second-wavelength copies are made again from the first
+        const int j = ++nphasework.nrefl[p];
+        if (j > ihkl.n1 || j > StoredFobs::kMaxRefl) {
+            msgreport(kMsgFatal, "Too many reflections of phase " + std::to_string(p) + " for the work arrays", 1);
+            return;
+        }
+        for (int c = 1; c <= 3; ++c) ihkl(j, c, p) = static_cast<int>(std::lround(wordreal(rec[c - 1])));
+        ihkl(j, 4, p) = static_cast<int>(std::lround(wordreal(rec[10])));
+        setfc(j, 1, p) = wordreal(rec[4]);
+        setfc(j, 4, p) = wordreal(rec[5]);
+        setfc(j, 6, p) = wordreal(rec[6]);
+        setfc(j, 7, p) = wordreal(rec[7]);
+        phkl(j, 5, p) = wordreal(rec[8]);
+        setfc(j, 2, p) = wordreal(rec[9]);
+        setfc1(j, 1, p) = wordreal(rec[11]);
+        setfc1(j, 10, p) = wordreal(rec[12]);
+        setfc1(j, 13, p) = wordreal(rec[13]);
+        setfc1(j, 14, p) = wordreal(rec[14]);
+        setfc1(j, 15, p) = wordreal(rec[15]);
+        storedfobs(p, j) = wordreal(rec[16]);
+        const double s = std::sin(setfc(j, 2, p) * std::numbers::pi / 360.0) / wavecount.lambda1;
+        setfc(j, 3, p) = s * s;
+        setfc(j, 5, p) = twotheta(s * s);
+    }
+}
+
+void putreflarr(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1)
+{
+    // rows of every phase, each followed by its second-wavelength copy, then
+    // put in 2-theta order so that the stored list is sorted like the one the
+    // data step generated
+    struct Row {
+        std::array<double, 14> col{};
+        std::array<double, 4> word{};
+        double sr1 = 0, sr2 = 0, fo = 0;
+    };
+    std::vector<Row> rows;
+    for (int p = 1; p <= nphasework.nphase; ++p)
+        for (int j = 1; j <= nphasework.nrefl[p]; ++j) {
+            Row r;
+            for (int c = 1; c <= 3; ++c) r.col[c] = ihkl(j, c, p);
+            r.col[4] = p;
+            r.col[5] = 0;
+            r.col[6] = ihkl(j, 4, p);
+            r.col[8] = setfc(j, 1, p);
+            r.col[9] = setfc(j, 4, p);
+            r.col[10] = setfc(j, 6, p);
+            r.col[11] = setfc(j, 7, p);
+            r.col[12] = setfc(j, 2, p);
+            r.col[13] = phkl(j, 5, p);
+            r.word[1] = setfc1(j, 1, p);
+            r.word[2] = setfc1(j, 10, p);
+            r.word[3] = setfc1(j, 13, p);
+            r.sr1 = setfc1(j, 14, p);
+            r.sr2 = setfc1(j, 15, p);
+            r.fo = storedfobs(p, j);
+            rows.push_back(r);
+            if (wavecount.count == 2) {
+                r.col[4] = -p;
+                r.col[5] = -1;
+                r.col[12] = setfc(j, 5, p);
+                rows.push_back(r);
+            }
+        }
+    if (int(rows.size()) > kMaxReflRows) {
+        msgreport(kMsgFatal, "TOO MANY REFLECTIONS", 1);
+        return;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.col[12] < b.col[12]; });
+    std::vector<double> col1(kMaxReflRows, 0.0), col2(2 * std::size_t(kMaxReflRows), 0.0);
+    reftable.rows = int(rows.size());
+    for (int i = 1; i <= reftable.rows; ++i) {
+        const Row& r = rows[std::size_t(i - 1)];
+        for (int c = 1; c <= 13; ++c) reftable.at(i, c) = r.col[c];
+        for (int w = 1; w <= 3; ++w) reftable.rowword[w][i] = r.word[w];
+        col2[std::size_t(i - 1)] = r.sr1;
+        col2[std::size_t(kMaxReflRows + i - 1)] = r.sr2;
+        col1[std::size_t(i - 1)] = r.fo;
+    }
+    wrrefl(col1, col2);
 }

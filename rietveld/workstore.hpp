@@ -25,8 +25,14 @@ extern NPhaseWork nphasework;
 struct PatArrays {
     int npts = 0;
     double tthmin = 0, tthmax = 0, step = 0;
+    double range4 = 0; // a fourth range word carried with the three
     std::array<double, kMaxPoints + 1> tth{};
     std::array<double, kMaxPoints + 1> tthcorr{};
+    std::array<double, kMaxPoints + 1> yobs{};
+    // weight of the point: 1/sigma^2 as loaded (1 when sigma^2 <= 0.001)
+    std::array<double, kMaxPoints + 1> weight{};
+    std::array<double, kMaxPoints + 1> bkgfactor{}; // background factor of the point
+    std::array<double, kMaxPoints + 1> fixbkg{};    // interpolated fixed background
 };
 extern PatArrays patarrays;
 
