@@ -3,12 +3,15 @@
 #include "control/fileopen.hpp"
 #include "control/listing.hpp"
 #include "control/runctl.hpp"
+#include "store/lists.hpp"
 
 // Opening of the project's binary structure file at the end of the command
-// layer. The header and directory handling belongs to the structure store;
-// until the store reads them, an opened file counts as new.
-void openbsfjob(int /*initflag*/, int& newfile, int& status)
+// layer. Nothing held of a file opened before survives: the page pool, the
+// directory image, the table of lists held and the store indexes all start
+// afresh, so a second project in one run never sees the first one's lists.
+void openbsfjob(int initflag, int& newfile, int& status)
 {
+    bsfreset();
     int ierr = 0;
     if (opndirect(unitnos.bsf, jobfiles[1], unitnos.reclen, 3, ierr) != 0) {
         listline(" error " + fmti(ierr, 5) + "  opening file " + jobfiles[1]);
@@ -16,5 +19,5 @@ void openbsfjob(int /*initflag*/, int& newfile, int& status)
         winmode = 0;
         return;
     }
-    newfile = 1;
+    newfile = bsfstart(initflag == 1);
 }

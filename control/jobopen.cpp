@@ -8,6 +8,7 @@
 #include "dialogs/dirhelp.hpp"
 #include "platform/recio.hpp"
 #include "rietveld/results.hpp"
+#include "store/lists.hpp"
 
 #include <cctype>
 
@@ -103,10 +104,20 @@ void runson()
 
 void dasummary()
 {
-    // The pattern and phase lines come from lists 12 and 13 once the store
-    // can load them.
-    listline("");
+    int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
+    listinfo(12, count, first, last, hdrlen, length);
+    if (first != -1) {
+        // The pattern's counts and range lines come with the pattern loader;
+        // an empty line parts them from the phases. Without a pattern the
+        // caller's empty line stands alone.
+        listline("");
+    }
     listline(std::string(10, ' ') + " Phases in the mixture: ");
+    first = -1;
+    listinfo(13, count, first, last, hdrlen, length);
+    if (first != -1) {
+        // One line per phase comes with the loader of the phase blocks.
+    }
     strat5req = 0;
     runflags.restart = 0;
 }

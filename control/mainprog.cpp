@@ -12,6 +12,7 @@
 #include "platform/recio.hpp"
 #include "plot/patplot.hpp"
 #include "rietveld/results.hpp"
+#include "store/bsfile.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -70,6 +71,7 @@ void startdefaults(const std::vector<std::string>& args)
     instpaths.homedir = findhome(args.empty() ? std::string() : args[0]);
     graphwin.height = 490;
     graphwin.backstore = 2;
+    bsfbuf.unit = unitnos.bsf;
     plotswitch.xunit = 1;
     pickmode = 0;
     imgredraw = Imgredraw{};

@@ -1,15 +1,24 @@
-// Error end of the pattern calculation (see engineabort.hpp). The listing
+// Error ends of the pattern calculation (see engineabort.hpp). The listing
 // is unit 6 (standard output until a listing file is opened on it).
 #include "engine/engineabort.hpp"
 
 #include <string>
 
 #include "control/listing.hpp"
+#include "control/messages.hpp"
 #include "platform/recio.hpp"
 
 void engineabort(std::string_view line)
 {
     listline(" " + std::string(line));
+    listline("");
+    listline("");
     listline(" Vardel ends in error");
-    recio::stopwith("ERROR");
+    recio::stopwith(" Error");
+}
+
+void mmpsistop()
+{
+    msgreport(kMsgFatal, "ERROR IN MMPSI", 1);
+    recio::stopwith(" Error"); // not reached: a fatal message stops the run
 }

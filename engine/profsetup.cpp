@@ -21,12 +21,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kLn2 = std::numbers::ln2;
 constexpr double kDeg = kPi / 180.0;
-
-// The one place where a failing digamma function ends the run.
-[[noreturn]] void mmpsistop()
-{
-    engineabort("ERROR IN MMPSI");
-}
+constexpr double kOnGrid = 1e-9; // in steps
 
 // Index of a grid point from a distance above the shifted minimum; clamped
 // well inside the int range so that far-away reflections stay harmless.
@@ -173,16 +168,25 @@ bool reflsetup(const PassCtx& ctx, int i, const Array3<int>& ihkl, const Array3<
     const double D = r.H * phkl(i, 5, p) * setfc(i, 7, p);
     const double lo = std::max(r.tthdeg - D, ctx.tmin);
     const double hi = std::min(r.tthdeg + D, ctx.tmax);
-    const double below = lo - ctx.tmin;
-    r.i1 = gridindex(below / ctx.step) + (std::fmod(below, ctx.step) == 0.0 ? 1 : 2);
+    // grid positions of the window ends; an end within 1e-9 of a step of a
+    // grid point lies on it, so that rounding in the limits neither drops
+    // nor adds the point
+    const double qlo = (lo - ctx.tmin) / ctx.step;
+    const double qhi = (hi - ctx.tmin) / ctx.step;
+    const double klo = std::round(qlo), khi = std::round(qhi);
+    r.i1 = std::fabs(qlo - klo) <= kOnGrid ? gridindex(klo) + 1 : gridindex(std::floor(qlo)) + 2;
     r.i1 = std::min(r.i1, ctx.npts);
-    r.i2 = std::min(gridindex((hi - ctx.tmin) / ctx.step) + 1, ctx.npts);
+    r.i2 = std::fabs(qhi - khi) <= kOnGrid ? gridindex(khi) + 1 : gridindex(std::floor(qhi)) + 1;
+    r.i2 = std::min(r.i2, ctx.npts);
+    // a window wholly outside the grid (or reversed by a negative width)
+    // adds nothing
+    bool inside = lo <= hi;
     if (ctx.shape == profiletype::pearson7)
-        r.eval = r.i2 > r.i1;
+        r.eval = inside && r.i2 > r.i1;
     else if (ctx.shape == profiletype::lorentzian)
-        r.eval = r.i2 >= r.i1 && r.H > 0.0; // a width of 0 or below adds nothing
+        r.eval = inside && r.i2 >= r.i1 && r.H > 0.0; // a width of 0 adds nothing either
     else
-        r.eval = r.i2 >= r.i1;
+        r.eval = inside && r.i2 >= r.i1;
 
     // intensity
     r.mult = ihkl(i, 4, p);

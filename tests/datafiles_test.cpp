@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "control/scanner.hpp"
+#include "platform/recio.hpp"
+
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -172,6 +177,33 @@ TEST(FormFactorFile, EntriesInOrderOfAtomicNumber)
         ASSERT_EQ(e[8].size(), 1u) << "line 9 holds one name";
         EXPECT_LE(e[8][0].size(), 12u);
         EXPECT_TRUE(std::isupper(static_cast<unsigned char>(e[8][0][0])));
+    }
+}
+
+// The program reads entry lines 1 to 8 with the free-format scanner: the
+// symbol as a word, then the numbers. Every number must come back exactly as
+// the text gives it.
+TEST(FormFactorFile, EveryNumberLineReadsWithTheScanner)
+{
+    const auto& f = formfactors();
+    for (size_t k = 2; k + kEntryLines <= f.lines.size(); k += kEntryLines) {
+        for (int j = 0; j < kEntryLines - 1; ++j) {
+            const std::string& line = f.lines[k + j];
+            const auto items = items_of(line);
+            ASSERT_FALSE(items.empty()) << "line " << k + j + 1;
+            scanload(line);
+            std::array<std::int32_t, kScanWords> word{};
+            int len = 0;
+            ASSERT_EQ(scword(word, len), 0) << "line " << k + j + 1;
+            EXPECT_EQ(recio::unpack2(word[0]).substr(0, static_cast<size_t>(std::min(len, 2))),
+                      items[0].substr(0, 2)) << "line " << k + j + 1;
+            const int n = static_cast<int>(items.size()) - 1;
+            std::vector<double> values(static_cast<size_t>(std::max(n, 1)));
+            ASSERT_EQ(scnumsz(values, n), 0) << "line " << k + j + 1 << ": " << line;
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(values[static_cast<size_t>(i)], std::stod(items[static_cast<size_t>(i) + 1]))
+                    << "line " << k + j + 1 << " item " << i + 2;
+        }
     }
 }
 
