@@ -516,7 +516,7 @@ TEST_F(Rietrefine, SevenHundredAndThreeParametersEndTheRunInError)
     std::ifstream l(lst), o(out);
     const std::string listing(std::istreambuf_iterator<char>(l), {});
     const std::string stdoutput(std::istreambuf_iterator<char>(o), {});
-    EXPECT_NE(listing.find("\n  TOO MANY PARAMETERS TO REFINE\n Vardel ends in error\n"), std::string::npos)
+    EXPECT_NE(listing.find("\n  TOO MANY PARAMETERS TO REFINE\n\n\n Vardel ends in error\n"), std::string::npos)
         << listing;
     EXPECT_NE(stdoutput.find("ERROR"), std::string::npos);
     EXPECT_TRUE(rec.cyclestage.empty());
