@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/messages.hpp"
 #include "control/runctl.hpp"
 #include "control/workflow.hpp"
 #include "datain/datasettings.hpp"
@@ -51,6 +52,18 @@ struct Listing {
         fs::remove(file);
     }
 };
+
+// The lines of the message box of text appear in order in the listing.
+bool hasbox(const std::string& listing, const std::string& text)
+{
+    std::size_t at = 0;
+    for (const std::string& line : msgwrap(moduleword() + " module: " + text)) {
+        at = listing.find(line, at);
+        if (at == std::string::npos) return false;
+        at += line.size();
+    }
+    return true;
+}
 
 int count(const std::string& text, const std::string& what)
 {
@@ -154,7 +167,7 @@ RietServices doubles()
     return s;
 }
 
-// Two phases of five reflections on a pattern of 20 points; phase 1 has
+// Two phases of twelve reflections on a pattern of 20 points; phase 1 has
 // three atoms, phase 2 none. No window.
 class Rietrefine : public ::testing::Test {
 protected:
@@ -176,10 +189,11 @@ protected:
         bkgmode = BkgMode{};
         bkgterms = BkgTerms{};
         dampfac = shiftbase;
+        rfacs = {};
         nphasework = NPhaseWork{};
         nphasework.nphase = 2;
-        nphasework.nrefl[1] = nphasework.nrefl[2] = 5;
-        nphasework.maxrefl = 5;
+        nphasework.nrefl[1] = nphasework.nrefl[2] = 12;
+        nphasework.maxrefl = 12;
         nphasework.maxatoms = 3;
         phatomcount = {};
         phatomcount[1] = 3;
@@ -196,11 +210,11 @@ protected:
         }
         clearslots();
         dg.allocate(20, 3);
-        ih.allocate(5, 4, 2);
-        ph.allocate(5, 5, 2);
-        sf.allocate(5, 7, 2);
-        sf1.allocate(5, 19, 2);
-        fo.allocate(5, 5, 2);
+        ih.allocate(12, 4, 2);
+        ph.allocate(12, 5, 2);
+        sf.allocate(12, 7, 2);
+        sf1.allocate(12, 19, 2);
+        fo.allocate(12, 5, 2);
     }
     void TearDown() override
     {
@@ -347,7 +361,7 @@ TEST_F(Rietrefine, AutomaticRunPassesTheStagesAndStoresTheState)
     EXPECT_EQ(rec.nactot.front(), 6);
     EXPECT_EQ(rec.nactot[2], 14);
     EXPECT_EQ(count(out, ">>>>>> WARNING <<<<<<"), 1);
-    EXPECT_NE(out.find("Automatic Refinement completed. Convergence reached, GoF =    1.234"), std::string::npos)
+    EXPECT_TRUE(hasbox(out, "Automatic Refinement completed. Convergence reached, GoF =    1.234"))
         << out;
     EXPECT_NE(out.find(" Routine: VARDEL"), std::string::npos);
     const std::vector<std::string> calls = {"finalresults 6", "finalparams 6", "wrphpar 1",  "putcoords 1",
@@ -431,6 +445,7 @@ TEST_F(Rietrefine, GroupsOfTheSlotAreCounted)
     rietsvc.autostrat4 = [](int& kstage, int) {
         rec.stages.push_back(kstage);
         clearslots();
+        if (kstage > 1) return;
         refflags(1, parslot::cell, 1) = 1;
         refflags(1, parslot::cell + 1, 1) = 2;
         refflags(1, parslot::w, 1) = 1;
@@ -516,9 +531,9 @@ TEST_F(Rietrefine, SevenHundredAndThreeParametersEndTheRunInError)
     std::ifstream l(lst), o(out);
     const std::string listing(std::istreambuf_iterator<char>(l), {});
     const std::string stdoutput(std::istreambuf_iterator<char>(o), {});
-    EXPECT_NE(listing.find("\n  TOO MANY PARAMETERS TO REFINE\n\n\n Vardel ends in error\n"), std::string::npos)
+    EXPECT_NE(listing.find("  TOO MANY PARAMETERS TO REFINE\n\n\n Vardel ends in error\n"), std::string::npos)
         << listing;
-    EXPECT_NE(stdoutput.find("ERROR"), std::string::npos);
+    EXPECT_NE(stdoutput.find("Error"), std::string::npos);
     EXPECT_TRUE(rec.cyclestage.empty());
     fs::remove(lst);
     fs::remove(out);
@@ -541,7 +556,7 @@ TEST_F(Rietrefine, CycleLimitEndsWithoutConvergence)
     const std::string out = lst.text();
     EXPECT_EQ(rec.cyclestage.size(), std::size_t(kMaxCycles)); // the 501st is not run
     EXPECT_EQ(cyclecount, kMaxCycles + 1);
-    EXPECT_NE(out.find("Automatic Refinement completed. Convergence NOT reached, GoF =    1.234"), std::string::npos)
+    EXPECT_TRUE(hasbox(out, "Automatic Refinement completed. Convergence NOT reached, GoF =    1.234"))
         << out;
     EXPECT_EQ(count(out, ">>>>>> WARNING <<<<<<"), 1);
     for (int k = 1; k <= kCycleSlots; ++k) {
@@ -564,7 +579,7 @@ TEST_F(Rietrefine, RejectedCyclesRepeatEachStageOnceThenGiveUp)
     const std::string out = lst.text();
     EXPECT_EQ(rec.stages, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(rec.cyclestage, (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4}));
-    EXPECT_NE(out.find("Convergence NOT reached"), std::string::npos) << out;
+    EXPECT_TRUE(hasbox(out, "Automatic Refinement completed. Convergence NOT reached, GoF =    1.234")) << out;
     // the repeat round of a stage starts from the reset damping
     EXPECT_EQ(rec.cellfactor[1], 0.5);
     EXPECT_EQ(rec.cellfactor[2], 0.02);
@@ -580,7 +595,7 @@ TEST_F(Rietrefine, EmptySlotsPassEveryStageWithoutACycle)
     EXPECT_TRUE(rec.cyclestage.empty());
     EXPECT_EQ(rec.stages, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(cyclecount, 0);
-    EXPECT_NE(out.find("Automatic Refinement completed. Convergence reached, GoF ="), std::string::npos) << out;
+    EXPECT_TRUE(hasbox(out, "Automatic Refinement completed. Convergence reached, GoF =    0.000")) << out;
 }
 
 TEST_F(Rietrefine, UserModeRunsTheSlotsItWasGiven)
@@ -588,13 +603,14 @@ TEST_F(Rietrefine, UserModeRunsTheSlotsItWasGiven)
     runflags.noauto = 1;
     derdims = {8, 5, 3, 20};
     rietsvc.autostrat4 = [](int&, int) { ADD_FAILURE() << "no strategy in user mode"; };
-    ncycslots = 2;
+    ncycslots = 3; // slots 1 and 2 refine, slot 3 has nothing left
     for (int k = 1; k <= 2; ++k) refflags(k, parslot::scale, 1) = 1;
+    rec.converge = 99;
     Listing lst;
     EXPECT_EQ(run(), 1111);
     const std::string out = lst.text();
     EXPECT_EQ(rec.cyclestage, (std::vector<int>{5, 5}));
-    EXPECT_NE(out.find("User Refinement completed. Convergence reached, GoF ="), std::string::npos) << out;
+    EXPECT_TRUE(hasbox(out, "User Refinement completed. Convergence reached, GoF =    1.234")) << out;
     EXPECT_EQ(derxph.n1, 0); // freed; they had the extents rietstages left
 }
 
@@ -626,7 +642,7 @@ TEST_F(Rietrefine, FirstStrategyChoiceAndOrientationProcedure)
     EXPECT_EQ(run(), 1111);
     ASSERT_GE(rec.calls.size(), 6u);
     const std::vector<std::string> first(rec.calls.begin(), rec.calls.begin() + 6);
-    EXPECT_EQ(first, (std::vector<std::string>{"autostratinit 0 1", "reflfiles 1 1 5", "reflfiles 2 1 5",
+    EXPECT_EQ(first, (std::vector<std::string>{"autostratinit 0 1", "reflfiles 1 1 12", "reflfiles 2 1 12",
                                                "opprocedure 1 1", "autostrat1 1 1", "autostrat1 1 2"}));
     EXPECT_EQ(printlevel, 1);
     EXPECT_EQ(resultflags.shortres, 1);
