@@ -41,6 +41,10 @@ struct PhaseSets {
     std::array<std::array<double, 45>, kMaxPhases + 1> phrecord{}; // places 1..44 (phrec::)
     std::array<int, kMaxPhases + 1> npoplanes{};          // orientation planes 0..3
     std::array<std::array<double, 6>, kMaxPhases + 1> po{}; // places 1..5 (poval::)
+    // Planes h, k, l of orientation directions 1 to 3: poplane[p][d][1..3].
+    std::array<std::array<std::array<double, 4>, 4>, kMaxPhases + 1> poplane{};
+    // Allowed variations of a, b, c, alpha, beta, gamma in per cent (places 1..6).
+    std::array<std::array<double, 7>, kMaxPhases + 1> cellvar{};
 };
 extern PhaseSets phasesets;
 
@@ -59,5 +63,9 @@ struct DataSettings {
     double polfrac = 0;   // polarization fraction K
     int absorb = 0;       // 1: surface roughness (Abs1, Abs2) in use
     int sfacfile = 1;     // scattering-factor file flag: -1 takes every phase's factors from it
+    int sigma = 0;        // 1: the pattern file holds the sigmas of the counts
+    int anomalous = 1;    // 0: anomalous dispersion left out
+    int stdphase = -1;    // standard phase index (-1 none, 0 not matched yet)
+    double stdweight = 0; // weight per cent of the standard phase
 };
 extern DataSettings datasettings;
