@@ -4,8 +4,5 @@
 PhaseSets phasesets;
 WaveCount wavecount;
 DataSettings datasettings;
-TthRange tthrange;
 double patzero = 0;
-PhaseFiles phasefiles;
-int weightscheme = 2;
 double reductlimit = 1.0;

@@ -6,5 +6,3 @@ PatArrays patarrays;
 PhCells phcells;
 std::array<int, kMaxPhases + 1> phfamily{};
 std::array<int, kMaxPhases + 1> phatomcount{};
-PhAbsorb phabsorb;
-std::array<double, kMaxPhases + 1> wfraction{};

@@ -46,13 +46,3 @@ extern std::array<int, kMaxPhases + 1> phfamily;
 // Number of atoms of each phase.
 extern std::array<int, kMaxPhases + 1> phatomcount;
 
-// Per phase: the mass absorption coefficient mu/rho (cm^2/g) computed by the
-// data step and the particle radius (micrometres) of the parameter file.
-struct PhAbsorb {
-    std::array<double, kMaxPhases + 1> mu{};
-    std::array<double, kMaxPhases + 1> radius{};
-};
-extern PhAbsorb phabsorb;
-
-// Per phase: the weight fraction, 0 to 1.
-extern std::array<double, kMaxPhases + 1> wfraction;
