@@ -60,7 +60,6 @@ struct WaveCount {
     double lambda1 = 1.540598, lambda2 = 0, ratio = 0;
 };
 extern WaveCount wavecount;
-using Wavecount = WaveCount;
 
 struct DataSettings {
     int neutron = 0;      // 1: neutron data
@@ -90,7 +89,6 @@ struct DataSettings {
     int patunit = 34;     // unit of the counts (5 when they follow in the project file)
 };
 extern DataSettings datasettings;
-using Datasettings = DataSettings;
 
 // Zero shift of the pattern in degrees: the corrected 2-theta is 2-theta
 // minus 2 * patzero.
