@@ -15,5 +15,7 @@ struct Phasefiles {
     std::array<std::string, kMaxPhases + 1> param{};
     std::array<std::string, kMaxPhases + 1> ext{};
     std::array<int, kMaxPhases + 1> nrefl{};
+    int nparam = 0; // parameter files matched to a phase
+    int next = 0;   // external-intensity files matched to a phase
 };
 inline Phasefiles phasefiles;

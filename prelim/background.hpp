@@ -3,6 +3,8 @@
 // The coefficients themselves are the global parameters b1 to b36
 // (globpars, rietveld/params.hpp).
 
+#include <array>
+
 namespace bkgcode {
 inline constexpr int polynomial = 1;  // polynomial in 2-theta / reftth - 1
 inline constexpr int points = 2;      // interpolation points, subtracted as a fixed background
@@ -22,3 +24,14 @@ struct Bkgmode {
     double scale = 1.0;   // background scale word
 };
 inline Bkgmode bkgmode;
+
+inline constexpr int kMaxBkgPoints = 5000;
+
+// Background interpolation points (`bkgpoints`): 2-theta (degrees) and
+// counts, 1..count.
+struct Bkgpoints {
+    int count = 0;
+    std::array<double, kMaxBkgPoints + 1> tth{};
+    std::array<double, kMaxBkgPoints + 1> counts{};
+};
+inline Bkgpoints bkgpoints;
