@@ -53,6 +53,17 @@ struct AnisoFlags {
 };
 extern AnisoFlags anisoflags;
 
+// Weight fraction (0 to 1) of each phase.
+inline std::array<double, kMaxPhases + 1> wfraction{};
+
+// Per phase the mass absorption coefficient and the particle radius
+// (micrometres) of the microabsorption correction.
+struct PhAbsorb {
+    std::array<double, kMaxPhases + 1> mu{};
+    std::array<double, kMaxPhases + 1> radius{};
+};
+inline PhAbsorb phabsorb;
+
 namespace anisosw {
 inline constexpr int w = 1, v = 2, u = 3, m0 = 4, m1 = 5, m2 = 6;
 }

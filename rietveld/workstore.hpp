@@ -56,3 +56,4 @@ extern std::array<int, kMaxPhases + 1> phfamily;
 
 // Number of atoms of each phase.
 extern std::array<int, kMaxPhases + 1> phatomcount;
+
