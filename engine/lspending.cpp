@@ -1,5 +1,5 @@
-// Stand-ins of lspending.hpp: the words, a cycle that changes nothing and
-// list writers that store nothing.
+// Stand-ins of lspending.hpp: the words, a cycle that changes nothing and a
+// reflection store that stores nothing.
 #include "engine/lspending.hpp"
 
 #include <string>
@@ -18,8 +18,6 @@ std::array<std::array<double, 7>, kMaxPhases + 1> startcell{};
 PhPars phpars;
 
 void lscycle(int, int, int, int) {}
-void wrpattern(int) {}
-void wrphpar(int) {}
 void putreflarr(Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
 
 // Routines that the overlap groups call (sortrefD, ovlgroups) and whose
@@ -32,7 +30,6 @@ namespace {
 }
 } // namespace
 
-double twotheta(double) { pending("twotheta"); }
 void lpfactor(int, Array3<int>&, Array3<double>&, Array3<double>&) { pending("lpfactor"); }
 void strfactors(int, int, Array3<int>&, Array3<double>&, Array3<double>&) { pending("strfactors"); }
 void selphsym(int) { pending("selphsym"); }

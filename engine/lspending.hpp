@@ -67,9 +67,5 @@ extern PhPars phpars;
 // One least-squares cycle for slot k of nslots with nactot refined values.
 void lscycle(int kstage, int k, int nslots, int nactot);
 
-// List 12 with npts points; list 13 with phase p's block.
-void wrpattern(int npts);
-void wrphpar(int p);
-
 // The reflections of all phases back in list 6.
 void putreflarr(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1);

@@ -20,7 +20,7 @@
 #include "engine/steep.hpp"
 #include "engine/workarrays.hpp"
 #include "platform/recio.hpp"
-#include "prelim/bkgmode.hpp"
+#include "prelim/background.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/results.hpp"
 #include "rietveld/rietwords.hpp"
@@ -186,8 +186,7 @@ protected:
         findflag = 0;
         strat5req = 0;
         resultflags = Resultflags{};
-        bkgmode = BkgMode{};
-        bkgterms = BkgTerms{};
+        bkgmode = Bkgmode{};
         dampfac = shiftbase;
         rfacs = {};
         nphasework = NPhaseWork{};
@@ -405,7 +404,7 @@ TEST_F(Rietrefine, StartResetsEsdsCellsAndAnisotropicTerms)
 
 TEST_F(Rietrefine, BackgroundOfPointsStoresThePattern)
 {
-    bkgmode.mode = bkgcode::points;
+    bkgmode.code = bkgcode::points;
     Listing lst;
     EXPECT_EQ(run(), 1111);
     ASSERT_GE(rec.calls.size(), 3u);
@@ -424,9 +423,9 @@ class Counting : public Rietrefine, public ::testing::WithParamInterface<CountCa
 TEST_P(Counting, BackgroundTermsByModel)
 {
     const CountCase& c = GetParam();
-    bkgmode.mode = c.mode;
-    bkgterms.poly = c.poly;
-    bkgterms.cheb = c.cheb;
+    bkgmode.code = c.mode;
+    bkgmode.polydegree = c.poly;
+    bkgmode.chebdegree = c.cheb;
     Listing lst;
     run();
     EXPECT_EQ(rec.nactot.front(), c.nactot) << c.what;
