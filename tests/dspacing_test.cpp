@@ -181,9 +181,9 @@ TEST(Dtthcell, WidthResultsAreWidthRatesWithTheReciprocalAxes)
 TEST(Hklterms, ProductsOfIndicesAndReciprocalAxes)
 {
     allocreflarrays(2, 1, 10);
-    curcell(7) = 0.2;
-    curcell(8) = 0.25;
-    curcell(9) = 0.1;
+    phcells.recip[1][1] = 0.2;
+    phcells.recip[1][2] = 0.25;
+    phcells.recip[1][3] = 0.1;
     ihkl(1, 1, 1) = 1;
     ihkl(2, 1, 1) = 2;
     ihkl(2, 2, 1) = -1;
