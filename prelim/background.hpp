@@ -1,31 +1,28 @@
 #pragma once
-// The background model of the pattern: `bkgmode` with its degrees, term
-// count, reference 2-theta and scale word, and the interpolation points
-// `bkgpoints`. The background routines own these areas and complete them.
+// The background model (`bkgmode`): its code and the words that go with it.
+// The coefficients themselves are the global parameters b1 to b36
+// (globpars, rietveld/params.hpp).
 
 #include <array>
 
-// Background model codes of `bkgmode.mode`.
-namespace bkgcode {
-inline constexpr int polynomial = 1, points = 2, chebyshev = 3, polyonpoints = 4;
-}
-
-struct BkgMode {
-    int mode = bkgcode::polynomial;
-    int degree = 4;       // degree of the polynomial
+struct Bkgmode {
+    int code = 1;         // 1 polynomial, 2 interpolation points, 3 Chebyshev series,
+                          // 4 polynomial over the counts minus the interpolated background
+    int polydegree = 4;   // coefficients of the polynomial
     int chebdegree = 0;   // degree of the Chebyshev series
     int nbkgterms = 0;    // background coefficients in use
-    double reftth = 0;    // reference 2-theta of the polynomial, degrees
-    double scale = 1.0;   // background-scale word
+    double reftth = 0;    // reference 2-theta of the polynomial (degrees)
+    double scale = 1.0;   // background scale word
 };
-inline BkgMode bkgmode;
+inline Bkgmode bkgmode;
 
 inline constexpr int kMaxBkgPoints = 5000;
 
-// Background interpolation points: 2-theta (degrees) and counts, 1..count.
-struct BkgPoints {
+// Background interpolation points (`bkgpoints`): 2-theta (degrees) and
+// counts, 1..count.
+struct Bkgpoints {
     int count = 0;
     std::array<double, kMaxBkgPoints + 1> tth{};
     std::array<double, kMaxBkgPoints + 1> counts{};
 };
-inline BkgPoints bkgpoints;
+inline Bkgpoints bkgpoints;

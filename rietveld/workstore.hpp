@@ -52,6 +52,3 @@ extern std::array<int, kMaxPhases + 1> phfamily;
 // Number of atoms of each phase.
 extern std::array<int, kMaxPhases + 1> phatomcount;
 
-// The mass absorption coefficients `phabsorb` and weight fractions
-// `wfraction` are declared with the refinement parameters.
-#include "rietveld/params.hpp"
