@@ -22,7 +22,7 @@
 #include "datain/phasenames.hpp"
 #include "datain/reflgen.hpp"
 #include "engine/workarrays.hpp"
-#include "engine/zmv.hpp"
+#include "engine/calcpat.hpp"
 #include "prelim/background.hpp"
 #include "prelim/phasechain.hpp"
 #include "rietveld/loaders.hpp"

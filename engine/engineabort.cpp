@@ -1,4 +1,5 @@
-// Error ends of the pattern calculation (see engineabort.hpp).
+// Error ends of the pattern calculation (see engineabort.hpp). The listing
+// is unit 6 (standard output until a listing file is opened on it).
 #include "engine/engineabort.hpp"
 
 #include <string>
@@ -6,10 +7,15 @@
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "platform/recio.hpp"
+#include "store/bsfile.hpp"
 
 void engineabort(std::string_view line)
 {
     listline(" " + std::string(line));
+    bsfflush(); // the lists stored so far stay readable
+    listline("");
+    listline("");
+    listline(" Vardel ends in error");
     recio::stopwith(" Error");
 }
 

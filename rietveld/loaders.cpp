@@ -121,10 +121,10 @@ void getpattern()
     for (int i = 1; i <= npts && i <= kMaxPoints; ++i) {
         getpatrec(rec);
         patarrays.tth[i] = wordreal(rec[0]);
-        patarrays.yobs[i] = wordreal(rec[1]);
+        patarrays.y[i] = wordreal(rec[1]);
         patarrays.tthcorr[i] = wordreal(rec[3]);
         const double sigma = wordreal(rec[4]);
-        patarrays.weight[i] = sigma * sigma <= 0.001 ? 1.0 : 1.0 / (sigma * sigma);
+        patarrays.w[i] = sigma * sigma <= 0.001 ? 1.0 : 1.0 / (sigma * sigma);
         patarrays.fixbkg[i] = wordreal(rec[5]);
     }
 }

@@ -110,7 +110,7 @@ void clearpatternstate()
     datasettings = DataSettings{};
     weightscheme = 0;
     plotstate = 0;
-    curcell = CurCell{};
+    curcell = Curcell{};
     wavecount = WaveCount{};
     phasefiles = Phasefiles{};
     prelimtable = Prelimtable{};

@@ -10,7 +10,7 @@
 #include "datain/phasenames.hpp"
 #include "datain/reflgen.hpp"
 #include "engine/workarrays.hpp"
-#include "engine/zmv.hpp"
+#include "engine/calcpat.hpp"
 #include "prelim/phasechain.hpp"
 #include "rietveld/loaders.hpp"
 #include "rietveld/phtables.hpp"

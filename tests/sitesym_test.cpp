@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/recio.hpp"
-#include "store/curcell.hpp"
+#include "store/cell.hpp"
 #include "store/sitesym.hpp"
 #include "store/spacegroup.hpp"
 
@@ -36,12 +36,7 @@ void setphase(const std::string& symbol, const std::array<double, 6>& cell)
     recio::closeunit(6);
     fs::remove(lis);
     ASSERT_EQ(rc, 0) << symbol;
-    curcell.a = cell[0];
-    curcell.b = cell[1];
-    curcell.c = cell[2];
-    curcell.alpha = cell[3];
-    curcell.beta = cell[4];
-    curcell.gamma = cell[5];
+    for (int i = 0; i < 6; ++i) phasecell(7 + i) = cell[i];
     sitesyminit(0);
 }
 
