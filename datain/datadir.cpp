@@ -1,7 +1,6 @@
 // The DATA directive reader and the completion of directive file names.
 
 #include "datain/datadir.hpp"
-#include "rietveld/results.hpp"
 
 #include "control/cmdfile.hpp"
 #include "control/listing.hpp"

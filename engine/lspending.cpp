@@ -1,4 +1,4 @@
-// Stand-ins of lspending.hpp: the words and a cycle that changes nothing.
+// Stand-ins of lspending.hpp: the words, and a cycle that changes nothing.
 #include "engine/lspending.hpp"
 
 int KSTOP = 0;

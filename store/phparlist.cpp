@@ -38,12 +38,7 @@ void blockwords(int p, FR&& fr, FI&& fi, FN&& fname)
     static constexpr int kPo[3] = {poval::po1, poval::po2, poval::po3};
     for (int d = 1; d <= 3; ++d) {
         const int w = 54 + 4 * (d - 1);
-        for (int j = 1; j <= 3; ++j) {
-            // plane indices are whole numbers kept as reals in the block
-            double v = phasesets.poplane[p][d][j];
-            fr(w + j - 1, v);
-            phasesets.poplane[p][d][j] = static_cast<int>(std::lround(v));
-        }
+        for (int j = 1; j <= 3; ++j) fr(w + j - 1, phasesets.poplane[p][d][j]);
         fr(w + 3, phasesets.po[p][kPo[d - 1]]);
     }
     fr(66, phasesets.po[p][poval::f02]);

@@ -5,7 +5,6 @@
 #include "datahelp.hpp"
 
 #include "datain/datadir.hpp"
-#include "rietveld/results.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"
