@@ -1,0 +1,6 @@
+// The instances of the data-step settings read by the pattern calculation.
+#include "datain/datasettings.hpp"
+
+PhaseSets phasesets;
+WaveCount wavecount;
+DataSettings datasettings;

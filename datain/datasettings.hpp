@@ -1,0 +1,62 @@
+#pragma once
+// Settings of the data step that the pattern calculation reads: the
+// per-phase profile settings `phasesets`, the wavelengths `wavecount` and the
+// switches of `datasettings`. The DATA directive reader fills them and
+// completes these areas with its remaining words. Phases are numbered 1 to
+// kMaxPhases; arrays carry an unused entry 0 so that indices match.
+
+#include <array>
+
+inline constexpr int kMaxPhases = 10;
+
+// Peak-shape codes of `phasesets.profiletype`.
+namespace profiletype {
+inline constexpr int pearson7 = 1;
+inline constexpr int gaussian = 2;
+inline constexpr int lorentzian = 3;
+inline constexpr int pseudovoigt = 4;
+} // namespace profiletype
+
+// Places of the 44-value phase record `phrecord`.
+namespace phrec {
+inline constexpr int asym = 1, m0 = 2, m1 = 3, m2 = 4, w = 5, v = 6, u = 7, scale = 8;
+// first place of each anisotropic group of six (11 22 33 12 13 23):
+// w, v, u, b0 (for m0), b1 (for m1), b2 (for m2)
+inline constexpr int aniso_w = 9, aniso_v = 15, aniso_u = 21;
+inline constexpr int aniso_b0 = 27, aniso_b1 = 33, aniso_b2 = 39;
+} // namespace phrec
+
+// Places of the five preferred-orientation values `po`.
+namespace poval {
+inline constexpr int po1 = 1, po2 = 2, po3 = 3, f02 = 4, f03 = 5;
+} // namespace poval
+
+struct PhaseSets {
+    std::array<int, kMaxPhases + 1> profiletype{};        // profiletype:: code
+    std::array<int, kMaxPhases + 1> intmodel{};           // 0 atoms, 1 Le Bail, 2 stored amplitudes
+    std::array<double, kMaxPhases + 1> fwhmmin{};         // degrees 2-theta
+    std::array<double, kMaxPhases + 1> fwhmmax{};
+    std::array<double, kMaxPhases + 1> mixmin{};          // clamp of the shape parameter m or eta
+    std::array<double, kMaxPhases + 1> mixmax{};
+    std::array<std::array<double, 45>, kMaxPhases + 1> phrecord{}; // places 1..44 (phrec::)
+    std::array<int, kMaxPhases + 1> npoplanes{};          // orientation planes 0..3
+    std::array<std::array<double, 6>, kMaxPhases + 1> po{}; // places 1..5 (poval::)
+};
+extern PhaseSets phasesets;
+
+// Wavelengths in Angstrom; count is 2 when a second wavelength is in use,
+// otherwise 0. ratio is the intensity of the second relative to the first.
+struct WaveCount {
+    int count = 0;
+    double lambda1 = 1.540598, lambda2 = 0, ratio = 0;
+};
+extern WaveCount wavecount;
+
+struct DataSettings {
+    int neutron = 0;      // 1: neutron data
+    int synchrotron = 0;  // 1: synchrotron data
+    int polcode = 0;      // polarization code 0, 1 or 2
+    double polfrac = 0;   // polarization fraction K
+    int absorb = 0;       // 1: surface roughness (Abs1, Abs2) in use
+};
+extern DataSettings datasettings;

@@ -1,0 +1,4 @@
+// Instance of the refined-group words.
+#include "engine/lsgroups.hpp"
+
+LsGroups lsgroups;

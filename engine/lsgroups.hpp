@@ -1,0 +1,16 @@
+#pragma once
+// lsgroups: per phase the parameter groups refined in the current cycle
+// slot, set by the refinement driver before each cycle. cell, profile,
+// anisow (anisotropic width tensors), anisob (anisotropic shape tensors):
+// 1 when on; atoms: above 0 when on; poplanes and pofracs: the numbers of
+// refined orientation planes and fractions; total: refined places.
+
+#include <array>
+
+#include "datain/datasettings.hpp"
+
+struct LsGroups {
+    std::array<int, kMaxPhases + 1> cell{}, profile{}, atoms{}, anisow{}, anisob{};
+    std::array<int, kMaxPhases + 1> poplanes{}, pofracs{}, total{};
+};
+extern LsGroups lsgroups;

@@ -1,0 +1,129 @@
+// Peak-profile functions (see profiles.hpp).
+#include "engine/profiles.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "datain/datasettings.hpp"
+#include "engine/profsetup.hpp"
+#include "rietveld/workstore.hpp"
+
+namespace {
+
+using profsetup::PassCtx;
+using profsetup::Refl;
+
+// Peak value P, asymmetry factor A and d(P A)/dDelta at Delta (degrees).
+template <int Shape>
+inline void peakat(const PassCtx& ctx, const Refl& r, double dl, double& pa, double& dpa)
+{
+    const double d2 = dl * dl;
+    if constexpr (Shape == profiletype::pearson7) {
+        const double m = r.shp;
+        const double u1 = 1.0 + r.c4 * d2;
+        const double P = r.c1 * r.c3 * std::pow(u1, -m);
+        const double q = 1.0 / r.c4;
+        const double S = d2 + q;
+        const double S15 = S * std::sqrt(S);
+        const double A = 1.0 + ctx.asym * d2 * dl / S15;
+        pa = P * A;
+        dpa = P * (-2.0 * m * r.c4 * dl / u1 * A + 3.0 * ctx.asym * d2 * q / (S15 * S));
+    } else {
+        const double s = dl >= 0 ? 1.0 : -1.0;
+        const double A = 1.0 - s * ctx.asym * d2 / r.tanth;
+        const double dA = -2.0 * s * ctx.asym * dl / r.tanth;
+        double P = 0, dP = 0;
+        if constexpr (Shape == profiletype::gaussian) {
+            P = r.c1 * std::exp(-r.c2 * d2);
+            dP = -2.0 * r.c2 * dl * P;
+        } else if constexpr (Shape == profiletype::lorentzian) {
+            const double u1 = 1.0 + r.c4 * d2;
+            P = r.c3 / u1;
+            dP = -2.0 * r.c4 * dl * P / u1;
+        } else {
+            const double u1 = 1.0 + r.c4 * d2;
+            const double L = r.c3 / u1;
+            const double G = r.c1 * std::exp(-r.c2 * d2);
+            P = r.shp * L + (1.0 - r.shp) * G;
+            dP = r.shp * (-2.0 * r.c4 * dl * L / u1) + (1.0 - r.shp) * (-2.0 * r.c2 * dl * G);
+        }
+        pa = P * A;
+        dpa = dP * A + P * dA;
+    }
+}
+
+template <int Shape>
+void profphase(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
+               const Array3<double>& setfc, const Array3<double>& setfc1)
+{
+    const int n = patarrays.npts;
+    double* prof = phprofile.column(p);
+    std::fill(prof, prof + n, 0.0);
+    const int nrefl = nphasework.nrefl[p];
+    if (nrefl <= 0)
+        return;
+    profsetup::selectrecip(p);
+    double* dzero = derglob.column(1);
+    double* dabs1 = derglob.column(2);
+    double* dabs2 = derglob.column(3);
+    const int passes = wavecount.count == 2 ? 2 : 1;
+    for (int pass = 1; pass <= passes; ++pass) {
+        PassCtx ctx;
+        profsetup::passctx(p, Shape, pass, ctx);
+        for (int i = 1; i <= nrefl; ++i) {
+            Refl r;
+            profsetup::reflsetup(ctx, i, ihkl, phkl, setfc, setfc1, r);
+            phkl(i, 1, p) = r.c1;
+            phkl(i, 2, p) = r.c2;
+            phkl(i, 3, p) = r.c3;
+            phkl(i, 4, p) = r.c4;
+            if (!r.eval)
+                continue;
+            const double I = r.K;
+            const double sI = ctx.scale * I;
+            // Scale x intensity without the roughness factor, times dSR/dAbs
+            const double I0 = ctx.scale * r.mult * r.F2 * r.pos * r.lp * ctx.ratio;
+            const double ga1 = I0 * setfc1(i, pass == 1 ? 16 : 18, p);
+            const double ga2 = I0 * setfc1(i, pass == 1 ? 17 : 19, p);
+            const bool absterms = ga1 != 0.0 || ga2 != 0.0;
+            for (int j = r.i1; j <= r.i2; ++j) {
+                const double dl = ctx.tc[j] - r.tthdeg;
+                double pa, dpa;
+                peakat<Shape>(ctx, r, dl, pa, dpa);
+                prof[j - 1] += I * pa;
+                // the corrected 2-theta moves by -2 per unit of zero
+                dzero[j - 1] += -2.0 * sI * dpa;
+                if (absterms) {
+                    dabs1[j - 1] += ga1 * pa;
+                    dabs2[j - 1] += ga2 * pa;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+void profpvii(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
+              const Array3<double>& setfc, const Array3<double>& setfc1)
+{
+    profphase<profiletype::pearson7>(p, derglob, ihkl, phkl, setfc, setfc1);
+}
+
+void profgauss(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
+               const Array3<double>& setfc, const Array3<double>& setfc1)
+{
+    profphase<profiletype::gaussian>(p, derglob, ihkl, phkl, setfc, setfc1);
+}
+
+void proflorentz(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
+                 const Array3<double>& setfc, const Array3<double>& setfc1)
+{
+    profphase<profiletype::lorentzian>(p, derglob, ihkl, phkl, setfc, setfc1);
+}
+
+void profpvoigt(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
+                const Array3<double>& setfc, const Array3<double>& setfc1)
+{
+    profphase<profiletype::pseudovoigt>(p, derglob, ihkl, phkl, setfc, setfc1);
+}

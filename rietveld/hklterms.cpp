@@ -1,0 +1,20 @@
+// Anisotropic index terms of one reflection (see hklterms.hpp).
+#include "rietveld/hklterms.hpp"
+
+#include "store/curcell.hpp"
+
+AnisoTerms anisoterms;
+
+void hklterms(int phase, int refl, const Array3<int>& ihkl)
+{
+    const double h = ihkl(refl, 1, phase);
+    const double k = ihkl(refl, 2, phase);
+    const double l = ihkl(refl, 3, phase);
+    const double as = curcell.astar, bs = curcell.bstar, cs = curcell.cstar;
+    anisoterms.t[1] = (h * as) * (h * as);
+    anisoterms.t[2] = (k * bs) * (k * bs);
+    anisoterms.t[3] = (l * cs) * (l * cs);
+    anisoterms.t[4] = 2 * h * k * as * bs;
+    anisoterms.t[5] = 2 * h * l * as * cs;
+    anisoterms.t[6] = 2 * k * l * bs * cs;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Refinable parameters and their refine flags: the 39 global values
+// `globpars`, the per-phase refine flags `refflags` with the flags of the
+// global groups `globflags`, and the anisotropy switches `anisoflags`. The
+// parameter-table routines own these areas and complete them.
+
+#include <array>
+#include <cassert>
+#include <vector>
+
+#include "datain/datasettings.hpp"
+
+// Places of the global values: 1-36 background coefficients b1..b36.
+namespace globslot {
+inline constexpr int zero = 37, abs1 = 38, abs2 = 39;
+}
+
+// Places of the per-phase parameter vector (2055 places): 1-6 cell, 7-14
+// Asym m0 m1 m2 w v u Scale, 15-50 the anisotropic tensors w, v, u, b0, b1,
+// b2 (components 11 22 33 12 13 23), 51-2050 five per atom (x y z B Occ),
+// 2051-2055 PO-1 PO-2 PO-3 f0-2 f0-3.
+namespace parslot {
+inline constexpr int nphase = 2055;
+inline constexpr int cell = 1;        // a; b, c, alpha, beta, gamma follow
+inline constexpr int asym = 7, m0 = 8, m1 = 9, m2 = 10, w = 11, v = 12, u = 13, scale = 14;
+inline constexpr int aniso = 15;      // first of the 36 anisotropic places
+inline constexpr int po1 = 2051, po2 = 2052, po3 = 2053, f02 = 2054, f03 = 2055;
+} // namespace parslot
+
+inline constexpr int kCycleSlots = 10;
+
+// Global values b1..b36, zero, Abs1, Abs2 (places 1..39).
+extern std::array<double, 40> globpars;
+
+// refflags(slot, place, phase): 1 = refined in that cycle slot, 0 = kept.
+struct RefFlags {
+    std::vector<int> flags = std::vector<int>(std::size_t(kCycleSlots) * parslot::nphase * kMaxPhases, 0);
+    int& operator()(int slot, int place, int p)
+    {
+        assert(slot >= 1 && slot <= kCycleSlots && place >= 1 && place <= parslot::nphase &&
+               p >= 1 && p <= kMaxPhases);
+        return flags[std::size_t(slot - 1) +
+                     std::size_t(kCycleSlots) * (std::size_t(place - 1) + std::size_t(parslot::nphase) * (p - 1))];
+    }
+};
+extern RefFlags refflags;
+
+// Per phase: the six switches (greater than 0: modelled by the anisotropic
+// tensor) of w, v, u, m0, m1, m2 in places 1-6, and their count.
+struct AnisoFlags {
+    std::array<int, kMaxPhases + 1> count{};
+    std::array<std::array<int, 7>, kMaxPhases + 1> sw{};
+};
+extern AnisoFlags anisoflags;
+
+namespace anisosw {
+inline constexpr int w = 1, v = 2, u = 3, m0 = 4, m1 = 5, m2 = 6;
+}

@@ -1,0 +1,8 @@
+// Instances of the refinement working storage.
+#include "rietveld/workstore.hpp"
+
+NPhaseWork nphasework;
+PatArrays patarrays;
+PhCells phcells;
+std::array<int, kMaxPhases + 1> phfamily{};
+std::array<int, kMaxPhases + 1> phatomcount{};
