@@ -41,6 +41,7 @@ struct PhaseSets {
     std::array<std::array<double, 45>, kMaxPhases + 1> phrecord{}; // places 1..44 (phrec::)
     std::array<int, kMaxPhases + 1> npoplanes{};          // orientation planes 0..3
     std::array<std::array<double, 6>, kMaxPhases + 1> po{}; // places 1..5 (poval::)
+    std::array<std::array<double, 7>, kMaxPhases + 1> cellvar{}; // allowed cell variation, per cent (a..gamma)
 };
 extern PhaseSets phasesets;
 

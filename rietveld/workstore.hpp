@@ -27,6 +27,10 @@ struct PatArrays {
     double tthmin = 0, tthmax = 0, step = 0;
     std::array<double, kMaxPoints + 1> tth{};
     std::array<double, kMaxPoints + 1> tthcorr{};
+    std::array<double, kMaxPoints + 1> y{};      // observed counts
+    std::array<double, kMaxPoints + 1> w{};      // weight 1/sigma^2
+    std::array<double, kMaxPoints + 1> bkg{};    // background curve
+    std::array<double, kMaxPoints + 1> yc{};     // calculated net pattern (sum of scaled phases)
 };
 extern PatArrays patarrays;
 

@@ -1,0 +1,4 @@
+// Instance of the background model settings.
+#include "prelim/bkgmodel.hpp"
+
+BkgModel bkgmode;
