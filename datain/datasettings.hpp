@@ -59,5 +59,6 @@ struct DataSettings {
     int polcode = 0;      // polarization code 0, 1 or 2
     double polfrac = 0;   // polarization fraction K
     int absorb = 0;       // 1: surface roughness (Abs1, Abs2) in use
+    int sfacfile = 1;     // scattering-factor file flag: -1 takes every phase's factors from it
 };
 extern DataSettings datasettings;

@@ -1,14 +1,20 @@
-// Error end of the pattern calculation (see engineabort.hpp). Until the
-// message reporter is in place the listing is standard output.
+// Error ends of the pattern calculation (see engineabort.hpp).
 #include "engine/engineabort.hpp"
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
+
+#include "control/listing.hpp"
+#include "control/messages.hpp"
+#include "platform/recio.hpp"
 
 void engineabort(std::string_view line)
 {
-    std::fflush(nullptr);
-    std::printf(" %.*s\n Vardel ends in error\n", int(line.size()), line.data());
-    std::fflush(stdout);
-    std::exit(1);
+    listline(" " + std::string(line));
+    recio::stopwith(" Error");
+}
+
+void mmpsistop()
+{
+    msgreport(kMsgFatal, "ERROR IN MMPSI", 1);
+    recio::stopwith(" Error"); // not reached: a fatal message stops the run
 }

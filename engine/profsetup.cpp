@@ -23,12 +23,6 @@ constexpr double kLn2 = std::numbers::ln2;
 constexpr double kDeg = kPi / 180.0;
 constexpr double kOnGrid = 1e-9; // in steps
 
-// The one place where a failing digamma function ends the run.
-[[noreturn]] void mmpsistop()
-{
-    engineabort("ERROR IN MMPSI");
-}
-
 // Index of a grid point from a distance above the shifted minimum; clamped
 // well inside the int range so that far-away reflections stay harmless.
 int gridindex(double q)

@@ -151,7 +151,7 @@ TEST(ProfilesDeathTest, DigammaPoleEndsTheRun)
             phasesets.mixmax[P] = 20.0;
             pfx::profile(P, profiletype::pearson7);
         },
-        testing::ExitedWithCode(1), " ERROR IN MMPSI\n Vardel ends in error");
+        testing::ExitedWithCode(1), "ERROR IN MMPSI");
 }
 
 int firstnonzero(const std::vector<double>& y)

@@ -1,0 +1,400 @@
+// ICSD and CSD CIF import: rdicsdcif and rdcsdcif, twins sharing one line loop.
+
+#include "datain/cifimport.hpp"
+
+#include "control/runctl.hpp"
+#include "control/text.hpp"
+#include "platform/recio.hpp"
+#include "store/spacegroup.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Source { icsd, csd };
+
+// A CIF line as a working field: tabs are CIF white space like blanks.
+std::string workline(std::string line)
+{
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    return line;
+}
+
+// Cuts the first word off rest (left-justified afterwards); restlen is the
+// significant length of what is left, -1 when nothing is.
+std::string nextword(std::string& rest, int& restlen)
+{
+    std::string word(rest.size(), ' ');
+    int used = 0;
+    cutword(rest, static_cast<int>(rest.size()), restlen, word, static_cast<int>(word.size()), used);
+    return word.substr(0, used);
+}
+
+std::string lowered(std::string s)
+{
+    lowcase(s, static_cast<int>(s.size()));
+    return s;
+}
+
+std::string rtrimmed(std::string_view s)
+{
+    std::size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+    return std::string(s.substr(0, n));
+}
+
+// The quoted value of a name or symbol line: the text between the first and
+// the last apostrophe; without a pair of apostrophes the whole text, trimmed.
+std::string quoted(const std::string& text)
+{
+    const std::size_t first = text.find('\'');
+    const std::size_t last = text.rfind('\'');
+    if (first == std::string::npos || first == last) return rtrimmed(text);
+    return text.substr(first + 1, last - first - 1);
+}
+
+// Reads the numbers of text. False for a bad word.
+bool numbers(std::string text, std::vector<double>& reals, std::vector<int>& wholes)
+{
+    std::array<double, kMaxNumbers> r{};
+    std::array<int, kMaxNumbers> w{};
+    int count = 0;
+    int st = 0;
+    getnumbers(text, static_cast<int>(text.size()), r, w, count, st);
+    reals.assign(r.begin(), r.begin() + count);
+    wholes.assign(w.begin(), w.begin() + count);
+    return st != -1;
+}
+
+// The coordinate part of an atom line: the text up to the end of the word
+// that holds the n-th decimal point, or, when the line has fewer points, its
+// first n words. Standard uncertainties "(...)" are blanked.
+std::string coordtext(const std::string& rest, int n)
+{
+    std::string text;
+    int points = 0;
+    std::size_t at = std::string::npos;
+    for (std::size_t i = 0; i < rest.size(); ++i)
+        if (rest[i] == '.' && ++points == n) {
+            at = i;
+            break;
+        }
+    if (at != std::string::npos) {
+        const std::size_t blank = rest.find(' ', at);
+        text = rest.substr(0, blank);
+    } else {
+        std::string work = rest;
+        int restlen = static_cast<int>(work.size());
+        for (int k = 0; k < n && restlen > 0; ++k) text += nextword(work, restlen) + " ";
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '(') continue;
+        std::size_t close = text.find(')', i);
+        if (close == std::string::npos) close = text.size() - 1;
+        std::fill(text.begin() + static_cast<std::ptrdiff_t>(i),
+                  text.begin() + static_cast<std::ptrdiff_t>(close) + 1, ' ');
+        i = close;
+    }
+    return text;
+}
+
+// Normalises a 16-character lower-case symbol in the way the phase reader
+// does: "-3" in the second part of a cubic symbol loses its minus sign.
+std::string normalsymbol(std::string sym)
+{
+    sym.resize(16, ' ');
+    lowcase(sym, 16);
+    if (sym.compare(4, 2, "-3") == 0) sym = sym.substr(0, 4) + "3" + sym.substr(6) + " ";
+    return sym;
+}
+
+class Importer {
+public:
+    Importer(Source src, std::string_view outdir, std::string_view cifpath, int& status,
+             std::string& errtext)
+        : src_(src), outdir_(rtrimmed(outdir)), cifpath_(rtrimmed(cifpath)), status_(status),
+          errtext_(errtext)
+    {
+        const std::size_t slash = cifpath_.rfind('/');
+        std::string name = slash == std::string::npos ? cifpath_ : cifpath_.substr(slash + 1);
+        // The extension is dropped: ".cif" or ".cmf", else whatever follows the last ".".
+        if (name.size() > 4 && name[name.size() - 4] == '.')
+            name.resize(name.size() - 4);
+        else if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0)
+            name.resize(dot);
+        stem_ = name;
+    }
+
+    int run();
+
+private:
+    bool line(std::string text);
+    bool atomline(std::string rest, int restlen);
+    bool startstructure();
+    bool write(std::string_view fmt, const std::vector<recio::OutItem>& items);
+    bool error(std::string_view reason);
+    std::string phasename(int k) const;
+
+    Source src_;
+    std::string outdir_;
+    std::string cifpath_;
+    std::string stem_;
+    int& status_;
+    std::string& errtext_;
+
+    int unitcif_ = unitnos.datafile;
+    int unitpha_ = unitnos.cfgcopy;
+    int lineno_ = 0;
+    std::string rawline_;
+    int count_ = 0;         // structures started
+    bool phaseopen_ = false;
+    std::string codetext_;
+    bool nameflag_ = false; // the current structure has its title
+    bool atomloop_ = false;
+    std::array<double, 6> cell_{};
+    int z_ = 0;
+};
+
+std::string Importer::phasename(int k) const
+{
+    std::string base = outdir_.empty() ? stem_ : outdir_ + "/" + stem_;
+    if (k <= 1) return base + ".pha";
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "_%02d", k - 1);
+    return base + suffix + ".pha";
+}
+
+bool Importer::error(std::string_view reason)
+{
+    status_ = -1;
+    errtext_ = "Error in CIF file " + cifpath_ + ", line " + std::to_string(lineno_) + " (" +
+               std::string(reason) + "): " + rtrimmed(rawline_);
+    return false;
+}
+
+bool Importer::write(std::string_view fmt, const std::vector<recio::OutItem>& items)
+{
+    if (!phaseopen_) return error("no structure has started: no name or code line before it");
+    if (!recio::writef(unitpha_, fmt, items).ok()) {
+        status_ = -1;
+        errtext_ = "Write error on phase file " + phasename(count_) + " while reading " + cifpath_ +
+                   ", line " + std::to_string(lineno_);
+        return false;
+    }
+    return true;
+}
+
+bool Importer::startstructure()
+{
+    if (phaseopen_) recio::closeunit(unitpha_);
+    phaseopen_ = false;
+    ++count_;
+    const std::string path = phasename(count_);
+    const recio::IoResult r =
+        recio::openunit(unitpha_, path, recio::Status::unknown, recio::Form::formatted);
+    if (!r.ok()) {
+        --count_;
+        char code[8];
+        std::snprintf(code, sizeof code, "%5d", r.code);
+        status_ = -1;
+        errtext_ = std::string("Open error, code =") + code + " file is " + path;
+        return false;
+    }
+    phaseopen_ = true;
+    return true;
+}
+
+bool Importer::atomline(std::string rest, int restlen)
+{
+    std::string element;
+    int nwanted = 0;
+    if (src_ == Source::icsd) {
+        // Type symbol: the element symbol and a charge, Si4+ or O2-.
+        const std::string type = lowered(nextword(rest, restlen));
+        if (type.size() < 3 && restlen <= 0) return error("atom line ends after the type symbol");
+        std::size_t letters = 0;
+        while (letters < type.size() && type[letters] >= 'a' && type[letters] <= 'z') ++letters;
+        if (letters < 1 || letters > 2) return error("no element symbol in the type symbol");
+        element = type.substr(0, letters);
+        nextword(rest, restlen); // site multiplicity
+        const std::string wyckoff = nextword(rest, restlen);
+        if (wyckoff.size() >= 3 || restlen <= 0)
+            return error("no Wyckoff letter followed by coordinates");
+        nwanted = 4;
+    } else {
+        nextword(rest, restlen); // not used
+        element = nextword(rest, restlen);
+        if (element.size() >= 3 || restlen <= 0)
+            return error("no element symbol followed by coordinates");
+        nwanted = 3;
+    }
+    std::vector<double> v;
+    std::vector<int> whole;
+    const std::string text = coordtext(rest.substr(0, static_cast<std::size_t>(restlen)), nwanted);
+    if (!numbers(text, v, whole) || static_cast<int>(v.size()) != nwanted)
+        return error(nwanted == 4 ? "atom line needs exactly x, y, z and occupancy"
+                                  : "atom line needs exactly x, y and z");
+    element.resize(3, ' ');
+    if (src_ == Source::icsd)
+        return write("('Coord ', A3, 3F8.4, 2F8.4)", {element, v[0], v[1], v[2], 1.0, v[3]});
+    return write("('Coord ', A3, 4F8.4)", {element, v[0], v[1], v[2], 1.0});
+}
+
+bool Importer::line(std::string text)
+{
+    int restlen = 0;
+    leftjust(text, static_cast<int>(text.size()), restlen);
+    if (restlen < 0) { // a blank line ends the atom loop
+        atomloop_ = false;
+        return true;
+    }
+    text.resize(static_cast<std::size_t>(restlen));
+    if (src_ == Source::csd && lowered(text.substr(0, 5)) == "loop_") {
+        atomloop_ = false;
+        return true;
+    }
+    if (text[0] == '>') return true;
+
+    std::string rest = text;
+    const std::string word = lowered(nextword(rest, restlen));
+    const std::string value = restlen > 0 ? rest.substr(0, static_cast<std::size_t>(restlen)) : "";
+
+    if (src_ == Source::icsd) {
+        if (word == "_database_code_icsd") {
+            codetext_ = "  (" + value.substr(0, 17) + " - ICSD)";
+            nameflag_ = false;
+            return true;
+        }
+        if (word == "_chemical_name_mineral" || word == "_chemical_name_systematic") {
+            if (nameflag_ || restlen < 2) return true;
+            if (!startstructure()) return false;
+            nameflag_ = true;
+            return write("('Title  ', A)", {rtrimmed(quoted(lowered(value))) + codetext_.substr(0, 20)});
+        }
+        if (word == "_atom_site_calc_flag") {
+            atomloop_ = true;
+            return true;
+        }
+    } else {
+        if (word == "_database_code_csd") {
+            if (restlen < 2) return error("database code missing");
+            codetext_ = "  (" + value.substr(0, 17) + " - CSD)";
+            if (!startstructure()) return false;
+            return write("('Title  ', A)", {rtrimmed(lowered(value)) + codetext_.substr(0, 20)});
+        }
+        if (word == "_ccdc_atom_site_base") {
+            atomloop_ = true;
+            return true;
+        }
+    }
+    if (atomloop_) return atomline(rest, restlen);
+
+    if (word == "_symmetry_space_group_name_h-m" || word == "_space_group_name_h-m_alt") {
+        if (restlen <= 1) return error("space-group symbol missing");
+        std::string symbol = quoted(lowered(value));
+        symbol.resize(std::max<std::size_t>(symbol.size(), 80), ' ');
+        int one = 1;
+        int sgstatus = 0;
+        sgcheck(symbol, 80, one, sgstatus);
+        if (sgstatus == -1) {
+            // The symbol is still written; the phase reader will refuse it.
+            error("space-group symbol not accepted");
+            status_ = -1;
+        }
+        const std::string sym = normalsymbol(symbol.substr(0, 16));
+        return write("('space ', A)", {rtrimmed(sym)});
+    }
+
+    std::size_t third = 0;
+    for (int n = 0; n < 3 && third != std::string::npos; ++n)
+        third = word.find('_', n == 0 ? 0 : third + 1);
+    const std::string head = third == std::string::npos ? word : word.substr(0, third + 1);
+    const std::string tail = third == std::string::npos ? "" : word.substr(third + 1);
+
+    if (head == "_cell_length_" || head == "_cell_angle_") {
+        std::vector<double> v;
+        std::vector<int> whole;
+        if (!numbers(value.substr(0, value.find('(')), v, whole) || v.empty())
+            return error("cell value is not a number");
+        if (head == "_cell_length_") {
+            if (tail == "a") cell_[0] = v[0];
+            if (tail == "b") cell_[1] = v[0];
+            if (tail == "c") cell_[2] = v[0];
+            return true;
+        }
+        if (tail == "alpha") {
+            cell_[3] = v[0];
+        } else if (tail == "beta") {
+            cell_[4] = v[0];
+        } else {
+            cell_[5] = v[0];
+            return write("('cell ', 3F9.3, 1X, 3F8.3)",
+                         {cell_[0], cell_[1], cell_[2], cell_[3], cell_[4], cell_[5]});
+        }
+        return true;
+    }
+    if (word == "_cell_formula_units_z") {
+        std::vector<double> v;
+        std::vector<int> whole;
+        if (!numbers(value, v, whole) || v.size() != 1) return error("Z is not one number");
+        z_ = whole[0];
+        // I2 while Z fits, otherwise as many digits as it needs.
+        const int width = std::max<int>(2, static_cast<int>(std::to_string(z_).size()));
+        return write("('z ', I" + std::to_string(width) + ")", {z_});
+    }
+    return true;
+}
+
+int Importer::run()
+{
+    const recio::IoResult r =
+        recio::openunit(unitcif_, cifpath_, recio::Status::old, recio::Form::formatted);
+    if (!r.ok()) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%5d", r.code);
+        status_ = -1;
+        errtext_ = std::string("Open error, code =") + code + " file is " + cifpath_;
+        return 0;
+    }
+    bool ok = true;
+    std::string raw;
+    while (ok) {
+        const recio::IoResult rd = recio::readline(unitcif_, raw);
+        if (rd.cls == recio::IoClass::eof) break;
+        ++lineno_;
+        if (!rd.ok()) {
+            rawline_.clear();
+            ok = error("read error, code " + std::to_string(rd.code));
+            break;
+        }
+        if (lineno_ == 1) continue;
+        rawline_ = raw;
+        ok = line(workline(raw));
+    }
+    recio::closeunit(unitcif_);
+    if (phaseopen_) {
+        // The structure being read when the error came is incomplete: its file goes.
+        recio::closeunit(unitpha_, !ok);
+        if (!ok) --count_;
+    }
+    phaseopen_ = false;
+    return count_;
+}
+
+} // namespace
+
+int rdicsdcif(std::string_view outdir, std::string_view cifpath, int& status, std::string& errtext)
+{
+    Importer imp(Source::icsd, outdir, cifpath, status, errtext);
+    return imp.run();
+}
+
+int rdcsdcif(std::string_view outdir, std::string_view cifpath, int& status, std::string& errtext)
+{
+    Importer imp(Source::csd, outdir, cifpath, status, errtext);
+    return imp.run();
+}
