@@ -5,11 +5,16 @@
 #include "control/fileopen.hpp"
 #include "control/listing.hpp"
 #include "control/workflow.hpp"
+#include "datain/pattern.hpp"
+#include "datain/phasenames.hpp"
 #include "dialogs/dirhelp.hpp"
 #include "platform/recio.hpp"
 #include "rietveld/results.hpp"
+#include "gui/texthelp.hpp"
 #include "store/lists.hpp"
+#include "store/patlists.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -107,16 +112,29 @@ void dasummary()
     int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
     listinfo(12, count, first, last, hdrlen, length);
     if (first != -1) {
-        // The pattern's counts and range lines come with the pattern loader;
-        // an empty line parts them from the phases. Without a pattern the
-        // caller's empty line stands alone.
+        int npts = 0;
+        ldpattern(npts);
+        listline(std::string(10, ' ') + " Counts: " + fmti(npts, 6));
+        listline(std::string(10, ' ') + " Range:  " + fmtf(tthrange.min, 8, 3) + fmtf(tthrange.max, 8, 3) +
+                 fmtf(tthrange.step, 8, 3));
+        // Without a pattern the caller's empty line stands alone.
         listline("");
     }
     listline(std::string(10, ' ') + " Phases in the mixture: ");
     first = -1;
     listinfo(13, count, first, last, hdrlen, length);
     if (first != -1) {
-        // One line per phase comes with the loader of the phase blocks.
+        int n = 0;
+        ldphpar(n); // the global part: the phase count
+        n = phasefiles.count;
+        if (n > 0) ldphpar(n);
+        for (int p = 1; p <= n; ++p) {
+            std::string dir(80, ' '), name(80, ' ');
+            splitpath(phasefiles.name[p], dir, name);
+            name = std::string(rtrim(name));
+            name = name.substr(0, std::min(name.find('.'), std::size_t(11)));
+            listline(std::string(20, ' ') + padto(fmti(p, 2) + " " + name + " ", 15));
+        }
     }
     strat5req = 0;
     runflags.restart = 0;

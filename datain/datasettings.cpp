@@ -4,3 +4,5 @@
 PhaseSets phasesets;
 WaveCount wavecount;
 DataSettings datasettings;
+double patzero = 0;
+double reductlimit = 1.0;

@@ -1,4 +1,5 @@
-// Error ends of the pattern calculation (see engineabort.hpp).
+// Error ends of the pattern calculation (see engineabort.hpp). The listing
+// is unit 6 (standard output until a listing file is opened on it).
 #include "engine/engineabort.hpp"
 
 #include <string>
@@ -10,6 +11,9 @@
 void engineabort(std::string_view line)
 {
     listline(" " + std::string(line));
+    listline("");
+    listline("");
+    listline(" Vardel ends in error");
     recio::stopwith(" Error");
 }
 

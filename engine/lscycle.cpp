@@ -15,7 +15,7 @@
 #include "engine/normal.hpp"
 #include "engine/profiles.hpp"
 #include "platform/recio.hpp"
-#include "prelim/bkgmodel.hpp"
+#include "prelim/background.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/results.hpp"
 #include "rietveld/workstore.hpp"
@@ -39,7 +39,7 @@ void roughall()
 }
 
 // Last place of the phase's atoms.
-int lastatomplace(int p) { return 50 + 5 * std::min(phatoms.count[p], kMaxAtomsPerPhase); }
+int lastatomplace(int p) { return 50 + 5 * std::min(atomcount(p), kMaxAtomsPerPhase); }
 
 void keepprevious()
 {
@@ -216,21 +216,21 @@ void lscycle(int kstage, int k, int nslots, int nactot)
         if (pass == 1) keepprevious();
         rfactors(nactot, 0);
         if (pass == 1) {
-            if (!std::isfinite(chisq.cur))
+            if (!std::isfinite(chisq.current))
                 msgreport(kMsgFatal, "The calculated pattern is not finite before the least-squares solution", 1);
             lebail();
             if (KSTOP == 1) return;
-            chisq.prev = chisq.cur;
+            chisq.previous = chisq.current;
             if (nactot > 0) buildnormal(k, nactot);
             continue;
         }
         if (printlevel > 0) {
             listline("");
-            listline("  CHI**2 = " + fmte(chisq.cur, 10, 4) + "  CHI**2 Old = " + fmte(chisq.prev, 10, 4) +
+            listline("  CHI**2 = " + fmte(chisq.current, 10, 4) + "  CHI**2 Old = " + fmte(chisq.previous, 10, 4) +
                      std::string(4, ' ') + " Refined Param. = " + fmti(nactot, 3));
         }
-        const bool finite = std::isfinite(chisq.cur) && newvaluesfinite();
-        if (!finite || f * chisq.prev < chisq.cur) {
+        const bool finite = std::isfinite(chisq.current) && newvaluesfinite();
+        if (!finite || f * chisq.previous < chisq.current) {
             restorecycle(k);
             // the restored values give the pattern of before the cycle
             clearcalc(derglob);
@@ -243,10 +243,10 @@ void lscycle(int kstage, int k, int nslots, int nactot)
         }
         KSTOP = 0;
         if (kstage != 5 && lsfixeddamping <= 0) {
-            int m = dampmultiplier(chisq.prev, chisq.cur);
+            int m = dampmultiplier(chisq.previous, chisq.current);
             if (kstage >= 3) m = std::min(m, k);
             int F = tightmode == 1 ? std::min(m, 5) : m;
-            if (nph == 1 && phatoms.count[1] == 1 && phasesets.intmodel[1] == 1 && steprun.prelim == 1) F = 1;
+            if (nph == 1 && atomcount(1) == 1 && phasesets.intmodel[1] == 1 && steprun.prelim == 1) F = 1;
             setdamping(F);
         }
         if (k < nslots) convtest(k, nactot);

@@ -4,20 +4,17 @@
 // cycle calls. Each is specified with its owner; the cycle relies only on
 // the effects named here.
 
-#include "engine/workarrays.hpp"
+#include <array>
 
-// Calculated pattern: clears yc and derglob and sets the corrected 2-theta;
-// the background curve; yc from the scaled phase profiles with the R factors
-// and chisq.cur.
-void clearcalc(Array2<double>& derglob);
-void calcbkg(int spare);
-void rfactors(int nparams, int spare);
+#include "engine/calcpat.hpp" // clearcalc, calcbkg, rfactors
+#include "engine/workarrays.hpp"
+#include "rietveld/params.hpp"
 
 // Intensity terms of one phase.
-void strfactors(int p, int mode, const Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1);
-void lpfactor(int p, const Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1);
+void strfactors(int p, int mode, Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1);
+void lpfactor(int p, Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1);
 void roughness(int p, Array3<double>& setfc, Array3<double>& setfc1);
-void maxintens(int p, const Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1);
+void maxintens(int p, Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1);
 
 // Phase selectors: symmetry, atoms, scattering types of phase p made current.
 void selphsym(int p);
@@ -28,15 +25,29 @@ void selphtypes(int p);
 // values, orientation factors, the Le Bail partition of one phase.
 void tieflags(int p);
 void blockparam(int p);
-void pofactors(int p, const Array3<int>& ihkl, Array3<double>& setfc1);
-void reflpvii(int p, int work, const Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+void pofactors(int p, Array3<int>& ihkl, Array3<double>& setfc1);
+void reflpvii(int p, int work, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
               Array3<double>& setfc1, Array3<double>& fobs);
-void reflpvoigt(int p, int work, const Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+void reflpvoigt(int p, int work, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
                 Array3<double>& setfc1, Array3<double>& fobs);
-void reflgauss(int p, int work, const Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+void reflgauss(int p, int work, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
                Array3<double>& setfc1, Array3<double>& fobs);
-void refllorentz(int p, int work, const Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+void refllorentz(int p, int work, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
                  Array3<double>& setfc1, Array3<double>& fobs);
 
 // Stored amplitudes per phase and reflection (external or stored Le Bail |F|).
 double storedamp(int p, int refl);
+
+// Working atoms of phase p: their number, value k (1 x, 2 y, 3 z, 4 B, 5 the
+// stored occupancy) of atom a, and the atom's site factor. They read the
+// atom tables that the phase loaders fill.
+int atomcount(int p);
+double& atomvalue(int p, int a, int k);
+double atomsite(int p, int a);
+
+// The table the three read until the phase tables are part of the program.
+struct StandinAtoms {
+    std::array<int, kMaxPhases + 1> count{};
+    std::array<std::array<std::array<double, 6>, kMaxAtomsPerPhase + 1>, kMaxPhases + 1> v{};
+};
+extern StandinAtoms standinatoms;

@@ -162,7 +162,7 @@ void lssolve(int slot, int n)
     const int npts = patarrays.npts;
     const bool esdok = npts - n > 0;
     if (!esdok) msgreport(0, "Not more points than refined parameters: the e.s.d.s are set to -1", 2);
-    s.sigma2 = esdok ? chisq.cur / double(npts - n) : 0;
+    s.sigma2 = esdok ? chisq.current / double(npts - n) : 0;
 
     if (printlevel == 1) {
         listline("");
@@ -269,7 +269,7 @@ void restorecycle(int slot)
             back(p, 1, 6);
             phasecellsetup(p);
         }
-        if (atoms) back(p, 51, 50 + 5 * phatoms.count[p]);
+        if (atoms) back(p, 51, 50 + 5 * atomcount(p));
         if (planes) back(p, parslot::po1, parslot::po3);
         if (fracs) back(p, parslot::f02, parslot::f03);
         const int model = phasesets.intmodel[p];

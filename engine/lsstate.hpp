@@ -1,20 +1,16 @@
 #pragma once
-// Shared words of the least-squares refinement: the chi-square of the last
-// and the previous calculated pattern `chisq`, the damping factors
+// Shared words of the least-squares refinement: the damping factors
 // `dampfac` with their bases `shiftbase`, the stop word `KSTOP`, the cycle
-// counter, the tight mode of the automatic strategies, the per-phase
-// switches of the calculated pattern `phaseon`, and the marks of blocked
-// parameter groups `blockmarks`.
+// counter, the tight mode of the automatic strategies and the marks of
+// blocked parameter groups `blockmarks`. The chi-square words `chisq` are
+// those of the calculated pattern (engine/calcpat.hpp), the per-phase
+// switches `phaseon` those of rietveld/rietwords.hpp.
 
 #include <array>
 
 #include "datain/datasettings.hpp"
-
-struct ChiSq {
-    double cur = 0;   // sum of w diff^2 of the last calculated pattern
-    double prev = 0;  // the same before the current cycle's solution
-};
-extern ChiSq chisq;
+#include "engine/calcpat.hpp"
+#include "rietveld/rietwords.hpp"
 
 // Damping factors that multiply every shift: general (zero, Abs1, Abs2,
 // profile, anisotropic and orientation values), cell, atoms, background.
@@ -30,9 +26,6 @@ inline constexpr DampFac shiftbase{0.1, 0.5, 0.1, 0.1};
 extern int KSTOP;       // 1: the last cycle was rejected or the cycle limit reached
 extern int cyclecount;  // cycles run in this refinement
 extern int tightmode;   // 1 tight, 100 normal
-
-// Per phase: 1 when the phase takes part in the calculated pattern.
-extern std::array<int, kMaxPhases + 1> phaseon;
 
 // Blocked groups per phase: cell, shape (Asym, m0, m1, m2), width (w, v, u).
 struct BlockMarks {

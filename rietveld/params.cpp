@@ -7,12 +7,9 @@ AnisoFlags anisoflags;
 GlobFlags globflags;
 int ncycslots = kCycleSlots;
 PhPars phpars;
-int printlevel = 1;
 double epsconv = 0.3;
 AtomInts sitecount{}, sitepartner{};
-std::array<double, kMaxPhases + 1> wfraction{};
 std::array<std::array<double, 7>, kMaxPhases + 1> startcell{};
-PhAtoms phatoms;
 
 namespace {
 std::array<std::string, 100> makenames()
@@ -47,6 +44,7 @@ int parnameindex(int p, int place)
     return place - 1995;
 }
 
+#include "engine/lsservices.hpp"
 #include "rietveld/workstore.hpp"
 
 double& parvalue(int p, int place)
@@ -56,7 +54,7 @@ double& parvalue(int p, int place)
     if (place <= 50) return phasesets.phrecord.at(p).at(place - 6);
     if (place <= 2050) {
         const int a = (place - 51) / 5 + 1;
-        return phatoms.v.at(p).at(a).at((place - 51) % 5);
+        return atomvalue(p, a, (place - 51) % 5 + 1);
     }
     return phasesets.po.at(p).at(place - 2050);
 }

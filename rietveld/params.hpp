@@ -53,6 +53,17 @@ struct AnisoFlags {
 };
 extern AnisoFlags anisoflags;
 
+// Weight fraction (0 to 1) of each phase.
+inline std::array<double, kMaxPhases + 1> wfraction{};
+
+// Per phase the mass absorption coefficient and the particle radius
+// (micrometres) of the microabsorption correction.
+struct PhAbsorb {
+    std::array<double, kMaxPhases + 1> mu{};
+    std::array<double, kMaxPhases + 1> radius{};
+};
+inline PhAbsorb phabsorb;
+
 namespace anisosw {
 inline constexpr int w = 1, v = 2, u = 3, m0 = 4, m1 = 5, m2 = 6;
 }
@@ -93,9 +104,7 @@ struct PhPars {
 };
 extern PhPars phpars;
 
-// Print level of the RIETVELD directive (0 quiet, 1 default, 2 reflection
-// lists, 10 debugging lines) and the convergence criterion eps.
-extern int printlevel;
+// Convergence criterion eps of the refinement (RIETVELD "epsc").
 extern double epsconv;
 
 // Atoms sharing a site, per phase and atom (1..500): the number of atoms on
@@ -105,18 +114,8 @@ inline constexpr int kMaxAtomsPerPhase = 500;
 using AtomInts = std::array<std::array<int, kMaxAtomsPerPhase + 1>, kMaxPhases + 1>;
 extern AtomInts sitecount, sitepartner;
 
-// Weight fraction of every phase (0 to 1) and the cell at the start of the
-// refinement.
-extern std::array<double, kMaxPhases + 1> wfraction;
+// The cell of every phase at the start of the refinement.
 extern std::array<std::array<double, 7>, kMaxPhases + 1> startcell;
-
-// Working atoms of every phase: x, y, z (fractions), B (A^2) and the stored
-// occupancy per atom, in parameter-slot order (place 51 + 5 (a - 1) + q).
-struct PhAtoms {
-    std::array<int, kMaxPhases + 1> count{};
-    std::array<std::array<std::array<double, 5>, kMaxAtomsPerPhase + 1>, kMaxPhases + 1> v{};
-};
-extern PhAtoms phatoms;
 
 // The 99 eight-character parameter names of the listings (places 1..99):
 // cell, profile, anisotropic, atom, orientation, then the global names.
@@ -128,5 +127,5 @@ int parnameindex(int p, int place);
 
 // The working value of phase place `place` of phase p, or of global place
 // `place` when p is 0: the global values, the phase's cell (phcells), its
-// 44-value record, its atoms (phatoms) and its orientation values.
+// 44-value record, its atoms (atomvalue) and its orientation values.
 double& parvalue(int p, int place);

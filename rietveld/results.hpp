@@ -14,6 +14,9 @@ inline Resultflags resultflags;
 // RIETVELD "noau": 1 when no automatic strategy is to run.
 inline int strat5req = 0;
 
+// Weighting scheme of the fits: 1 unit weights, 2 1/y, 3 1/y^2.
+inline int weightscheme = 2;
+
 // Step being run: (1, 0) preliminary, (0, 1) Rietveld, (0, 0) otherwise.
 struct Steprun {
     int prelim = 0;

@@ -21,16 +21,23 @@ extern NPhaseWork nphasework;
 
 // The working pattern: a regular grid of npts points from tthmin to tthmax
 // (degrees 2-theta) with the given step; tthcorr is 2-theta minus twice the
-// zero shift and is kept current when the zero changes.
+// zero shift and is kept current when the zero changes. Per point also: the
+// observed counts y (net counts once a fixed background is subtracted), the
+// weight w, the point factor (1.0; a factor of the polynomial background),
+// the calculated background bkg, the calculated net pattern yc (sum of the
+// scaled phase profiles, without background) and the fixed background
+// fixbkg interpolated from the background points.
 struct PatArrays {
     int npts = 0;
     double tthmin = 0, tthmax = 0, step = 0;
     std::array<double, kMaxPoints + 1> tth{};
     std::array<double, kMaxPoints + 1> tthcorr{};
-    std::array<double, kMaxPoints + 1> y{};      // observed counts
-    std::array<double, kMaxPoints + 1> w{};      // weight 1/sigma^2
-    std::array<double, kMaxPoints + 1> bkg{};    // background curve
-    std::array<double, kMaxPoints + 1> yc{};     // calculated net pattern (sum of scaled phases)
+    std::array<double, kMaxPoints + 1> y{};
+    std::array<double, kMaxPoints + 1> w{};
+    std::array<double, kMaxPoints + 1> ptfactor{};
+    std::array<double, kMaxPoints + 1> bkg{};
+    std::array<double, kMaxPoints + 1> yc{};
+    std::array<double, kMaxPoints + 1> fixbkg{};
 };
 extern PatArrays patarrays;
 
@@ -49,3 +56,4 @@ extern std::array<int, kMaxPhases + 1> phfamily;
 
 // Number of atoms of each phase.
 extern std::array<int, kMaxPhases + 1> phatomcount;
+

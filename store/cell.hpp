@@ -13,6 +13,7 @@
 // a*, b*, c*, in the frame with x along a* and z along c; so M M^T = G,
 // N N^T = G* and M N^T = I.
 
+#include "store/curcell.hpp"
 #include <array>
 #include <span>
 
@@ -30,14 +31,6 @@ struct Phasecell {
 };
 inline Phasecell phasecell;
 
-// The current phase's cell for the reflection routines (words 1 to 12):
-// a b c (Angstrom); alpha beta gamma (degrees as written, radians after
-// recipcell); a* b* c* (1/Angstrom); cos alpha*, cos beta*, cos gamma*.
-struct Curcell {
-    std::array<double, 12> w{};
-    double& operator()(int i) { return w.at(i - 1); }
-};
-inline Curcell curcell;
 
 // Writes phase p's block of list 1 from cell = a b c, then the angles (in
 // degrees when the first angle is 1.5 or more, else their cosines), then

@@ -19,7 +19,7 @@
 #include "engine/shiftcheck.hpp"
 #include "engine/workarrays.hpp"
 #include "platform/recio.hpp"
-#include "prelim/bkgmodel.hpp"
+#include "prelim/background.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/results.hpp"
 #include "rietveld/workstore.hpp"
@@ -33,12 +33,12 @@ void resetall()
     lsgroups = LsGroups{};
     phasesets = PhaseSets{};
     phpars = PhPars{};
-    phatoms = PhAtoms{};
+    standinatoms = StandinAtoms{};
     sitecount = {};
     sitepartner = {};
     globpars = {};
     nphasework = NPhaseWork{};
-    bkgmode = BkgModel{};
+    bkgmode = Bkgmode{};
     dampfac = shiftbase;
     KSTOP = 0;
     tightmode = 100;
@@ -73,6 +73,7 @@ Linear loadlinear()
         double p1 = 0, p2 = 0;
         in >> patarrays.tth[i] >> patarrays.y[i] >> patarrays.w[i] >> p1 >> p2;
         patarrays.tthcorr[i] = patarrays.tth[i];
+        patarrays.ptfactor[i] = 1.0;
         phprofile(i, 1) = p1;
         phprofile(i, 2) = p2;
     }
@@ -85,8 +86,8 @@ Linear loadlinear()
     for (auto& v : L.esd) in >> v;
     for (auto& r : L.corr)
         for (auto& v : r) in >> v;
-    bkgmode.mode = 1;
-    bkgmode.polyterms = 4;
+    bkgmode.code = 1;
+    bkgmode.polydegree = 4;
     bkgmode.nbkgterms = 4;
     bkgmode.reftth = ref;
     allocreflarrays(1, 2, L.n);
@@ -134,10 +135,10 @@ TEST(LsCycle, NormalMatrixRows)
     globflags(1, globgroup::abs1) = 0;
 
     // Interpolation-point background: no rows.
-    bkgmode.mode = 2;
+    bkgmode.code = 2;
     bkgmode.nbkgterms = 0;
     EXPECT_EQ(lsnumber(1), 2);
-    bkgmode.mode = 1;
+    bkgmode.code = 1;
     bkgmode.nbkgterms = 4;
 
     // X = 0: 1, 0, 0, 0 and zb = -2 c1 / 2theta_ref.
@@ -167,7 +168,7 @@ TEST(LsCycle, NormalMatrixRows)
 
     // A shared site gives one set of rows; the merged atom none; the Occ row
     // is own minus partner, x is the sum.
-    phatoms.count[1] = 2;
+    standinatoms.count[1] = 2;
     lsgroups.atoms[1] = 1;
     sitecount[1][1] = 2;
     sitepartner[1][1] = 2;
@@ -275,7 +276,7 @@ TEST(LsCycle, AcceptanceOfAChiSquareRise)
         const double s0 = g / a;
         phasesets.phrecord[1][8] = s0;
         lscycle(5, 1, 1, 1);
-        const double best = chisq.cur;
+        const double best = chisq.current;
         const double delta = std::sqrt(0.1 * best / a);
         const double D = 1 + std::sqrt((1.1 * rise - 1) / 0.1);
         phasesets.phrecord[1][8] = s0 - delta;
@@ -439,7 +440,7 @@ TEST(ShiftChecks, ShapeLimitsAndValues)
 
     // B outside (0, 15] and a negative Scale go back and are blocked
     checkphase(10, 2, 0.5);
-    phatoms.count[1] = 3;
+    standinatoms.count[1] = 3;
     const double Bs[3] = {0.0, 15.0, 15.5};
     for (int a = 1; a <= 3; ++a) {
         phpars.prev(50 + 5 * (a - 1) + 4, 1) = 1.0;
@@ -460,7 +461,7 @@ TEST(ShiftChecks, ShapeLimitsAndValues)
 
     // a shared occupancy moves the opposite way
     checkphase(10, 2, 0.5);
-    phatoms.count[1] = 2;
+    standinatoms.count[1] = 2;
     sitecount[1][1] = 2;
     sitepartner[1][1] = 2;
     phpars.prev(55, 1) = 0.6;

@@ -1,0 +1,61 @@
+#pragma once
+// The calculated pattern and its agreement values: point weights
+// (calcweights), background curve (calcbkg), clearing of the calculated
+// columns (clearcalc), the sum of the scaled phase profiles with the R
+// factors and chi-square (rfactors), the full recalculation (calcpattern)
+// and the starting values of a Rietveld run (startvalues), plus the cell
+// volumes and ZMV products of the phases (zmvtab, filled by calczmv).
+//
+// The calculated pattern at a point is background + sum over the phases
+// of Scale x phprofile; yc of patarrays holds the sum without background.
+// For background modes 2 and 4 the R factors compare the raw counts with
+// the background plus the fixed background, weighted by the raw-count
+// weights `rawweights`.
+
+#include <array>
+
+#include "datain/datasettings.hpp"
+#include "engine/workarrays.hpp"
+#include "rietveld/workstore.hpp"
+
+// Places of `rfacs` (percent for the R values): sums of y, |diff|, net
+// counts, w y^2, w diff^2, w net^2, and Rp, Rp' (net), Rwp, Rwp', Re, GoF,
+// Re', GoF'.
+namespace rfac {
+inline constexpr int sumy = 1, sumd = 2, rp = 3, sumnet = 4, rpnet = 5, sumwy2 = 6, sumwd2 = 7,
+                     rwp = 8, sumwnet2 = 9, rwpnet = 10, re = 11, gof = 12, renet = 13, gofnet = 14;
+}
+inline std::array<double, 15> rfacs{};
+
+// Chi-square: the current sum of w diff^2 and that of the previous cycle.
+struct ChiSq {
+    double current = 0, previous = 0;
+};
+inline ChiSq chisq;
+
+// Weights of the raw counts, background modes 2 and 4.
+inline std::array<double, kMaxPoints + 1> rawweights{};
+
+// Per phase the cell volume V (cubic Angstrom) and ZMV = V x the mass of
+// the cell contents (atomic mass units).
+struct ZmvTab {
+    std::array<double, kMaxPhases + 1> v{};
+    std::array<double, kMaxPhases + 1> zmv{};
+};
+inline ZmvTab zmvtab;
+
+void calcweights();
+void calcbkg(int spare);
+void calczmv();
+void clearcalc(Array2<double>& derglob);
+// P: parameters subtracted from the point count in the expected R values.
+// A value whose denominator is 0 (no weighted counts, N - P <= 0) is 0.
+void rfactors(int P, int spare);
+void calcpattern(Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
+                 const Array3<double>& setfc, const Array3<double>& setfc1, int& spare);
+void startvalues(Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
+                 const Array3<double>& setfc, const Array3<double>& setfc1, int& spare);
+
+// The unscaled profile of phase p by its profiletype into phprofile.
+void profilebytype(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
+                  const Array3<double>& setfc, const Array3<double>& setfc1);

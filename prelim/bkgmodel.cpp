@@ -1,4 +1,0 @@
-// Instance of the background model settings.
-#include "prelim/bkgmodel.hpp"
-
-BkgModel bkgmode;

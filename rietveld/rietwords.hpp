@@ -1,0 +1,32 @@
+#pragma once
+// Words of the Rietveld step that the pattern calculation reads or sets:
+// the per-phase switches of the calculated pattern (`phaseon`, `profredo`),
+// the RIETVELD directive words (`printlevel`, the Brindley flag) and the
+// per-reflection widths `reflwidths`. The Rietveld step fills and completes these areas.
+// Phases are numbered 1 to kMaxPhases.
+
+#include <array>
+
+#include "datain/datasettings.hpp"
+#include "rietveld/params.hpp"  // wfraction
+#include "rietveld/results.hpp" // weightscheme
+
+// 1: the phase takes part in the calculated pattern.
+inline std::array<int, kMaxPhases + 1> phaseon{};
+// 1: calcpattern recomputes the phase's profile.
+inline std::array<int, kMaxPhases + 1> profredo{};
+
+// RIETVELD "prin": 0 quiet, 1 default, 2 reflection lists, 10 trace.
+inline int printlevel = 1;
+// RIETVELD "brin": 1 when the Brindley correction is asked for.
+inline int brindley = 0;
+
+// Per phase the 2-theta (degrees), mixing value and FWHM (degrees) of its
+// reflections, by reflection number within the phase.
+inline constexpr int kMaxWidths = 5000;
+struct ReflWidths {
+    std::array<std::array<double, kMaxWidths + 1>, kMaxPhases + 1> tth{};
+    std::array<std::array<double, kMaxWidths + 1>, kMaxPhases + 1> mix{};
+    std::array<std::array<double, kMaxWidths + 1>, kMaxPhases + 1> fwhm{};
+};
+inline ReflWidths reflwidths;

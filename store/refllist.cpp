@@ -1,0 +1,89 @@
+// Lists 6 and 36: the reflections of all phases, one record per row of
+// reftable, with the header words that go with them.
+
+#include "store/patlists.hpp"
+
+#include "platform/recio.hpp"
+#include "prelim/preforient.hpp"
+#include "rietveld/workstore.hpp"
+#include "store/bsfile.hpp"
+#include "store/lists.hpp"
+#include "store/reclist.hpp"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kReserved[9] = {11, 12, 13, 14, 16, 17, 18, 19, 20};
+
+void putreal(std::uint32_t* w, double v)
+{
+    const float f = static_cast<float>(v);
+    std::memcpy(w, &f, 4);
+}
+
+void writerefl(listtype k, std::span<const double> col1, std::span<const double> col2)
+{
+    const int rows = reftable.rows;
+    if (rows < 0 || rows > kMaxReflRows || col1.size() < static_cast<std::size_t>(rows) ||
+        col2.size() < static_cast<std::size_t>(kMaxReflRows) + rows)
+        recio::stopwith(" OVERFLOW in wrrefl");
+    store.top = store.base;
+    const int h = store.top;
+    putlisthdr(k);
+    storefits(k, h, kReflHdrLen + kReflRecLen);
+    for (int i = 6; i <= kReflHdrLen; ++i) store.setreal(h + i - 1, 0.0f);
+    putrechdr(h, 7, kReflRecLen, rows, kReflHdrLen);
+    for (int w : kReserved) store.setreal(h + w - 1, static_cast<float>(listreserved.reflword[w]));
+    store.setreal(h + 20, static_cast<float>(pofactwork));
+    store.setint(h + 21, nphasework.maxrefl);
+
+    Recreader st;
+    recliststart(st, k, h);
+    static constexpr int kCols[11] = {1, 2, 3, 4, 8, 9, 10, 11, 13, 12, 6};
+    std::uint32_t rec[kReflRecLen] = {};
+    for (int i = 1; i <= rows; ++i) {
+        for (int j = 0; j < 11; ++j) putreal(rec + j, reftable.at(i, kCols[j]));
+        for (int j = 1; j <= 3; ++j) putreal(rec + 10 + j, reftable.rowword[j][i]);
+        putreal(rec + 14, col2[i - 1]);
+        putreal(rec + 15, col2[kMaxReflRows + i - 1]);
+        putreal(rec + 16, col1[i - 1]);
+        reclistput(st, rec);
+    }
+    reclistend(st);
+}
+
+bool wholein(float v, int lo, int hi, int& out)
+{
+    if (!std::isfinite(v) || v < lo - 0.5f || v > hi + 0.5f) return false;
+    out = static_cast<int>(std::lround(v));
+    return std::fabs(v - out) < 1e-3f;
+}
+
+void loadrefl(listtype k, int& nrefl)
+{
+    store.top = store.base;
+    const int h = store.top;
+    int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
+    listinfo(k, count, first, last, hdrlen, length);
+    reclistopen(reflreader, k);
+    int reclen = 0, nrec = 0, hwords = 0;
+    if (!wholein(store.real(h + 6), kReflRecLen, kReflRecLen, reclen) ||
+        !wholein(store.real(h + 7), 0, kMaxReflRows, nrec) ||
+        !wholein(store.real(h + 9), kReflHdrLen, kReflHdrLen, hwords) || hdrlen != kReflHdrLen ||
+        length != kReflHdrLen + kReflRecLen * (nrec + 1))
+        bsfcorrupt();
+    for (int w : kReserved) listreserved.reflword[w] = store.real(h + w - 1);
+    pofactwork = store.real(h + 20);
+    nphasework.maxrefl = store.integer(h + 21);
+    nrefl = nrec;
+    store.top = reflreader.buf + reflreader.reclen;
+}
+
+} // namespace
+
+void wrrefl(std::span<const double> col1, std::span<const double> col2) { writerefl(6, col1, col2); }
+void ldrefl(int& nrefl) { loadrefl(6, nrefl); }
+void wrreflsav(std::span<const double> col1, std::span<const double> col2) { writerefl(36, col1, col2); }
+void ldreflsav(int& nrefl) { loadrefl(36, nrefl); }
