@@ -39,7 +39,7 @@ void roughall()
 }
 
 // Last place of the phase's atoms.
-int lastatomplace(int p) { return 50 + 5 * std::min(atomcount(p), kMaxAtomsPerPhase); }
+int lastatomplace(int p) { return 50 + 5 * std::min(phatomcount[p], kMaxAtomsPerPhase); }
 
 void keepprevious()
 {
@@ -246,7 +246,7 @@ void lscycle(int kstage, int k, int nslots, int nactot)
             int m = dampmultiplier(chisq.previous, chisq.current);
             if (kstage >= 3) m = std::min(m, k);
             int F = tightmode == 1 ? std::min(m, 5) : m;
-            if (nph == 1 && atomcount(1) == 1 && phasesets.intmodel[1] == 1 && steprun.prelim == 1) F = 1;
+            if (nph == 1 && phatomcount[1] == 1 && phasesets.intmodel[1] == 1 && steprun.prelim == 1) F = 1;
             setdamping(F);
         }
         if (k < nslots) convtest(k, nactot);

@@ -38,16 +38,14 @@ void refllorentz(int p, int work, Array3<int>& ihkl, Array3<double>& phkl, Array
 // Stored amplitudes per phase and reflection (external or stored Le Bail |F|).
 double storedamp(int p, int refl);
 
-// Working atoms of phase p: their number, value k (1 x, 2 y, 3 z, 4 B, 5 the
-// stored occupancy) of atom a, and the atom's site factor. They read the
-// atom tables that the phase loaders fill.
-int atomcount(int p);
+// Working atoms of phase p (phatomcount of them): value k (1 x, 2 y, 3 z,
+// 4 B, 5 the stored occupancy) of atom a, and the atom's site factor. They
+// read the atom tables that the phase loaders fill.
 double& atomvalue(int p, int a, int k);
 double atomsite(int p, int a);
 
-// The table the three read until the phase tables are part of the program.
+// The table both read until the phase tables are part of the program.
 struct StandinAtoms {
-    std::array<int, kMaxPhases + 1> count{};
     std::array<std::array<std::array<double, 6>, kMaxAtomsPerPhase + 1>, kMaxPhases + 1> v{};
 };
 extern StandinAtoms standinatoms;

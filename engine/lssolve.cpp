@@ -269,7 +269,7 @@ void restorecycle(int slot)
             back(p, 1, 6);
             phasecellsetup(p);
         }
-        if (atoms) back(p, 51, 50 + 5 * atomcount(p));
+        if (atoms) back(p, 51, 50 + 5 * phatomcount[p]);
         if (planes) back(p, parslot::po1, parslot::po3);
         if (fracs) back(p, parslot::f02, parslot::f03);
         const int model = phasesets.intmodel[p];

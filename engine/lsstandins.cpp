@@ -23,6 +23,5 @@ double storedamp(int, int) { return 0; }
 void atomderivs(int, int) {}
 
 StandinAtoms standinatoms;
-int atomcount(int p) { return standinatoms.count.at(p); }
 double& atomvalue(int p, int a, int k) { return standinatoms.v.at(p).at(a).at(k); }
 double atomsite(int, int) { return 1.0; }

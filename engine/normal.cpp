@@ -40,7 +40,7 @@ std::vector<RowSrc> rowsrc(kMaxLsParams + 1);
 // Column of a per-point array as a 1-based pointer.
 const double* col1(Array3<double>& a, int c, int p) { return a.column(c, p) - 1; }
 
-int atomsof(int p) { return std::min(atomcount(p), derx.n2); }
+int atomsof(int p) { return std::min(phatomcount[p], derx.n2); }
 
 bool placerefined(int slot, int p, int place)
 {
@@ -56,7 +56,7 @@ bool placerefined(int slot, int p, int place)
     if (place < 51) return flag == 1 && lsgroups.anisob[p] == 1;
     if (place <= 2050) {
         const int a = (place - 51) / 5 + 1;
-        return flag > 0 && lsgroups.atoms[p] > 0 && a <= atomcount(p) && sitecount[p][a] != 0;
+        return flag > 0 && lsgroups.atoms[p] > 0 && a <= phatomcount[p] && sitecount[p][a] != 0;
     }
     if (place <= parslot::po3) return flag == 1 && lsgroups.poplanes[p] > 0;
     return flag == 1 && lsgroups.pofracs[p] > 0;
@@ -80,7 +80,7 @@ int lsnumber(int slot)
     if (globflags(slot, globgroup::abs1) == 1) add(0, globslot::abs1);
     if (globflags(slot, globgroup::abs2) == 1) add(0, globslot::abs2);
     for (int p = 1; p <= nphasework.nphase; ++p) {
-        const int last = 50 + 5 * std::min(atomcount(p), kMaxAtomsPerPhase);
+        const int last = 50 + 5 * std::min(phatomcount[p], kMaxAtomsPerPhase);
         for (int place = 1; place <= parslot::nphase; ++place) {
             if (place > last && place < parslot::po1) place = parslot::po1;
             if (placerefined(slot, p, place)) add(p, place);

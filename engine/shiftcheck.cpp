@@ -319,7 +319,7 @@ void anibetacheck(int p)
 
 void bcheck(int p)
 {
-    for (int a = 1; a <= atomcount(p); ++a) {
+    for (int a = 1; a <= phatomcount[p]; ++a) {
         const int place = 50 + 5 * (a - 1) + 4;
         const double B = nv(p, place);
         if (B > 0 && B <= 15) continue;
@@ -330,11 +330,11 @@ void bcheck(int p)
 
 void occcheck(int slot, int p)
 {
-    for (int a = 1; a <= atomcount(p); ++a) {
+    for (int a = 1; a <= phatomcount[p]; ++a) {
         const int base = 50 + 5 * (a - 1);
         const int partner = sitepartner[p][a];
         const int pbase = 50 + 5 * (partner - 1);
-        const bool haspartner = partner >= 1 && partner <= atomcount(p);
+        const bool haspartner = partner >= 1 && partner <= phatomcount[p];
         if (refflags(slot, base + 5, p) > 0) {
             if (sitecount[p][a] == 1) {
                 const double occ = nv(p, base + 5);

@@ -34,6 +34,7 @@ void resetall()
     phasesets = PhaseSets{};
     phpars = PhPars{};
     standinatoms = StandinAtoms{};
+    phatomcount = {};
     sitecount = {};
     sitepartner = {};
     globpars = {};
@@ -168,7 +169,7 @@ TEST(LsCycle, NormalMatrixRows)
 
     // A shared site gives one set of rows; the merged atom none; the Occ row
     // is own minus partner, x is the sum.
-    standinatoms.count[1] = 2;
+    phatomcount[1] = 2;
     lsgroups.atoms[1] = 1;
     sitecount[1][1] = 2;
     sitepartner[1][1] = 2;
@@ -440,7 +441,7 @@ TEST(ShiftChecks, ShapeLimitsAndValues)
 
     // B outside (0, 15] and a negative Scale go back and are blocked
     checkphase(10, 2, 0.5);
-    standinatoms.count[1] = 3;
+    phatomcount[1] = 3;
     const double Bs[3] = {0.0, 15.0, 15.5};
     for (int a = 1; a <= 3; ++a) {
         phpars.prev(50 + 5 * (a - 1) + 4, 1) = 1.0;
@@ -461,7 +462,7 @@ TEST(ShiftChecks, ShapeLimitsAndValues)
 
     // a shared occupancy moves the opposite way
     checkphase(10, 2, 0.5);
-    standinatoms.count[1] = 2;
+    phatomcount[1] = 2;
     sitecount[1][1] = 2;
     sitepartner[1][1] = 2;
     phpars.prev(55, 1) = 0.6;
