@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "datain/datasettings.hpp"
+#include "engine/lsstate.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/phtables.hpp"
 #include "rietveld/workstore.hpp"

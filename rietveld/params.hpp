@@ -130,10 +130,6 @@ extern AnisoBroad anisobroad;
 // value for the rest of the strategy stage.
 extern std::array<std::array<int, 6>, kMaxPhases + 1> pomarks;
 
-// Band of blockparam and the tight variant of the cycle: 1 tight (band 0.5),
-// 100 normal (band 1.0).
-extern int tightmode;
-
 // Per-atom words of the refine-flag dialogs, per phase and atom (1..400):
 // five switches (0: that atom parameter is never refined; the fifth holds
 // the partner atom when the site mode is 2), the site mode (2: the
@@ -148,18 +144,25 @@ struct AtomFlags {
 };
 extern AtomFlags atomflags;
 
-// Damping factors of the least-squares shifts (the shift limits): general
-// (zero, Abs1, Abs2, profile, anisotropic and orientation values), cell,
-// atoms, background; and their bases. The cell base is 0.5: the cell
-// columns of the normal matrix are true derivatives per Angstrom and per
-// degree, so half a Gauss-Newton step is the cautious start.
-struct DampFac {
-    double general = 0.1, cell = 0.5, atoms = 0.1, bkg = 0.1;
-};
-extern DampFac dampfac;
-inline constexpr DampFac shiftbase{0.1, 0.5, 0.1, 0.1};
+// Atoms sharing a site, per phase and atom (1..500): the number of atoms on
+// the atom's site (0 for an atom merged into an earlier one) and the
+// partner's index.
+inline constexpr int kMaxAtomsPerPhase = 500;
+using AtomInts = std::array<std::array<int, kMaxAtomsPerPhase + 1>, kMaxPhases + 1>;
+extern AtomInts sitecount, sitepartner;
 
-// The 99 parameter names of the listings, eight characters each with a
-// leading blank (places 1..99): 6 cell, 8 profile, 36 anisotropic, 5 atom,
-// 5 orientation names, then the 39 global names.
+// The cell of every phase at the start of the refinement.
+extern std::array<std::array<double, 7>, kMaxPhases + 1> startcell;
+
+// The 99 eight-character parameter names of the listings (places 1..99):
+// cell, profile, anisotropic, atom, orientation, then the global names.
+#include <string>
 extern const std::array<std::string, 100> parnames;
+// Index into parnames of phase place `place` (phase >= 1) or of global place
+// `place` (phase 0).
+int parnameindex(int p, int place);
+
+// The working value of phase place `place` of phase p, or of global place
+// `place` when p is 0: the global values, the phase's cell (phcells), its
+// 44-value record, its atoms (atomvalue) and its orientation values.
+double& parvalue(int p, int place);

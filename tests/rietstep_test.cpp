@@ -14,6 +14,7 @@
 #include "control/runctl.hpp"
 #include "control/workflow.hpp"
 #include "datain/datasettings.hpp"
+#include "engine/lsstate.hpp"
 #include "engine/workarrays.hpp"
 #include "platform/recio.hpp"
 #include "profile_fixture.hpp"
