@@ -3,9 +3,10 @@
 #include "control/cmdfile.hpp"
 #include "control/listing.hpp"
 #include "control/messages.hpp"
+#include "datain/datastep.hpp"
 #include "rietveld/rietstep.hpp"
 
-Steptable defaultsteps() { return Steptable{stepmissing, stepmissing, rietroutine}; }
+Steptable defaultsteps() { return Steptable{dataroutine, stepmissing, rietroutine}; }
 
 void stepmissing(int& status)
 {
