@@ -179,9 +179,7 @@ void bkgcycle(int cycle, int maxcycle, int& nterms)
     }
     calcbkg(cycle);
     bkgrfac();
-    // the ratio, not new > 1.003 x old, so that exactly 1.003 passes
-    const bool worse = chisq.previous > 0.0 ? chisq.current / chisq.previous > 1.003 : chisq.current > 0.0;
-    if (worse) {
+    if (bkgworse(chisq.previous, chisq.current)) {
         restorecoefs();
         calcbkg(cycle);
         bkgrfac();
@@ -196,6 +194,12 @@ void bkgcycle(int cycle, int maxcycle, int& nterms)
             if (std::fabs(phpars.shift(j, 0)) <= epsconv * phpars.esd(j, 0)) ++passed;
         if (passed >= n - 1) nterms = 0;
     }
+}
+
+bool bkgworse(double previous, double current)
+{
+    // the ratio, not new > 1.003 x old, so that exactly 1.003 passes
+    return previous > 0.0 ? current / previous > 1.003 : current > 0.0;
 }
 
 void bkgweights()

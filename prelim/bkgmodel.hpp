@@ -76,6 +76,8 @@ int bkgstep(int cycle, int nterms);
 // chisq.current; all 0 when the targets or their weighted squares do not
 // sum to a positive value.
 void bkgrfac();
+// The rejection test of a cycle: chi-square up by more than 0.3 %.
+bool bkgworse(double previous, double current);
 
 // The background of the working pattern at the end of a model: the working
 // weights 1/target (0 where the target is not positive).
