@@ -25,6 +25,7 @@
 #include "prelim/prelimstore.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/reftable.hpp"
+#include "rietveld/results.hpp"
 #include "rietveld/workstore.hpp"
 #include "store/spacegroup.hpp"
 
@@ -543,4 +544,266 @@ TEST(Opprocedure, WindowClosedChangesNothing)
     askrepeatpo(answer);
     EXPECT_EQ(answer, 0);
     winmode = saved;
+}
+
+namespace {
+
+constexpr double kPeaks[] = {15, 22, 31, 38, 47, 55, 63, 71, 80, 86};
+
+double truebkg(double t) { return 220.0 - 1.1 * (t - 10.0) + 0.012 * (t - 40.0) * (t - 40.0) - 1e-4 * std::pow(t - 50, 3); }
+
+// A noise-free pattern 10..90 degrees over a known background with
+// well separated Gaussian peaks (FWHM 0.2 degrees); no phase in the work
+// area, so the points come from the gaps of the pattern itself.
+void peakpattern(int model)
+{
+    grid(4001, 10.0, 0.02);
+    for (int i = 1; i <= 4001; ++i) {
+        const double t = patarrays.tth[i];
+        double y = truebkg(t);
+        for (double p : kPeaks) y += 2000.0 * std::exp(-4 * std::log(2.0) * std::pow((t - p) / 0.2, 2));
+        patarrays.y[i] = y;
+    }
+    prelimcopy.npts = 4001;
+    for (int i = 1; i <= 4001; ++i) {
+        prelimcopy.tth[std::size_t(i)] = patarrays.tth[i];
+        prelimcopy.counts[std::size_t(i)] = patarrays.y[i];
+        prelimcopy.weight[std::size_t(i)] = 1.0;
+    }
+    nphasework = NPhaseWork{};
+    reftable.rows = 0;
+    wavecount.count = 0;
+    datasettings.stdphase = -1;
+    bkgmode = Bkgmode{};
+    bkgmode.code = model;
+    bkgpoints.count = 0;
+}
+
+} // namespace
+
+TEST(Bkgmodel, ReflectionTableLimits)
+{
+    struct Case {
+        int n;
+        double scale;
+        int rows;
+    };
+    const Case cases[] = {{450, 1.001, 450}, {501, 1.02, 0}, {501, 1.03, 501}, {1501, 1.05, 0}, {1501, 1.06, 1501}};
+    for (const Case& c : cases) {
+        nphasework = NPhaseWork{};
+        nphasework.nphase = 1;
+        nphasework.nrefl[1] = c.n;
+        wavecount.count = 0;
+        Array3<int> ih;
+        Array3<double> ph, sf;
+        ih.allocate(c.n, 4, 1);
+        ph.allocate(c.n, 5, 1);
+        sf.allocate(c.n, 7, 1);
+        for (int i = 1; i <= c.n; ++i) {
+            sf(i, 7, 1) = c.scale;
+            sf(i, 2, 1) = 100.0 - 0.01 * i;
+        }
+        phasesets.phrecord[1][phrec::w] = 0.04;
+        const double wmax = bkgrefltable(ih, ph, sf, true);
+        EXPECT_EQ(reftable.rows, c.rows) << c.n << " " << c.scale;
+        EXPECT_DOUBLE_EQ(wmax, 0.2);
+        EXPECT_EQ(ph(1, 5, 1), 3.0);
+        if (c.rows > 1) {
+            EXPECT_LT(reftable(1, 12), reftable(2, 12)); // sorted by 2-theta
+        }
+    }
+    nphasework = NPhaseWork{};
+}
+
+TEST(Bkgmodel, ModelsFollowTheBackgroundOfAPeakPattern)
+{
+    for (int model : {bkgcode::polynomial, bkgcode::chebyshev, bkgcode::polypoints}) {
+        SCOPED_TRACE(model);
+        peakpattern(model);
+        int status = 0;
+        Listing lst;
+        bkgmodel(0, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(bkgmode.code, model == bkgcode::polypoints ? bkgcode::polynomial : model);
+        EXPECT_DOUBLE_EQ(patarrays.tthmin, 10.0);
+        EXPECT_DOUBLE_EQ(patarrays.tthmax, 90.0);
+        EXPECT_EQ(bkgpoints.count, bkgwpts.count);
+        if (model == bkgcode::chebyshev) {
+            EXPECT_EQ(bkgmode.chebdegree % 2, 0);
+            EXPECT_GE(bkgmode.chebdegree, 18);
+            EXPECT_LE(bkgmode.chebdegree, 36);
+            EXPECT_EQ(bkgmode.polydegree, 0);
+        } else {
+            EXPECT_GE(bkgmode.polydegree, 4);
+            EXPECT_LE(bkgmode.polydegree, 6);
+        }
+        for (int j = 1; j <= 36; ++j) EXPECT_TRUE(std::isfinite(globpars[std::size_t(j)]));
+        int checked = 0;
+        for (int i = 1; i <= patarrays.npts; ++i) {
+            const double t = patarrays.tth[i];
+            bool far = true;
+            for (double p : kPeaks) far = far && std::fabs(t - p) > 1.0;
+            if (!far) continue;
+            ++checked;
+            ASSERT_NEAR(patarrays.bkg[i], truebkg(t), 0.05 * truebkg(t)) << t;
+        }
+        EXPECT_GT(checked, 2900);
+    }
+}
+
+TEST(Bkgmodel, InterpolationPointsAndUserPoints)
+{
+    peakpattern(bkgcode::points);
+    globpars[5] = 3.0;
+    int status = 0;
+    Listing lst;
+    bkgmodel(0, status);
+    EXPECT_NE(lst.text().find(" Background modelled by interpolation points"), std::string::npos);
+    EXPECT_EQ(bkgmode.polydegree, 0);
+    EXPECT_EQ(globpars[5], 0.0);
+    EXPECT_DOUBLE_EQ(patarrays.tthmin, 10.0);
+    // the fixed background is the target and has been subtracted
+    EXPECT_DOUBLE_EQ(patarrays.fixbkg[2000], bkgtarget[2000]);
+    EXPECT_NEAR(patarrays.y[2000], std::max(prelimcopy.counts[2000] - bkgtarget[2000], 0.0), 1e-9);
+
+    // user points: one at cmax stays, one beyond is dropped, order by 2-theta
+    peakpattern(bkgcode::polynomial);
+    globpars[globslot::zero] = 0.05;
+    const double cmin = 10.0 - 0.1, cmax = 90.0 - 0.1;
+    bkgpoints.count = 4;
+    bkgpoints.tth = {};
+    const double pts[] = {50.0, cmax, cmin + 5, cmax + 0.001};
+    for (int j = 1; j <= 4; ++j) {
+        bkgpoints.tth[std::size_t(j)] = pts[j - 1];
+        bkgpoints.counts[std::size_t(j)] = truebkg(pts[j - 1]);
+    }
+    status = 5;
+    bkgmodel(1, status);
+    EXPECT_EQ(status, 5);
+    ASSERT_EQ(bkgpoints.count, 3);
+    EXPECT_DOUBLE_EQ(bkgpoints.tth[1], cmin + 5);
+    EXPECT_DOUBLE_EQ(bkgpoints.tth[3], cmax);
+    globpars[globslot::zero] = 0.0;
+}
+
+TEST(Bkgmodel, StandardPhaseSetsTheTrialRange)
+{
+    struct Case {
+        double weight;
+        int lo, hi;
+    };
+    for (const Case c : {Case{40.0, 6, 9}, Case{40.1, 8, 11}}) {
+        peakpattern(bkgcode::polynomial);
+        datasettings.stdphase = 1;
+        datasettings.stdweight = c.weight;
+        bkgfit.rtrial = {};
+        int status = 0;
+        Listing lst;
+        bkgmodel(0, status);
+        EXPECT_GE(bkgmode.polydegree, c.lo) << c.weight;
+        EXPECT_LE(bkgmode.polydegree, c.hi) << c.weight;
+        int trials = 0;
+        for (double r : bkgfit.rtrial) trials += r != 0.0;
+        EXPECT_EQ(trials, 4);
+        bkgfit.rtrial = {};
+    }
+    datasettings.stdphase = -1;
+}
+
+TEST(Bkgmodel, NoPositiveCountsKeepsTheStartValueWithAWarning)
+{
+    peakpattern(bkgcode::polynomial);
+    for (int i = 1; i <= 4001; ++i) prelimcopy.counts[std::size_t(i)] = i % 2 ? 0.0 : 0.001;
+    bkgmode.reftth = 33.0;
+    int status = 0;
+    Listing lst;
+    bkgmodel(0, status);
+    const std::string out = lst.text();
+    EXPECT_EQ(count(out, "No positive counts"), 1) << out;
+    EXPECT_DOUBLE_EQ(bkgfloor, 999999.9);
+    EXPECT_DOUBLE_EQ(bkgmode.reftth, 33.0);
+    for (int j = 1; j <= 36; ++j) EXPECT_TRUE(std::isfinite(globpars[std::size_t(j)]));
+    for (int i = 1; i <= 4001; ++i) ASSERT_TRUE(std::isfinite(patarrays.bkg[i]));
+}
+
+TEST(Bkgmodel, DefaultPointsStopAtTheCapacity)
+{
+    grid(5001, 0.0, 0.2);
+    for (int i = 1; i <= 5001; ++i) patarrays.y[i] = 100.0;
+    reftable.rows = 1200;
+    for (int r = 1; r <= 1200; ++r) reftable(r, 12) = 0.5 + 0.8 * r;
+    int n = 0;
+    bkgdefpts(n, bkgwpts.tth, bkgwpts.counts, 0.1);
+    EXPECT_EQ(n, 1000);
+    reftable.rows = 0;
+}
+
+TEST(Bkgrebuild, EstimateAndRietveldRebuild)
+{
+    // model 2: no fit, nothing changes
+    peakpattern(bkgcode::points);
+    globpars[1] = 12.0;
+    bkgestimate();
+    EXPECT_EQ(globpars[1], 12.0);
+
+    // the Rietveld step starts from the refined b1, the preliminary from bkgfloor
+    for (int riet : {0, 1}) {
+        peakpattern(bkgcode::polynomial);
+        for (int i = 1; i <= 4001; ++i) bkgtarget[std::size_t(i)] = truebkg(patarrays.tth[i]);
+        bkgmode.reftth = 40.0;
+        bkgmode.nbkgterms = 1;
+        bkgfloor = 150.0;
+        globpars[1] = 170.0;
+        steprun.rietveld = riet;
+        steprun.prelim = 1 - riet;
+        dampfac.bkg = 0.0; // first cycle keeps the start value
+        Listing lst;
+        bkgestimate();
+        EXPECT_EQ(globpars[1], riet ? 170.0 : 150.0) << riet;
+    }
+    steprun = Steprun{};
+
+    // bkgfloor 0.0005: the lowest raw count and its corrected 2-theta
+    peakpattern(bkgcode::polynomial);
+    patarrays.y[1234] = 3.0;
+    bkgfloor = 0.0005;
+    bkgmode.nbkgterms = 2;
+    {
+        Listing lst;
+        bkgestimate();
+    }
+    EXPECT_DOUBLE_EQ(bkgfloor, 3.0);
+    EXPECT_DOUBLE_EQ(bkgmode.reftth, patarrays.tthcorr[1234]);
+
+    // model 4: the polynomial equations, the model word stays 4
+    peakpattern(bkgcode::polypoints);
+    for (int i = 1; i <= 4001; ++i) {
+        bkgtarget[std::size_t(i)] = i % 3 ? 0.0 : 5.0; // net counts, zero over long stretches
+        patarrays.y[i] = bkgtarget[std::size_t(i)];
+    }
+    bkgmode.reftth = 40.0;
+    bkgmode.polydegree = 3;
+    bkgmode.nbkgterms = 3;
+    {
+        Listing lst;
+        bkgestimate();
+        EXPECT_LE(count(lst.text(), "WARNING"), 1);
+    }
+    EXPECT_EQ(bkgmode.code, bkgcode::polypoints);
+    for (int j = 1; j <= 36; ++j) EXPECT_TRUE(std::isfinite(globpars[std::size_t(j)]));
+
+    // the Rietveld rebuild with Chebyshev: even count 18..36, user points kept
+    peakpattern(bkgcode::chebyshev);
+    bkgpoints.count = 2;
+    Array3<int> ih;
+    Array3<double> a, b, c, d;
+    {
+        Listing lst;
+        bkgrietveld(ih, a, b, c, d);
+    }
+    EXPECT_EQ(bkgpoints.count, 2);
+    EXPECT_EQ(bkgmode.chebdegree % 2, 0);
+    EXPECT_GE(bkgmode.chebdegree, 18);
+    EXPECT_LE(bkgmode.chebdegree, 36);
+    EXPECT_DOUBLE_EQ(patarrays.tthmax, 90.0);
 }
