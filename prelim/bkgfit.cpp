@@ -6,10 +6,9 @@
 
 #include "control/messages.hpp"
 #include "engine/calcpat.hpp"
-#include "engine/lspending.hpp"
+#include "engine/lsstate.hpp"
 #include "engine/lu.hpp"
 #include "prelim/bkgmodel.hpp"
-#include "prelim/bkgpending.hpp"
 #include "rietveld/params.hpp"
 
 namespace {

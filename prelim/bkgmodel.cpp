@@ -17,7 +17,7 @@
 #include "engine/calcpat.hpp"
 #include "engine/engineabort.hpp"
 #include "engine/fixedbkg.hpp"
-#include "engine/lspending.hpp"
+#include "engine/lsstate.hpp"
 #include "engine/sortrefl.hpp"
 #include "gui/gwin.hpp"
 #include "prelim/chebyshev.hpp"

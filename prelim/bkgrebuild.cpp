@@ -6,7 +6,7 @@
 
 #include "datain/pattern.hpp"
 #include "engine/calcpat.hpp"
-#include "engine/lspending.hpp"
+#include "engine/lsstate.hpp"
 #include "prelim/bkgmodel.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/plotdata.hpp"
