@@ -4,7 +4,6 @@
 // as it can without its owner's storage; the owner's routine replaces it.
 #include "engine/lsservices.hpp"
 
-void pofactors(int, Array3<int>&, Array3<double>&) {}
 void reflpvii(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
 void reflpvoigt(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
 void reflgauss(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
