@@ -2,6 +2,8 @@
 // file, convergence test, shift checks and the acceptance of a cycle.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -315,7 +317,7 @@ TEST(LsCycleDeath, ZeroDiagonalEndsInError)
 TEST(LsCycle, CorrelationFileBands)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "vardel-lscor";
+    const fs::path dir = fs::temp_directory_path() / ("vardel-lscor-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     jobfiles[1] = (dir / "mix.bin").string();
     Linear L = loadlinear();
@@ -344,7 +346,7 @@ TEST(LsCycle, CorrelationFileBands)
 TEST(LsCycle, CorrelationBandCount)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "vardel-lsbands";
+    const fs::path dir = fs::temp_directory_path() / ("vardel-lsbands-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     jobfiles[1] = (dir / "bands.bin").string();
     for (const auto& [n, bands] : std::vector<std::pair<int, int>>{{14, 1}, {15, 2}, {702, 51}}) {
