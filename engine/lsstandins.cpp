@@ -5,15 +5,6 @@
 // storage; the owner's routine replaces it.
 #include "engine/lsservices.hpp"
 
-void strfactors(int, int, Array3<int>&, Array3<double>&, Array3<double>&) {}
-void lpfactor(int, Array3<int>&, Array3<double>&, Array3<double>&) {}
-void roughness(int, Array3<double>&, Array3<double>&) {}
-void maxintens(int, Array3<int>&, Array3<double>&, Array3<double>&) {}
-void selphsym(int) {}
-void selphatoms(int) {}
-void selphtypes(int) {}
-void tieflags(int) {}
-void blockparam(int) {}
 void pofactors(int, Array3<int>&, Array3<double>&) {}
 void reflpvii(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
 void reflpvoigt(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
