@@ -232,7 +232,11 @@ inline int setup(int nph, int npts, double step, int nbkg, unsigned seed, const 
         std::poisson_distribution<long> pois(mean);
         const double c = double(std::max(pois(gen), 1L));
         patarrays.y[i] = c;
-        patarrays.w[i] = 1.0 / c;
+        // The weight is the inverse of the true variance, as for counts given
+        // with their sigmas. Weighting by the noisy count itself would pull
+        // the fit about one count below the truth, which on a background of
+        // 300 counts is one to two e.s.d.s of the first background term.
+        patarrays.w[i] = 1.0 / mean;
     }
     return n;
 }

@@ -116,7 +116,7 @@ TEST(LsSynthetic, RefinementsConvergeToTheTruth)
         }
         for (int p = 1; p <= c.nph; ++p) EXPECT_EQ(blockmarks.cell[p], 0) << c.what << " phase " << p;
     }
-    EXPECT_GE(within2, 0.95 * double(values));
+    EXPECT_GE(within2, 0.95 * double(values)) << within2 << " of " << values;
 }
 
 // A second cycle allocates no array over the pattern points.
