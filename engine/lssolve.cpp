@@ -29,10 +29,18 @@ double& at(std::vector<double>& m, int i, int j)
     return m[std::size_t(i - 1) + std::size_t(kMaxLsParams) * std::size_t(j - 1)];
 }
 
-// Damping factor of a row.
+// Damping factor of a row. Zero takes the cell factor: zero and the cell
+// lengths both move every peak, and the Gauss-Newton step moves them together
+// (a shorter cell is largely offset by a smaller zero). Applying half of the
+// cell step but a tenth of the zero step leaves the peaks where neither
+// wanted them, and from a start a few peak widths off the damped step no
+// longer lowers chi-square.
 double dampof(const LsRow& r)
 {
-    if (r.p == 0) return r.place <= 36 ? dampfac.bkg : dampfac.general;
+    if (r.p == 0) {
+        if (r.place <= 36) return dampfac.bkg;
+        return r.place == globslot::zero ? dampfac.cell : dampfac.general;
+    }
     if (r.place <= 6) return dampfac.cell;
     if (r.place >= 51 && r.place <= 2050) return dampfac.atoms;
     return dampfac.general;

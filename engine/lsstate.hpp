@@ -12,8 +12,9 @@
 #include "engine/calcpat.hpp"
 #include "rietveld/rietwords.hpp"
 
-// Damping factors that multiply every shift: general (zero, Abs1, Abs2,
-// profile, anisotropic and orientation values), cell, atoms, background.
+// Damping factors that multiply every shift: general (Abs1, Abs2, profile,
+// anisotropic and orientation values), cell (the cell and zero, which move
+// the peaks together), atoms, background.
 struct DampFac {
     double general = 0.1, cell = 0.5, atoms = 0.1, bkg = 0.1;
 };

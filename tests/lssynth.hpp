@@ -48,6 +48,18 @@ inline bool allowed(const PhaseDef& ph, int h, int k, int l)
     return !(h == 0 && k == 0 && l % 2 != 0);
 }
 
+// Lorentz-polarisation factors of phase p for both wavelengths from the
+// current 2-theta columns (unpolarised beam, as the intensity terms have it).
+inline void lpcolumns(int p)
+{
+    for (int i = 1; i <= nphasework.nrefl[p]; ++i)
+        for (int w = 0; w < 2; ++w) {
+            const double th = setfc(i, w == 0 ? 2 : 5, p) * std::numbers::pi / 360;
+            const double c2 = std::cos(2 * th);
+            setfc(i, w == 0 ? 4 : 6, p) = (1 + c2 * c2) / 2 / (std::sin(th) * std::sin(2 * th));
+        }
+}
+
 // The true values of the refined parameters.
 struct Truth {
     std::vector<double> bkg{300.0, -40.0, 25.0, -10.0};
@@ -197,16 +209,12 @@ inline int setup(int nph, int npts, double step, int nbkg, unsigned seed, const 
         for (int i = 1; i <= nphasework.nrefl[p]; ++i) {
             const double s2 = setfc(i, 3, p);
             setfc(i, 1, p) = 40.0 * std::exp(-0.5 * s2) * (1.0 + 0.3 * std::sin(1.7 * i));
-            for (int w = 0; w < 2; ++w) {
-                const double th = setfc(i, w == 0 ? 2 : 5, p) * std::numbers::pi / 360;
-                const double c2 = std::cos(2 * th);
-                setfc(i, w == 0 ? 4 : 6, p) = (1 + c2 * c2) / 2 / (std::sin(th) * std::sin(2 * th));
-            }
             setfc(i, 7, p) = 1.0;
             phkl(i, 5, p) = 5.0;
             setfc1(i, 1, p) = setfc1(i, 10, p) = setfc1(i, 13, p) = 1.0;
             setfc1(i, 14, p) = setfc1(i, 15, p) = 1.0;
         }
+        lpcolumns(p);
         const auto places = refinedplaces(p);
         for (int k = 1; k <= 2; ++k)
             for (int pl : places) refflags(k, pl, p) = 1;
@@ -224,7 +232,11 @@ inline int setup(int nph, int npts, double step, int nbkg, unsigned seed, const 
         std::poisson_distribution<long> pois(mean);
         const double c = double(std::max(pois(gen), 1L));
         patarrays.y[i] = c;
-        patarrays.w[i] = 1.0 / c;
+        // The weight is the inverse of the true variance, as for counts given
+        // with their sigmas. Weighting by the noisy count itself would pull
+        // the fit about one count below the truth, which on a background of
+        // 300 counts is one to two e.s.d.s of the first background term.
+        patarrays.w[i] = 1.0 / mean;
     }
     return n;
 }

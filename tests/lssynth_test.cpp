@@ -86,18 +86,18 @@ int refine(int nph)
     return 0;
 }
 
-// Disabled until the profile-parameter steps are right: from the perturbed
-// start the one-phase refinement lowers chi-square for three cycles while
-// Asym, v and u run far from their true values, then every cycle is rejected
-// even at the damping bases (a tenth of the Gauss-Newton step raises
-// chi-square by half), which points at a profile derivative column or at its
-// row in the normal matrix.
-TEST(LsSynthetic, DISABLED_RefinementsConvergeToTheTruth)
+// From the perturbed start both refinements converge through the damped
+// cycles; every refined value lies within 4 e.s.d.s of its truth, and at least
+// 95 % of the values of the two refinements together within 2 (a one-phase
+// refinement has only 14 values, of which one or two may fairly fall
+// between 2 and 4 e.s.d.s).
+TEST(LsSynthetic, RefinementsConvergeToTheTruth)
 {
     struct Case {
         const char* what;
         int nph, npts;
     };
+    int values = 0, within2 = 0;
     for (const Case& c : {Case{"one phase", 1, 4000}, Case{"three phases", 3, 4000}}) {
         const int nbkg = 4;
         lssynth::setup(c.nph, c.npts, 0.02, nbkg, 11);
@@ -106,17 +106,17 @@ TEST(LsSynthetic, DISABLED_RefinementsConvergeToTheTruth)
         const int cycles = refine(c.nph);
         ASSERT_GT(cycles, 0) << c.what;
         std::cout << c.what << ": converged after " << cycles << " cycles\n";
-        int within2 = 0;
         for (const Row& r : rows) {
             const double esd = phpars.esdc(r.place, r.p);
             const double v = parvalue(r.p, r.place);
             ASSERT_GT(esd, 0) << c.what << " phase " << r.p << " place " << r.place;
             EXPECT_LE(std::fabs(v - r.truth), 4 * esd) << c.what << " phase " << r.p << " place " << r.place;
             within2 += std::fabs(v - r.truth) <= 2 * esd ? 1 : 0;
+            ++values;
         }
-        EXPECT_GE(within2, 0.95 * double(rows.size())) << c.what;
         for (int p = 1; p <= c.nph; ++p) EXPECT_EQ(blockmarks.cell[p], 0) << c.what << " phase " << p;
     }
+    EXPECT_GE(within2, 0.95 * double(values)) << within2 << " of " << values;
 }
 
 // A second cycle allocates no array over the pattern points.
