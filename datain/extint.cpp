@@ -10,6 +10,7 @@
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
+#include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"
 #include "datain/reflgen.hpp"
 #include "platform/recio.hpp"
