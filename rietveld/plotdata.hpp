@@ -1,8 +1,8 @@
 #pragma once
-// Plot data prepared before each prompt (curves and the reflection ticks of
-// reftable) and the snapshot of the correction settings that the user may
-// change at a prompt. Not built yet in this program: the stand-ins do
-// nothing, which no unattended run notices (no plot is drawn).
+// Before a prompt: plotdata prepares the curves and the all-phase reflection
+// table `reftable` that the pattern plot draws (the background scaled by
+// bkgscale); corrsnapshot records the user's correction settings for the
+// later comparison by usercorrect.
 
 #include "engine/workarrays.hpp"
 

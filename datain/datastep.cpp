@@ -1,0 +1,60 @@
+// The data step: its banner, the readers of the directives, phase and
+// parameter files, then the rest from the pattern on (datapattern).
+#include "datain/datastep.hpp"
+
+#include <string>
+
+#include "control/cmdfile.hpp"
+#include "control/listing.hpp"
+#include "datain/datadir.hpp"
+#include "datain/params.hpp"
+#include "datain/phasenames.hpp"
+#include "datain/reflgen.hpp"
+#include "rietveld/reftable.hpp"
+#include "rietveld/results.hpp"
+#include "store/spacegroup.hpp"
+
+// The phase reader of the data step (phase files into lists 1, 2, 3, 15).
+void rdphase(int& status);
+
+namespace {
+
+void banner()
+{
+    for (int i = 0; i < 3; ++i) listline("");
+    listline("1" + std::string(78, '+'));
+    listline("");
+    listline("");
+    listline("   VARDEL   : Data Routine             " + std::string(26, ' ') + "Release  00.10");
+    listline("");
+    listline(std::string(20, ' ') + padto(jobtitle, 80));
+    listline(" " + std::string(78, '+'));
+    listline("");
+    listline("");
+}
+
+} // namespace
+
+void dataroutine(int& status)
+{
+    banner();
+    steprun.prelim = 0;
+    steprun.rietveld = 0;
+    refltab.nrows = 0;
+    reftable.rows = 0;
+    symcodes.nops = 0;
+
+    std::string patfile, patformat;
+    int percount = 10, readmode = 2, caption = 0;
+    double lowcut = 0.0;
+    status = 0;
+    rddatadir(patfile, patformat, percount, readmode, caption, lowcut, status);
+    if (status < 0) return;
+    rdphase(status);
+    if (status < 0) return;
+    if (phasefiles.nparam > 0) {
+        rdparams(status);
+        if (status < 0) return;
+    }
+    datapattern(patfile, patformat, percount, readmode, caption, lowcut, status);
+}
