@@ -16,6 +16,7 @@
 #include "control/runctl.hpp"
 #include "control/workflow.hpp"
 #include "datain/datadir.hpp"
+#include "datain/extint.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/params.hpp"
 #include "datain/patread.hpp"
@@ -239,6 +240,16 @@ void datapattern(const std::string& patfile, const std::string& patformat, int p
     getcontents();
     getcoords();
 
+    // External intensities: each phase's independent reflections replace
+    // its generated ones; the work arrays hold whichever count is larger.
+    std::array<int, kMaxPhases + 1> extcounts{};
+    int nextphases = 0;
+    if (phasefiles.next > 0) {
+        nextphases = readextphases(extcounts, status);
+        if (status < 0) return leave();
+        for (int p = 1; p <= nphase; ++p) nphasework.maxrefl = std::max(nphasework.maxrefl, extcounts[p]);
+    }
+
     allocreflarrays(nphasework.maxrefl, nphase, obspattern.npts);
     arrays = true;
     getreflarr(ihkl, phkl, setfc, setfc1);
@@ -248,6 +259,28 @@ void datapattern(const std::string& patfile, const std::string& patformat, int p
         phasesets.intmodel[p] = 0;
         phasechain(p, ihkl, phkl, setfc, setfc1, 5.0);
         phasesets.intmodel[p] = model;
+    }
+
+    if (nextphases > 0) {
+        // The scaled amplitudes go to the stored amplitude table, and from
+        // there to |F| through the phase chain of the stored-table model.
+        for (int p = 1; p <= nphase; ++p) {
+            if (phasesets.intmodel[p] != 2 || rtrim(phasefiles.ext[p]).empty()) continue;
+            scalefo(p, extcounts, ihkl, setfc);
+            phasechain(p, ihkl, phkl, setfc, setfc1, 5.0);
+        }
+        // The leading gap below the first external reflection.
+        const double gap = datasettings.synchrotron == 1 ? 0.7 : 1.5;
+        if (refltab.nrows > 0 && tthrange.step > 0) {
+            const double first = refltab.row(1).r[12];
+            const double d = first - tthrange.min;
+            const int n = static_cast<int>((d - gap) / tthrange.step);
+            if (n >= 10 && d > gap) {
+                cutrange(first, n * tthrange.step, n, status);
+                if (status < 0) return leave();
+                storepattern();
+            }
+        }
     }
 
     putreflarr(ihkl, phkl, setfc, setfc1);
