@@ -423,7 +423,7 @@ void rdextint(int phase, std::array<int, kMaxPhases + 1>& counts, int order, int
 
     const double s2min = s2oftth(tthrange.min);
     const double s2max = s2oftth(tthrange.max + 1.0);
-    hklreduce.limit = s2max;
+    reductlimit = s2max; // the reduction limit uniquehkl reads
 
     // The phase's cell and symmetry; reciprocal cosines that the crystal
     // family fixes are set to exactly zero.
