@@ -53,6 +53,7 @@ struct Runflags {
     int restart = 0; // 0 none, 1 preliminary, 2 Rietveld
     int save = 0;
     int restore = 0;
+    int noauto = 0;  // 1: no automatic strategy, the refinement is the user's
 };
 inline Runflags runflags;
 

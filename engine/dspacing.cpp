@@ -7,7 +7,7 @@
 #include "datain/datasettings.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/workstore.hpp"
-#include "store/curcell.hpp"
+#include "store/cell.hpp"
 
 namespace {
 
@@ -103,7 +103,7 @@ void dtthcell(int refl, std::array<double, 6>& dinv, int p, double H, std::array
     const auto& rec = phasesets.phrecord[p];
     const auto& sw = anisoflags.sw[p];
     std::array<double, 3> dqw{}, dqv{}, dqu{};
-    const double as = curcell.astar, bs = curcell.bstar, cs = curcell.cstar;
+    const double as = curcell(7), bs = curcell(8), cs = curcell(9);
     if (sw[anisosw::w] > 0)
         anisograd(&rec[phrec::aniso_w], h, k, l, as, bs, cs, dqw);
     if (sw[anisosw::v] > 0)

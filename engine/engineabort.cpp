@@ -7,10 +7,12 @@
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "platform/recio.hpp"
+#include "store/bsfile.hpp"
 
 void engineabort(std::string_view line)
 {
     listline(" " + std::string(line));
+    bsfflush(); // the lists stored so far stay readable
     listline("");
     listline("");
     listline(" Vardel ends in error");

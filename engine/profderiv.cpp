@@ -13,7 +13,7 @@
 #include "engine/thetarates.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/workstore.hpp"
-#include "store/curcell.hpp"
+#include "store/cell.hpp"
 
 namespace {
 
@@ -243,8 +243,8 @@ void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<doub
                 if (mixing(Shape)) {
                     for (int g = 0; g < 3; ++g)
                         if (ctx.on[4 + g])
-                            qm[g] = anisograd(&ctx.coef[first[g]], h, k, l, curcell.astar, curcell.bstar,
-                                              curcell.cstar, dqm[g]);
+                            qm[g] = anisograd(&ctx.coef[first[g]], h, k, l, curcell(7), curcell(8),
+                                              curcell(9), dqm[g]);
                 }
                 for (int kk = 0; kk < 6; ++kk) {
                     if (!cellon[kk])

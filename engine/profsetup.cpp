@@ -12,7 +12,7 @@
 #include "rietveld/hklterms.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/workstore.hpp"
-#include "store/curcell.hpp"
+#include "store/cell.hpp"
 
 namespace profsetup {
 
@@ -34,12 +34,12 @@ int gridindex(double q)
 
 void selectrecip(int p)
 {
-    curcell.astar = phcells.recip[p][1];
-    curcell.bstar = phcells.recip[p][2];
-    curcell.cstar = phcells.recip[p][3];
-    curcell.cosalphastar = phcells.recip[p][4];
-    curcell.cosbetastar = phcells.recip[p][5];
-    curcell.cosgammastar = phcells.recip[p][6];
+    curcell(7) = phcells.recip[p][1];
+    curcell(8) = phcells.recip[p][2];
+    curcell(9) = phcells.recip[p][3];
+    curcell(10) = phcells.recip[p][4];
+    curcell(11) = phcells.recip[p][5];
+    curcell(12) = phcells.recip[p][6];
 }
 
 void passctx(int p, int shape, int pass, PassCtx& ctx)

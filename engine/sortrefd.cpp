@@ -7,15 +7,9 @@
 #include "engine/sortrefl.hpp"
 #include "rietveld/rietwords.hpp"
 #include "rietveld/workstore.hpp"
-
-// Services of the cell geometry, the intensity terms and the phase
-// selection that these routines call.
-double twotheta(double s2);
-void lpfactor(int p, Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1);
-void strfactors(int p, int mode, Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1);
-void selphsym(int p);
-void selphatoms(int p);
-void selphaux(int p);
+#include "engine/intensity.hpp"
+#include "rietveld/phtables.hpp"
+#include "store/cell.hpp"
 
 namespace {
 constexpr int kRow = 14; // words of a reflection row

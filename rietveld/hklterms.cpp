@@ -1,7 +1,7 @@
 // Anisotropic index terms of one reflection (see hklterms.hpp).
 #include "rietveld/hklterms.hpp"
 
-#include "store/curcell.hpp"
+#include "store/cell.hpp"
 
 AnisoTerms anisoterms;
 
@@ -10,7 +10,7 @@ void hklterms(int phase, int refl, const Array3<int>& ihkl)
     const double h = ihkl(refl, 1, phase);
     const double k = ihkl(refl, 2, phase);
     const double l = ihkl(refl, 3, phase);
-    const double as = curcell.astar, bs = curcell.bstar, cs = curcell.cstar;
+    const double as = curcell(7), bs = curcell(8), cs = curcell(9);
     anisoterms.t[1] = (h * as) * (h * as);
     anisoterms.t[2] = (k * bs) * (k * bs);
     anisoterms.t[3] = (l * cs) * (l * cs);

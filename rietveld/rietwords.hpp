@@ -18,6 +18,8 @@ inline std::array<int, kMaxPhases + 1> profredo{};
 
 // RIETVELD "prin": 0 quiet, 1 default, 2 reflection lists, 10 trace.
 inline int printlevel = 1;
+// RIETVELD "find": how the refinement chooses its first strategy (0, 1 or 2).
+inline int findflag = 0;
 // RIETVELD "brin": 1 when the Brindley correction is asked for.
 inline int brindley = 0;
 

@@ -30,6 +30,7 @@ extern NPhaseWork nphasework;
 struct PatArrays {
     int npts = 0;
     double tthmin = 0, tthmax = 0, step = 0;
+    double range4 = 0; // a fourth range word carried with the three
     std::array<double, kMaxPoints + 1> tth{};
     std::array<double, kMaxPoints + 1> tthcorr{};
     std::array<double, kMaxPoints + 1> y{};
