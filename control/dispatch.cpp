@@ -1,10 +1,12 @@
 #include "control/dispatch.hpp"
 
+#include "prelim/prelimstep.hpp"
+
 #include "control/cmdfile.hpp"
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 
-Steptable defaultsteps() { return Steptable{stepmissing, stepmissing, stepmissing}; }
+Steptable defaultsteps() { return Steptable{stepmissing, prelimroutine, stepmissing}; }
 
 void stepmissing(int& status)
 {
