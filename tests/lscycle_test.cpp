@@ -336,6 +336,45 @@ TEST(LsCycle, CorrelationFileBands)
     fs::remove_all(dir);
 }
 
+// Bands of the correlation text: 14 columns per band, as many bands as the
+// refined parameters need. An identity system of n rows of phase 1 is solved
+// directly; every band starts with a heading line of names indented by eight
+// blanks.
+TEST(LsCycle, CorrelationBandCount)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "vardel-lsbands";
+    fs::create_directories(dir);
+    jobfiles[1] = (dir / "bands.bin").string();
+    for (const auto& [n, bands] : std::vector<std::pair<int, int>>{{14, 1}, {15, 2}, {702, 51}}) {
+        resetall();
+        printlevel = 2;
+        patarrays.npts = n + 10;
+        chisq.current = 1.0;
+        normaleq.n = n;
+        for (int i = 1; i <= n; ++i) {
+            normaleq.rows[std::size_t(i)] = LsRow{1, i};
+            normaleq.rhs[std::size_t(i)] = 0;
+            for (int j = 1; j <= n; ++j) normaleq(i, j) = i == j ? 1.0 : 0.0;
+        }
+        lssol.corropen = false;
+        lssolve(1, n);
+        recio::closeunit(kCorrUnit);
+        std::ifstream in(dir / "bands.cor");
+        std::string line;
+        int heads = 0;
+        bool matrix = false;
+        while (std::getline(in, line)) {
+            if (line.starts_with(" CORRELATION MATRIX")) matrix = true;
+            if (matrix && line.size() > 8 && line.starts_with("        ")) ++heads;
+        }
+        EXPECT_EQ(heads, bands) << n;
+        EXPECT_DOUBLE_EQ(lscorr(n, n), 1.0) << n;
+        EXPECT_DOUBLE_EQ(phpars.esd(n, 1), std::sqrt(1.0 / 10)) << n;
+    }
+    fs::remove_all(dir);
+}
+
 // A phase of nrefl reflections at 2-theta 20 + 0.1 i, every reflection's
 // window factor below 1.1, for the shift checks.
 void checkphase(int nrefl, int type, double wf)
