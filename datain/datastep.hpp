@@ -6,9 +6,18 @@
 // refinement data (list 13) in the binary structure file, with the phase and
 // reflection reports in the listing.
 
+#include <string>
+
 // status: 0 on success; negative after a reported error; 1111 when the user
 // chose Exit at a prompt; another action code of a prompt unchanged.
 void dataroutine(int& status);
+
+// The data step from the pattern on, after the directives (whose pattern read
+// settings are the arguments), the phase files and the parameter files have
+// been read: the pattern, the reflections, the range, lists 12, 6 and 13 and
+// the reports. status as for dataroutine.
+void datapattern(const std::string& patfile, const std::string& patformat, int percount, int readmode,
+                 int caption, double lowcut, int& status);
 
 // Applies the processing window (first and last point of obspattern) to the
 // pattern, reports it and generates the reflections again. status: -1 when
