@@ -2,6 +2,7 @@
 // marked intervals (see singlepeak.hpp).
 #include "prelim/singlepeak.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
