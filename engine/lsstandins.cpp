@@ -5,16 +5,12 @@
 // storage; the owner's routine replaces it.
 #include "engine/lsservices.hpp"
 
-void strfactors(int, int, Array3<int>&, Array3<double>&, Array3<double>&) {}
-void lpfactor(int, Array3<int>&, Array3<double>&, Array3<double>&) {}
-void roughness(int, Array3<double>&, Array3<double>&) {}
-void maxintens(int, Array3<int>&, Array3<double>&, Array3<double>&) {}
-void selphsym(int) {}
-void selphatoms(int) {}
+// The intensity terms, phase selectors and orientation factors come from
+// their owners (engine/intensity.cpp, rietveld/phselect.cpp, prelim/).
+
 void selphtypes(int) {}
 void tieflags(int) {}
 void blockparam(int) {}
-void pofactors(int, Array3<int>&, Array3<double>&) {}
 void reflpvii(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
 void reflpvoigt(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
 void reflgauss(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
