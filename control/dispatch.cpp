@@ -5,8 +5,9 @@
 #include "control/cmdfile.hpp"
 #include "control/listing.hpp"
 #include "control/messages.hpp"
+#include "datain/datastep.hpp"
 
-Steptable defaultsteps() { return Steptable{stepmissing, prelimroutine, stepmissing}; }
+Steptable defaultsteps() { return Steptable{dataroutine, prelimroutine, stepmissing}; }
 
 void stepmissing(int& status)
 {

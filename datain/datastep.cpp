@@ -9,13 +9,11 @@
 #include "datain/datadir.hpp"
 #include "datain/params.hpp"
 #include "datain/phasenames.hpp"
+#include "datain/rdphase.hpp"
 #include "datain/reflgen.hpp"
 #include "rietveld/reftable.hpp"
 #include "rietveld/results.hpp"
 #include "store/spacegroup.hpp"
-
-// The phase reader of the data step (phase files into lists 1, 2, 3, 15).
-void rdphase(int& status);
 
 namespace {
 

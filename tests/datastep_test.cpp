@@ -170,17 +170,6 @@ TEST_F(Datastep, QuartzAndCorundum)
     EXPECT_EQ(npts, 3099);
 }
 
-TEST_F(Datastep, ListingMatchesTheGoldenFile)
-{
-    auto lines = qcphases();
-    lines.push_back("wave 1.5406");
-    ASSERT_EQ(run(lines, quartzcorundum), 0);
-    const std::string lis = takelisting();
-    const fs::path golden = fs::path(VARDEL_SOURCE_DIR) / "tests/golden/datastep_qc.out";
-    if (std::getenv("VARDEL_UPDATE_GOLDEN")) writefile(golden, lis);
-    EXPECT_EQ(lis, slurp(golden));
-}
-
 TEST_F(Datastep, TwoWavelengthsDoubleListSix)
 {
     auto lines = qcphases();

@@ -182,7 +182,7 @@ TEST(Run, AcceptsALineOf256Characters)
     EXPECT_TRUE(contains(box.listing("t1.out"), cmdhead("icsd") + dir));
 }
 
-TEST(Run, DataPrelimRietveldAreListedAndTheMissingDataStepFails)
+TEST(Run, DataPrelimRietveldAreListedAndAnIncompleteDataStepFails)
 {
     Sandbox box;
     box.project("t1.vdl", {"%nowindow", "%mixture t1", "%data", "  phase   a.pha   ! the phase",
@@ -196,7 +196,10 @@ TEST(Run, DataPrelimRietveldAreListedAndTheMissingDataStepFails)
     const int at = indexof(lst, commands[1]);
     ASSERT_GE(at, 1);
     EXPECT_EQ(std::vector<std::string>(lst.begin() + at - 1, lst.begin() + at - 1 + 8), commands);
-    EXPECT_TRUE(contains(lst, "  *  Data module: step not available in this build   *"));
+    // the data step runs and stops at the first check of its directives
+    EXPECT_TRUE(std::any_of(lst.begin(), lst.end(), [](const std::string& l) {
+        return l.find("Range directive has not been supplied") != std::string::npos;
+    }));
     EXPECT_EQ(lst.back(), "  Vardel ends in error");
 }
 
