@@ -179,6 +179,7 @@ void prelimflags(int level)
 void prelimrefine(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
                   Array3<double>& setfc1, Array3<double>& fobs, int& status)
 {
+    (void)derglob; // the least-squares cycle works on the shared derivative columns
     status = 0;
     const int nph = nphasework.nphase;
     allocderivs(patarrays.npts, 8, nphasework.maxrefl, 1, nph);
