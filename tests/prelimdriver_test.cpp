@@ -13,6 +13,9 @@
 #include "engine/calcpat.hpp"
 #include "engine/lsstate.hpp"
 #include "engine/workarrays.hpp"
+#include "profile_fixture.hpp"
+
+#include "engine/calcpat.hpp"
 #include "prelim/background.hpp"
 #include "prelim/prelimdriver.hpp"
 #include "prelim/prelimstore.hpp"
@@ -197,4 +200,63 @@ TEST(Prelimrefine, CycleLimitClearsEveryFlag)
     }
     EXPECT_EQ(flagged, 0);
     freereflarrays();
+}
+
+namespace {
+
+// Phase 1 Gaussian with one reflection at 25 degrees on a grid from 24 to
+// 26; phase 2 outside the range; phase 3 in the range but fitted before.
+// Background constant 10.
+void firstprofilesetup(bool reflection)
+{
+    pfx::resetphase(1, profiletype::gaussian);
+    pfx::setgrid(24.0, 0.02, 101);
+    pfx::setrefls(1, reflection ? 1 : 0, 3);
+    if (reflection) pfx::putrefl(1, 1, 25.0, 4.0);
+    phasesets.phrecord[1][phrec::w] = 0.01;
+    phasesets.fwhmmax[1] = 1.0;
+    phasesets.profiletype[2] = phasesets.profiletype[3] = profiletype::gaussian;
+    phasesets.phrecord[2][phrec::scale] = 0.4;
+    phasesets.phrecord[3][phrec::scale] = 0.7;
+    phaseon = {};
+    phaseon[1] = phaseon[3] = 1;
+    phasedone = {};
+    phasedone[3] = 1;
+    bkgmode.code = bkgcode::polynomial;
+    bkgmode.polydegree = 1;
+    bkgmode.reftth = 25.0;
+    globpars[1] = 10.0;
+    winmode = 0;
+}
+
+} // namespace
+
+TEST(Firstprofile, OverallScaleFromTheNetCounts)
+{
+    struct Row {
+        const char* name;
+        bool reflection;
+        double factor, offset; // counts = 10 + factor x profile + offset
+        double scale;
+    };
+    const Row rows[] = {
+        {"net counts three times the profile", true, 3.0, 0.0, 3.0},
+        {"net sum negative", true, 0.0, -5.0, 1.0},
+        {"no calculated intensity", false, 0.0, 2.0, 1.0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        firstprofilesetup(r.reflection);
+        // the unit-scale profile the routine will compute
+        for (int i = 1; i <= 101; ++i) phprofile(i, 1) = 0.0;
+        if (r.reflection) profilebytype(1, derglob, ihkl, phkl, setfc, setfc1);
+        for (int i = 1; i <= 101; ++i) patarrays.y[i] = 10.0 + r.factor * phprofile(i, 1) + r.offset;
+        int status = -5;
+        firstprofile(derglob, ihkl, phkl, setfc, setfc1, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_NEAR(phasesets.phrecord[1][phrec::scale], r.scale, 1e-9);
+        EXPECT_EQ(phasesets.phrecord[2][phrec::scale], 0.0); // not in the range
+        EXPECT_EQ(phasesets.phrecord[3][phrec::scale], 0.7); // fitted before: kept
+        freereflarrays();
+    }
 }
