@@ -6,8 +6,9 @@
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "datain/datastep.hpp"
+#include "rietveld/rietstep.hpp"
 
-Steptable defaultsteps() { return Steptable{dataroutine, prelimroutine, stepmissing}; }
+Steptable defaultsteps() { return Steptable{dataroutine, prelimroutine, rietroutine}; }
 
 void stepmissing(int& status)
 {

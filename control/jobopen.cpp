@@ -137,5 +137,6 @@ void dasummary()
         }
     }
     strat5req = 0;
+    runflags.noauto = 0;
     runflags.restart = 0;
 }

@@ -110,7 +110,7 @@ void newvalues(int k)
             selphsym(p);
             if (phatomcount[p] > 0) {
                 selphatoms(p);
-                selphtypes(p);
+                selphaux(p);
                 strfactors(p, 3, ihkl, setfc, setfc1);
             }
             const int model = phasesets.intmodel[p];

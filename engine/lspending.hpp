@@ -1,18 +1,13 @@
 #pragma once
-// Stand-ins, under their final names, for the writers of lists 12 and 13
-// and the reflection store that the refinement driver uses and whose own
-// code is not in this tree yet; and the words and routines of the
-// least-squares cycle, which now come from their own headers. The file goes
-// when those routines arrive; nothing else needs to change then but the
-// includes of the driver.
+// The routines the refinement driver takes from other headers: the cycle and
+// its words, and the reflection store of the loaders. Kept so that the
+// driver's includes stay as they are.
 
 #include <array>
 
 #include "datain/datasettings.hpp"
-#include "engine/workarrays.hpp"
 #include "engine/lscycle.hpp"
 #include "engine/lsstate.hpp"
-#include "rietveld/params.hpp"
-
-// putreflarr, the reflection store, is declared with the loaders.
+#include "engine/workarrays.hpp"
 #include "rietveld/loaders.hpp"
+#include "rietveld/params.hpp"

@@ -19,7 +19,7 @@ void maxintens(int p, Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& 
 // Phase selectors: symmetry, atoms, scattering types of phase p made current.
 void selphsym(int p);
 void selphatoms(int p);
-void selphtypes(int p);
+void selphaux(int p);
 
 // Refinement services: ties of flags and values, blocking of orientation
 // values, orientation factors, the Le Bail partition of one phase.

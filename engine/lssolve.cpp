@@ -275,7 +275,7 @@ void restorecycle(int slot)
         const int model = phasesets.intmodel[p];
         if ((cell || atoms) && phatomcount[p] > 0) {
             selphatoms(p);
-            selphtypes(p);
+            selphaux(p);
             strfactors(p, 3, ihkl, setfc, setfc1);
             if (model == 2)
                 for (int r = 1; r <= nphasework.nrefl[p]; ++r) setfc(r, 1, p) = storedamp(p, r);

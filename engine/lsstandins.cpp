@@ -5,12 +5,9 @@
 // storage; the owner's routine replaces it.
 #include "engine/lsservices.hpp"
 
-// The intensity terms, phase selectors and orientation factors come from
-// their owners (engine/intensity.cpp, rietveld/phselect.cpp, prelim/).
+// The intensity terms, phase selectors, flag ties and orientation factors
+// come from their owners.
 
-void selphtypes(int) {}
-void tieflags(int) {}
-void blockparam(int) {}
 void reflpvii(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
 void reflpvoigt(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
 void reflgauss(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}

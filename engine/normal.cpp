@@ -256,7 +256,7 @@ void buildnormal(int slot, int n)
         const int model = phasesets.intmodel[p];
         if (phatomcount[p] > 0 && model == 0) {
             selphatoms(p);
-            selphtypes(p);
+            selphaux(p);
             atomderivs(p, 3);
         } else if (phasesets.npoplanes[p] > 0) {
             pofactors(p, ihkl, setfc1);

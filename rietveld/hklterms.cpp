@@ -1,7 +1,7 @@
 // Anisotropic index terms of one reflection (see hklterms.hpp).
 #include "rietveld/hklterms.hpp"
 
-#include "store/cell.hpp"
+#include "rietveld/workstore.hpp"
 
 AnisoTerms anisoterms;
 
@@ -10,7 +10,9 @@ void hklterms(int phase, int refl, const Array3<int>& ihkl)
     const double h = ihkl(refl, 1, phase);
     const double k = ihkl(refl, 2, phase);
     const double l = ihkl(refl, 3, phase);
-    const double as = curcell(7), bs = curcell(8), cs = curcell(9);
+    // The phase's own reciprocal axes: the current cell may hold another
+    // phase of the mixture.
+    const double as = phcells.recip[phase][1], bs = phcells.recip[phase][2], cs = phcells.recip[phase][3];
     anisoterms.t[1] = (h * as) * (h * as);
     anisoterms.t[2] = (k * bs) * (k * bs);
     anisoterms.t[3] = (l * cs) * (l * cs);

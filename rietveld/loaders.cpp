@@ -94,6 +94,8 @@ void getcoords()
             a.rec[4] = atomtab.b(i);
             a.rec[5] = atomtab.par(i, 5);
             a.site = atomtab.par(i, 4);
+            a.typecode = atomtab.type(i);
+            a.label = atomtab.label(i);
         }
     }
 }

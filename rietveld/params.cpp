@@ -8,6 +8,9 @@ GlobFlags globflags;
 int ncycslots = kCycleSlots;
 PhPars phpars;
 double epsconv = 0.3;
+AnisoBroad anisobroad;
+std::array<std::array<int, 6>, kMaxPhases + 1> pomarks{};
+AtomFlags atomflags;
 AtomInts sitecount{}, sitepartner{};
 std::array<std::array<double, 7>, kMaxPhases + 1> startcell{};
 

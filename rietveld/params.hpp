@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cassert>
+#include <string>
 #include <vector>
 
 #include "datain/datasettings.hpp"
@@ -24,8 +25,12 @@ inline constexpr int nphase = 2055;
 inline constexpr int cell = 1;        // a; b, c, alpha, beta, gamma follow
 inline constexpr int asym = 7, m0 = 8, m1 = 9, m2 = 10, w = 11, v = 12, u = 13, scale = 14;
 inline constexpr int aniso = 15;      // first of the 36 anisotropic places
+inline constexpr int atom1 = 51;       // x of atom 1
 inline constexpr int po1 = 2051, po2 = 2052, po3 = 2053, f02 = 2054, f03 = 2055;
 } // namespace parslot
+
+// Place of atom parameter k (1 x, 2 y, 3 z, 4 B, 5 Occ) of atom a.
+inline constexpr int atomplace(int a, int k) { return parslot::atom1 + 5 * (a - 1) + k - 1; }
 
 inline constexpr int kCycleSlots = 10;
 
@@ -69,7 +74,7 @@ inline constexpr int w = 1, v = 2, u = 3, m0 = 4, m1 = 5, m2 = 6;
 }
 
 // Flags of the four global groups per cycle slot: globflags(slot, group)
-// with group 1 background, 2 zero, 3 Abs1, 4 Abs2.
+// with group 1 background (all coefficients), 2 zero, 3 Abs1, 4 Abs2.
 namespace globgroup {
 inline constexpr int bkg = 1, zero = 2, abs1 = 3, abs2 = 4;
 }
@@ -84,12 +89,16 @@ extern int ncycslots;
 
 // Solution vectors of every refinable value: per phase the 2055 places, and
 // the 39 global values as phase 0. Each role is one vector:
-//   prev    value before the current cycle (restored on rejection)
+//   prev    value before the current cycle, the reference to which a
+//           blocked parameter returns
 //   newval  value after the damped shift of the last solution
 //   shift   undamped shift of the last solution
 //   esd     e.s.d. of the last solution
 //   esdc    e.s.d. kept with the current value (convergence test, listings)
 //   prevesd e.s.d. before the current cycle
+// The current values themselves live where the pattern calculation reads
+// them: the cell in phcells, places 7-50 in phasesets.phrecord, the atoms in
+// the atom tables and the orientation values in phasesets.po.
 struct ParVector {
     std::vector<double> v = std::vector<double>(std::size_t(parslot::nphase) * (kMaxPhases + 1), 0.0);
     double& operator()(int place, int p)
@@ -106,6 +115,34 @@ extern PhPars phpars;
 
 // Convergence criterion eps of the refinement (RIETVELD "epsc").
 extern double epsconv;
+
+// Per phase the two anisotropic-broadening words: width (tensors w, v, u)
+// and shape (tensors b0, b1, b2); 1 when that kind is modelled
+// anisotropically, which makes tieflags tie the tensor components.
+struct AnisoBroad {
+    std::array<int, kMaxPhases + 1> width{};
+    std::array<int, kMaxPhases + 1> shape{};
+};
+extern AnisoBroad anisobroad;
+
+// Marks of the five preferred-orientation places per phase (places 1..5 in
+// the order PO-1, PO-2, PO-3, f0-2, f0-3): 1 once blockparam has blocked the
+// value for the rest of the strategy stage.
+extern std::array<std::array<int, 6>, kMaxPhases + 1> pomarks;
+
+// Per-atom words of the refine-flag dialogs, per phase and atom (1..400):
+// five switches (0: that atom parameter is never refined; the fifth holds
+// the partner atom when the site mode is 2), the site mode (2: the
+// occupancy is shared with the partner) and the occupancy coefficient with
+// which the cycle shares an occupancy shift between partners.
+inline constexpr int kMaxAtoms = 400;
+struct AtomFlags {
+    using PerAtom = std::array<int, kMaxAtoms + 1>;
+    std::array<std::array<PerAtom, 6>, kMaxPhases + 1> sw{}; // sw[p][k][a], k 1..5
+    std::array<PerAtom, kMaxPhases + 1> sitemode{};
+    std::array<std::array<double, kMaxAtoms + 1>, kMaxPhases + 1> occcoef{};
+};
+extern AtomFlags atomflags;
 
 // Atoms sharing a site, per phase and atom (1..500): the number of atoms on
 // the atom's site (0 for an atom merged into an earlier one) and the

@@ -7,6 +7,7 @@
 // Phases are numbered from 1; entry 0 is unused.
 
 #include <array>
+#include <string>
 
 #include "datain/datasettings.hpp"
 #include "datain/reflgen.hpp"
@@ -49,6 +50,8 @@ struct PhAtoms {
         int typeidx = 0;
         std::array<double, 6> rec{}; // places 1..5
         double site = 1.0;
+        int typecode = 0;  // the stored type code, written back while its index holds
+        std::string label; // the 8-character label, written back unchanged
     };
     struct Slot {
         int natoms = 0;

@@ -20,4 +20,5 @@ struct Reftable {
     double& at(int row, int column) { return col[column][row]; }
     double& operator()(int row, int column) { return col[column][row]; }
 };
+using RefTable = Reftable;
 inline Reftable reftable;

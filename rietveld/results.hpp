@@ -11,10 +11,13 @@ struct Resultflags {
 };
 inline Resultflags resultflags;
 
-// RIETVELD "noau": 1 when no automatic strategy is to run.
+// The automatic-strategy-5 word: 1 when the refinement driver is to
+// finish with strategy 5. The RIETVELD directive clears it; only the driver
+// sets it. (The directive's "noau" is the no-automatic word of runflags.)
 inline int strat5req = 0;
 
-// Weighting scheme of the fits: 1 unit weights, 2 1/y, 3 1/y^2.
+// Point weights of the fits: 0 the loaded 1/sigma^2, 1 unit weights, 2 1/y,
+// 3 1/y^2. Default 2.
 inline int weightscheme = 2;
 
 // Step being run: (1, 0) preliminary, (0, 1) Rietveld, (0, 0) otherwise.

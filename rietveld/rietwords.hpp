@@ -16,12 +16,23 @@ inline std::array<int, kMaxPhases + 1> phaseon{};
 // 1: calcpattern recomputes the phase's profile.
 inline std::array<int, kMaxPhases + 1> profredo{};
 
+// The weight fractions `wfraction` (params.hpp) and `weightscheme`
+// (results.hpp) are declared once with the other refinement words.
+
 // RIETVELD "prin": 0 quiet, 1 default, 2 reflection lists, 10 trace.
 inline int printlevel = 1;
 // RIETVELD "find": how the refinement chooses its first strategy (0, 1 or 2).
 inline int findflag = 0;
 // RIETVELD "brin": 1 when the Brindley correction is asked for.
 inline int brindley = 0;
+
+// 1 when some phase takes its intensities from the Le Bail partition in the
+// current stage.
+inline int anylebail = 0;
+
+// Lower limit of the Pearson VII shape parameter m of the profile routines:
+// 1.6 for neutron data, 1.0 otherwise.
+inline double mixlow = 1.0;
 
 // Per phase the 2-theta (degrees), mixing value and FWHM (degrees) of its
 // reflections, by reflection number within the phase.

@@ -58,3 +58,10 @@ extern std::array<int, kMaxPhases + 1> phfamily;
 // Number of atoms of each phase.
 extern std::array<int, kMaxPhases + 1> phatomcount;
 
+// The mass absorption coefficients `phabsorb` and weight fractions
+// `wfraction` are declared with the refinement parameters.
+#include "rietveld/params.hpp"
+
+// Number of atoms in use of each phase: its atom count, or 0 when its
+// intensities come from the stored amplitude table (intensity model 2).
+inline std::array<int, kMaxPhases + 1> phatomuse{};

@@ -11,7 +11,7 @@
 #include "prelim/prelimtable.hpp"
 #include "rietveld/results.hpp"
 #include "store/bsfile.hpp"
-#include "store/curcell.hpp"
+#include "store/cell.hpp"
 #include "store/lists.hpp"
 #include "store/reclist.hpp"
 
@@ -36,12 +36,12 @@ void patwords(F&& f)
     f(13, tthrange.step);
     f(16, datasettings.polfrac);
     f(19, datasettings.stdweight);
-    f(24, curcell.astar);
-    f(25, curcell.bstar);
-    f(31, curcell.cstar);
-    f(32, curcell.cosalphastar);
-    f(33, curcell.cosbetastar);
-    f(34, curcell.cosgammastar);
+    f(24, curcell(7));
+    f(25, curcell(8));
+    f(31, curcell(9));
+    f(32, curcell(10));
+    f(33, curcell(11));
+    f(34, curcell(12));
     f(36, plotstate);
     f(37, wavecount.lambda1);
     f(38, wavecount.lambda2);

@@ -128,7 +128,7 @@ void writephpar(listtype k, int p)
     storefits(k, h, g + kPhBlockLen * (kMaxPhases + 1));
     store.setint(h + 5, kFirstCoef);
     store.setint(h + 6, phasefiles.count);
-    store.setint(h + 7, strat5req);
+    store.setint(h + 7, runflags.noauto);
     store.setint(h + 8, nb);
     store.setreal(h + 9, static_cast<float>(bkgmode.reftth));
     store.setint(h + 10, wavecount.count);
@@ -187,7 +187,7 @@ void loadphpar(listtype k, int& n)
     bkgmode.reftth = store.real(h + 9);
     phasefiles.count = store.integer(h + 6);
     wavecount.count = store.integer(h + 10);
-    strat5req = store.integer(h + 7);
+    runflags.noauto = store.integer(h + 7);
     bkgmode.code = store.integer(h + 11);
     runflags.restart = store.integer(h + 12);
     int nb = nbw;

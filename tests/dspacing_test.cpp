@@ -13,7 +13,7 @@
 #include "rietveld/hklterms.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/workstore.hpp"
-#include "store/curcell.hpp"
+#include "store/cell.hpp"
 
 namespace {
 
@@ -148,9 +148,9 @@ TEST(Dtthcell, WidthResultsAreWidthRatesWithTheReciprocalAxes)
                 phasesets.phrecord[1][phrec::aniso_u + j] = 0.5 * g[j];
             }
             const std::array<double, 3> recip = {0.17, 0.15, 0.13};
-            curcell.astar = recip[0];
-            curcell.bstar = recip[1];
-            curcell.cstar = recip[2];
+            curcell(7) = recip[0];
+            curcell(8) = recip[1];
+            curcell(9) = recip[2];
             const double H = anisowidth(shape, recip, h, k, l, d, theta);
             std::array<double, 6> dinv;
             std::array<double, 3> wres;
@@ -181,9 +181,9 @@ TEST(Dtthcell, WidthResultsAreWidthRatesWithTheReciprocalAxes)
 TEST(Hklterms, ProductsOfIndicesAndReciprocalAxes)
 {
     allocreflarrays(2, 1, 10);
-    curcell.astar = 0.2;
-    curcell.bstar = 0.25;
-    curcell.cstar = 0.1;
+    phcells.recip[1][1] = 0.2;
+    phcells.recip[1][2] = 0.25;
+    phcells.recip[1][3] = 0.1;
     ihkl(1, 1, 1) = 1;
     ihkl(2, 1, 1) = 2;
     ihkl(2, 2, 1) = -1;

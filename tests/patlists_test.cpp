@@ -16,7 +16,7 @@
 #include "rietveld/params.hpp"
 #include "rietveld/results.hpp"
 #include "rietveld/workstore.hpp"
-#include "store/curcell.hpp"
+#include "store/cell.hpp"
 #include "store/patlists.hpp"
 #include "store/reclist.hpp"
 
@@ -85,12 +85,12 @@ void fillpatternstate()
     datasettings.anomalous = 0;
     weightscheme = 3;
     plotstate = 7.0;
-    curcell.astar = 0.11;
-    curcell.bstar = 0.12;
-    curcell.cstar = 0.13;
-    curcell.cosalphastar = 0.21;
-    curcell.cosbetastar = -0.22;
-    curcell.cosgammastar = 0.23;
+    curcell(7) = 0.11;
+    curcell(8) = 0.12;
+    curcell(9) = 0.13;
+    curcell(10) = 0.21;
+    curcell(11) = -0.22;
+    curcell(12) = 0.23;
     wavecount.lambda1 = 1.5406;
     wavecount.lambda2 = 1.5444;
     wavecount.ratio = 0.5;
@@ -196,12 +196,12 @@ TEST_F(PatLists, PatternLoaderPutsEverySettingBack)
         EXPECT_EQ(datasettings.anomalous, 0);
         EXPECT_EQ(weightscheme, 3);
         EXPECT_EQ(plotstate, 7.0);
-        EXPECT_EQ(curcell.astar, 0.11f);
-        EXPECT_EQ(curcell.bstar, 0.12f);
-        EXPECT_EQ(curcell.cstar, 0.13f);
-        EXPECT_EQ(curcell.cosalphastar, 0.21f);
-        EXPECT_EQ(curcell.cosbetastar, -0.22f);
-        EXPECT_EQ(curcell.cosgammastar, 0.23f);
+        EXPECT_EQ(curcell(7), 0.11f);
+        EXPECT_EQ(curcell(8), 0.12f);
+        EXPECT_EQ(curcell(9), 0.13f);
+        EXPECT_EQ(curcell(10), 0.21f);
+        EXPECT_EQ(curcell(11), -0.22f);
+        EXPECT_EQ(curcell(12), 0.23f);
         EXPECT_EQ(phasefiles.count, 10);
         for (int p = 1; p <= kMaxPhases; ++p) {
             for (int j = 1; j <= 6; ++j) EXPECT_EQ(prelimtable.col[p][j], 100 * p + j) << p;
@@ -388,7 +388,7 @@ void setglobals(int mode, int terms)
     globpars[globslot::abs2] = 0.2;
     datasettings.absorb = 1;
     wavecount.count = 2;
-    strat5req = 1;
+    runflags.noauto = 1;
     runflags.restart = 2;
     phasefiles.count = 2;
 }
@@ -453,7 +453,7 @@ TEST_F(PatLists, PhaseDataBlocksFollowTheGlobalPart)
             EXPECT_EQ(globpars[globslot::abs2], 0.2f);
             EXPECT_EQ(datasettings.absorb, 1);
             EXPECT_EQ(wavecount.count, 2);
-            EXPECT_EQ(strat5req, 1);
+            EXPECT_EQ(runflags.noauto, 1);
             EXPECT_EQ(runflags.restart, 2);
 
             (*l.offsets) = {};
@@ -594,6 +594,7 @@ TEST_F(PatLists, SummaryOfPatternAndPhases)
     };
     EXPECT_EQ(lines, want);
     EXPECT_EQ(strat5req, 0);
+    EXPECT_EQ(runflags.noauto, 0);
     EXPECT_EQ(runflags.restart, 0);
 }
 

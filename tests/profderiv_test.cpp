@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "profile_fixture.hpp"
-#include "store/curcell.hpp"
+#include "store/cell.hpp"
 
 namespace {
 
