@@ -111,6 +111,13 @@ double prelimfwhmlimit(double limit)
     return 0.4 * limit < 0.1 ? limit : 0.4 * limit;
 }
 
+double prelimzero()
+{
+    double zero = 0.0;
+    for (int p = 1; p <= nphasework.nphase; ++p) zero += rangezero[std::size_t(p)] * wfraction[std::size_t(p)];
+    return zero;
+}
+
 void prelimpattern()
 {
     int npts = 0;
@@ -159,12 +166,11 @@ void prelimroutine(int& status)
     ldphpar(nload);
 
     Saved saved;
-    const bool lab = datasettings.neutron != 1 && datasettings.synchrotron != 1;
     for (int p = 1; p <= nph; ++p) {
         const auto u = std::size_t(p);
         saved.intmodel[u] = phasesets.intmodel[u];
         saved.fwhmmax[u] = phasesets.fwhmmax[u];
-        if (lab) phasesets.fwhmmax[u] = prelimfwhmlimit(phasesets.fwhmmax[u]);
+        phasesets.fwhmmax[u] = prelimfwhmlimit(phasesets.fwhmmax[u]);
         if (phasesets.intmodel[u] == 1 || phasesets.intmodel[u] == 2) anylebail = phasesets.intmodel[u];
     }
 
@@ -284,9 +290,7 @@ void prelimroutine(int& status)
         // 9. weight fractions and the zero shift they weight
         calczmv();
         cyclesummary();
-        double zero = 0.0;
-        for (int p = 1; p <= nph; ++p) zero += rangezero[std::size_t(p)] * wfraction[std::size_t(p)];
-        globpars[globslot::zero] = zero;
+        globpars[globslot::zero] = prelimzero();
         patarrays.tthmin = saved.tthmin;
         patarrays.tthmax = saved.tthmax;
         patarrays.npts = saved.npts;

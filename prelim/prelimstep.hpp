@@ -21,3 +21,7 @@ int rangebkgterms(double span, double countfirst, double countlast, double large
 // take 0.4 times the limit unless that falls below 0.1; synchrotron and
 // neutron data keep it.
 double prelimfwhmlimit(double limit);
+
+// The zero shift of the step: the zero of every phase's range weighted by
+// the phase's weight fraction.
+double prelimzero();

@@ -8,6 +8,7 @@
 #include "engine/engineabort.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/workstore.hpp"
+#include "store/cell.hpp"
 #include "store/content.hpp"
 #include "store/coords.hpp"
 #include "store/curcell.hpp"
@@ -84,6 +85,8 @@ void geomphase(int p)
     curcell.alpha = cell[4];
     curcell.beta = cell[5];
     curcell.gamma = cell[6];
+    // the site-symmetry set-up takes the direct cell from the phase-cell words
+    for (int i = 1; i <= 6; ++i) phasecell(6 + i) = cell[std::size_t(i)];
     sitesyminit(-1);
     metrictensor();
 
