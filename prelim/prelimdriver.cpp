@@ -13,6 +13,7 @@
 #include "datain/pattern.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/engineabort.hpp"
+#include "engine/lsgroups.hpp"
 #include "engine/lscycle.hpp"
 #include "engine/lsstate.hpp"
 #include "gui/gwin.hpp"
@@ -39,12 +40,29 @@ std::string rpline()
 
 bool active(int p) { return phaseon[std::size_t(p)] != 0; }
 
-// Refined values of phase p in slot k.
+// Refined values of phase p in slot k, recorded by group in lsgroups for
+// the normal equations.
 int phaseflags(int k, int p)
 {
-    int n = 0;
-    for (int place = 1; place <= parslot::nphase; ++place) n += refflags(k, place, p);
-    return n;
+    auto on = [&](int place) { return refflags(k, place, p) == 1 ? 1 : 0; };
+    int cell = 0, prof = 0, aw = 0, ab = 0, dirs = 0, fracs = 0, atoms = 0;
+    for (int j = 0; j < 6; ++j) cell += on(parslot::cell + j);
+    for (int j = 0; j < 8; ++j) prof += on(parslot::asym + j);
+    for (int j = 0; j < 18; ++j) aw += on(parslot::aniso + j);
+    for (int j = 18; j < 36; ++j) ab += on(parslot::aniso + j);
+    for (int place : {parslot::po1, parslot::po2, parslot::po3}) dirs += on(place);
+    for (int place : {parslot::f02, parslot::f03}) fracs += on(place);
+    for (int place = parslot::atom1; place < parslot::po1; ++place) atoms += on(place);
+    lsgroups.cell[std::size_t(p)] = cell > 0;
+    lsgroups.profile[std::size_t(p)] = prof > 0;
+    lsgroups.atoms[std::size_t(p)] = atoms > 0;
+    lsgroups.anisow[std::size_t(p)] = aw > 0;
+    lsgroups.anisob[std::size_t(p)] = ab > 0;
+    lsgroups.poplanes[std::size_t(p)] = dirs;
+    lsgroups.pofracs[std::size_t(p)] = fracs;
+    const int total = cell + prof + aw + ab + dirs + fracs + atoms;
+    lsgroups.total[std::size_t(p)] = total;
+    return total;
 }
 
 void clearflags(int k)
@@ -223,8 +241,13 @@ void prelimrefine(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& ph
             if (k >= 2) statusbar(padto(rpline() + "        Cycle # " + fmti(cyclecount, 4), 80), k - 1, kCycleSlots);
             fittedterms();
             N = globflags(k, globgroup::zero) + globflags(k, globgroup::bkg) * bkgmode.nbkgterms;
-            for (int p = 1; p <= nph; ++p)
-                if (active(p)) N += phaseflags(k, p);
+            for (int p = 1; p <= nph; ++p) {
+                const int n = phaseflags(k, p);
+                if (active(p))
+                    N += n;
+                else
+                    lsgroups.total[std::size_t(p)] = 0;
+            }
             if (N > kPrelimMaxRefined) engineabort(" TOO MANY PARAMETERS TO REFINE ");
             if (N == 0) break;
             if (++cyclecount > kPrelimMaxCycles) {
