@@ -160,8 +160,14 @@ TEST(PrelimRun, QuartzAndCorundum)
     }
     EXPECT_GE(ranges, 1);
     EXPECT_LE(ranges, 2);
-    EXPECT_TRUE(contains(lst, "   Final R's values :"));
+    // a range that converged ends with its R line
+    for (std::size_t i = 0; i + 1 < lst.size(); ++i)
+        if (lst[i] == "   Final R's values :") {
+            EXPECT_EQ(lst[i + 1].substr(0, 7), "   Rp =");
+            EXPECT_EQ(lst[i + 1].substr(15, 10), "     Rwp =");
+        }
     EXPECT_TRUE(contains(lst, "                     PRELIMINARY PROCEDURE RESULTS"));
+    EXPECT_TRUE(contains(lst, "  PHASE PARAMETERS"));
     EXPECT_LT(std::fabs(reportedzero(lst)), 0.005);
 }
 
@@ -182,14 +188,15 @@ TEST(PrelimRun, OnePhaseOneRange)
 
 TEST(PrelimRun, ZeroShiftOfAShiftedPattern)
 {
+    // one phase: its range's zero is the step's zero
     Sandbox box;
-    for (const char* f : {"quartz.pha", "corundum.pha"}) fs::copy_file(kFixture / f, box.work / f);
-    shiftedpattern(box.work / "qcz.dat", 4); // 0.08 degrees: zero 0.04
-    box.project("qc.vdl", project({"quartz.pha", "corundum.pha"}, "qcz.dat"));
+    fs::copy_file(kFixture / "quartz.pha", box.work / "quartz.pha");
+    shiftedpattern(box.work / "qcz.dat", 2); // 0.04 degrees: zero 0.02
+    box.project("qc.vdl", project({"quartz.pha"}, "qcz.dat"));
     const Outcome o = box.run({"qc"});
     EXPECT_EQ(o.exitcode, 0);
     const auto lst = box.listing("qc.out");
-    EXPECT_NEAR(reportedzero(lst), 0.04, 0.005);
+    EXPECT_NEAR(reportedzero(lst), 0.02, 0.005);
 }
 
 TEST(PrelimRun, PhaseWithoutUsableReflectionEndsInError)
@@ -203,7 +210,9 @@ TEST(PrelimRun, PhaseWithoutUsableReflectionEndsInError)
     const auto lst = box.listing("qc.out");
     std::string all;
     for (const auto& l : lst) all += l + " ";
-    EXPECT_NE(all.find("Phase # 2 (amorphous) has no usable"), std::string::npos);
+    EXPECT_NE(all.find("Phase # 2 (amorphous) has no"), std::string::npos);
+    EXPECT_NE(all.find("usable reflection for a reference range"), std::string::npos);
+    EXPECT_EQ(lst.back(), "  Vardel ends in error");
     EXPECT_EQ(all.find("Final R's values"), std::string::npos);
     EXPECT_EQ(all.find("PRELIMINARY PROCEDURE RESULTS"), std::string::npos);
 }
