@@ -16,6 +16,7 @@
 #include "platform/recio.hpp"
 #include "prelim/prelimstore.hpp"
 #include "rietveld/params.hpp"
+#include "rietveld/phtables.hpp"
 #include "rietveld/reftable.hpp"
 #include "rietveld/workstore.hpp"
 
@@ -30,7 +31,7 @@ double refrlimit(int nrefl)
 
 double refvalue(int p, int j, const Array3<double>& setfc)
 {
-    return setfc(j, 1, p);
+    return phasesets.intmodel[std::size_t(p)] == 2 ? storedfobs(p, j) : setfc(j, 1, p);
 }
 
 void refwindow(int p, double x, double left, double right)
