@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "datain/datasettings.hpp"
+#include "platform/recio.hpp"
+#include "prelim/background.hpp"
+#include "store/lists.hpp"
+#include "store/patlists.hpp"
 #include "prelim/prelimstep.hpp"
 #include "prelim/prelimstore.hpp"
 #include "rietveld/params.hpp"
@@ -215,4 +219,59 @@ TEST(PrelimRun, PhaseWithoutUsableReflectionEndsInError)
     EXPECT_EQ(lst.back(), "  Vardel ends in error");
     EXPECT_EQ(all.find("Final R's values"), std::string::npos);
     EXPECT_EQ(all.find("PRELIMINARY PROCEDURE RESULTS"), std::string::npos);
+}
+
+namespace {
+
+// What list 13 of the run's binary structure file holds: its times-stored
+// count and, after loading, the settings of phase 1.
+struct List13 {
+    int stored = 0;
+    double fwhmmax = 0, scale = 0;
+    int intmodel = -1, bkgcode = -1;
+};
+
+List13 readlist13(const fs::path& bin)
+{
+    List13 r;
+    recio::closeunit(30);
+    bsfreset();
+    EXPECT_TRUE(recio::openunit(30, bin.string(), recio::Status::old, recio::Form::unformatted,
+                                recio::Access::direct, recio::kRecordBytes)
+                    .ok());
+    bsfstart(false);
+    r.stored = bsfdir(6 * 13 + 2);
+    phasesets = PhaseSets{};
+    bkgmode = Bkgmode{};
+    int n = 2;
+    ldphpar(n);
+    r.fwhmmax = phasesets.fwhmmax[1];
+    r.scale = phasesets.phrecord[1][8];
+    r.intmodel = phasesets.intmodel[1];
+    r.bkgcode = bkgmode.code;
+    recio::closeunit(30);
+    bsfreset();
+    return r;
+}
+
+} // namespace
+
+TEST(PrelimRun, ListThirteenWrittenBackWithTheSavedSettings)
+{
+    List13 before, after;
+    for (bool prelim : {false, true}) {
+        Sandbox box;
+        for (const char* f : {"quartz.pha", "corundum.pha", "qc.dat"}) fs::copy_file(kFixture / f, box.work / f);
+        auto lines = project({"quartz.pha", "corundum.pha"});
+        if (!prelim) lines.erase(lines.end() - 2); // no "%prelim"
+        box.project("qc.vdl", lines);
+        ASSERT_EQ(box.run({"qc"}).exitcode, 0);
+        (prelim ? after : before) = readlist13(box.work / "qc.bin");
+    }
+    EXPECT_GT(after.stored, before.stored);
+    EXPECT_GT(before.fwhmmax, 0.25);        // a limit the range fits narrow
+    EXPECT_EQ(after.fwhmmax, before.fwhmmax); // the range fits' limit is not kept
+    EXPECT_EQ(after.intmodel, before.intmodel);
+    EXPECT_EQ(after.bkgcode, before.bkgcode);
+    EXPECT_NE(after.scale, before.scale); // the fitted scale is
 }
