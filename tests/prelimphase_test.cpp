@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "control/cmdfile.hpp"
+#include "control/workflow.hpp"
+#include "prelim/prelimstore.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
 #include "datain/reflgen.hpp"
@@ -47,6 +49,7 @@ protected:
         int overflow = 0, status = 0;
         genrefl(overflow, status);
         std::vector<double> col1(kMaxReflRows, 0.0), col2(2 * std::size_t(kMaxReflRows), 1.0);
+        for (int i = 1; i <= reftable.rows; ++i) reftable.at(i, 13) = 5.0; // the data step's fill value
         wrrefl(col1, col2);
         nphasework.nphase = 1;
         getcells();
@@ -145,4 +148,34 @@ TEST_F(Phasechains, RoughnessOnlyWhenSwitchedOn)
     }
     datasettings.absorb = 0;
     globpars[globslot::abs1] = globpars[globslot::abs2] = 0.0;
+}
+
+TEST_F(Phasechains, SinglePeakStepAfterARestartRequestTakesOnlyStoredAmplitudes)
+{
+    // a small working pattern and a window for the plot intervals
+    patarrays.npts = prelimcopy.npts = 3;
+    for (int i = 1; i <= 3; ++i) {
+        prelimcopy.tth[i] = 20 + i;
+        prelimcopy.counts[i] = 10;
+    }
+    prelimtable.col[1][rangecol::ptfirst] = 1;
+    prelimtable.col[1][rangecol::ptlast] = 3;
+    struct Row {
+        int restart, model;
+        bool chained;
+    };
+    const Row rows[] = {{0, 0, true}, {1, 0, false}, {1, 2, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.restart) + " " + std::to_string(r.model));
+        runflags.restart = r.restart;
+        phasesets.intmodel[1] = r.model;
+        int status = -5;
+        singlepeakstep(ihkl, phkl, setfc, setfc1, status);
+        EXPECT_EQ(status, 0);
+        // the chain of the single peaks fills phkl column 5 with 0.0; the
+        // stored list carries the data step's 5.0
+        EXPECT_EQ(phkl(1, 5, 1), r.chained ? 0.0 : 5.0);
+        EXPECT_EQ(reftable.rows, n);
+    }
+    runflags.restart = 0;
 }
