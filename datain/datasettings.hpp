@@ -94,6 +94,7 @@ extern DataSettings datasettings;
 // minus 2 * patzero.
 extern double patzero;
 
-// (sin theta / lambda)^2 below which reflection generation reduces indices
-// to their representative.
+// (sin theta / lambda)^2 below which the reader of external intensities
+// reduces indices to their representative (reflection generation reduces
+// every reflection).
 extern double reductlimit;

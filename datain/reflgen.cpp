@@ -119,7 +119,7 @@ void uniquehkl(int mode, const Metric& g, int& h, int& k, int& l, double& s2)
 {
     const double s = dstar(g, h, k, l);
     s2 = s * s;
-    if (mode == 1 && s2 >= hklreduce.limit) return;
+    if (mode == 1 && s2 >= reductlimit) return;
     int best[3] = {h, k, l};
     if (lexgreater({-h, -k, -l}, best)) best[0] = -h, best[1] = -k, best[2] = -l;
     const int in[3] = {h, k, l};

@@ -44,13 +44,13 @@ void hkllimits(int hmax, int kmax, int lmax, int& hmin, int& hmaxo, int& kmin, i
 // current group and their negatives: the largest h, then k, then l (so its
 // first non-zero index is positive). s2 receives (sin theta / lambda)^2 with
 // the metric g. Mode 0 (generation) always reduces; mode 1 (external
-// intensities) reduces only below hklreduce.limit and tracks the largest
-// index magnitudes and s2 of the representatives.
+// intensities) reduces only below reductlimit (the word the DATA directives
+// reset to 1.0) and tracks the largest index magnitudes and s2 of the
+// representatives in hklreduce.
 void uniquehkl(int mode, const Metric& g, int& h, int& k, int& l, double& s2);
 
-// Shared reduction limit and trackers of mode 1.
+// Trackers of mode 1.
 struct Hklreduce {
-    double limit = 1.0;
     int maxh = -100, maxk = -100, maxl = -100;
     double maxs2 = 0.0;
 };

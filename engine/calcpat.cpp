@@ -104,7 +104,9 @@ void calcbkg(int)
             // The end points fall outside [-1, 1] by rounding only.
             if (t < -1.0 && t > -1.0 - 1e-9) t = -1.0;
             if (t > 1.0 && t < 1.0 + 1e-9) t = 1.0;
-            patarrays.bkg[i] = chebev(-1.0, 1.0, std::span<const double>(coef.data(), std::size_t(m)), m, t);
+            int st = 0;
+            patarrays.bkg[i] = chebev(-1.0, 1.0, std::span<const double>(coef.data(), std::size_t(m)), m, t, st);
+            if (st < 0 && bkgstatus == 0) bkgstatus = st;
         }
     }
 }

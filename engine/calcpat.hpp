@@ -33,6 +33,11 @@ struct ChiSq {
 };
 inline ChiSq chisq;
 
+// First negative status that the background evaluation met in this run (a
+// Chebyshev variable outside [-1, 1] beyond rounding), 0 while there was
+// none. The preliminary and Rietveld steps end in error when it is set.
+inline int bkgstatus = 0;
+
 // Weights of the raw counts, background modes 2 and 4.
 inline std::array<double, kMaxPoints + 1> rawweights{};
 

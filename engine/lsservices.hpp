@@ -10,16 +10,9 @@
 #include "engine/workarrays.hpp"
 #include "rietveld/params.hpp"
 
-// Intensity terms of one phase.
-void strfactors(int p, int mode, Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1);
-void lpfactor(int p, Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1);
-void roughness(int p, Array3<double>& setfc, Array3<double>& setfc1);
-void maxintens(int p, Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1);
-
-// Phase selectors: symmetry, atoms, scattering types of phase p made current.
-void selphsym(int p);
-void selphatoms(int p);
-void selphaux(int p);
+// Intensity terms of one phase and the phase selectors.
+#include "engine/intensity.hpp"
+#include "rietveld/phtables.hpp"
 
 // Refinement services: ties of flags and values, blocking of orientation
 // values, orientation factors, the Le Bail partition of one phase.
@@ -39,13 +32,7 @@ void refllorentz(int p, int work, Array3<int>& ihkl, Array3<double>& phkl, Array
 double storedamp(int p, int refl);
 
 // Working atoms of phase p (phatomcount of them): value k (1 x, 2 y, 3 z,
-// 4 B, 5 the stored occupancy) of atom a, and the atom's site factor. They
-// read the atom tables that the phase loaders fill.
+// 4 B, 5 the stored occupancy) of atom a, and the atom's site factor, in the
+// atom tables that the phase loaders fill.
 double& atomvalue(int p, int a, int k);
 double atomsite(int p, int a);
-
-// The table both read until the phase tables are part of the program.
-struct StandinAtoms {
-    std::array<std::array<std::array<double, 6>, kMaxAtomsPerPhase + 1>, kMaxPhases + 1> v{};
-};
-extern StandinAtoms standinatoms;

@@ -1,20 +1,11 @@
 // Stand-ins for the services of the cycle whose own routines are built with
-// other parts of the program (calculated pattern, intensity terms, phase
-// selectors, orientation factors, Le Bail partition, flag ties). Each keeps
-// the effect the cycle relies on as far as it can without its owner's
-// storage; the owner's routine replaces it.
+// other parts of the program (orientation factors, Le Bail partition, flag
+// ties, atomic derivatives). Each keeps the effect the cycle relies on as far
+// as it can without its owner's storage; the owner's routine replaces it.
 #include "engine/lsservices.hpp"
-
-// The intensity terms, phase selectors, flag ties and orientation factors
-// come from their owners.
 
 void reflpvii(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
 void reflpvoigt(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
 void reflgauss(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
 void refllorentz(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
-double storedamp(int, int) { return 0; }
 void atomderivs(int, int) {}
-
-StandinAtoms standinatoms;
-double& atomvalue(int p, int a, int k) { return standinatoms.v.at(p).at(a).at(k); }
-double atomsite(int, int) { return 1.0; }

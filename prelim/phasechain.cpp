@@ -3,7 +3,7 @@
 
 #include "datain/datasettings.hpp"
 #include "engine/intensity.hpp"
-#include "prelim/pofactors.hpp"
+#include "engine/lsservices.hpp"
 #include "prelim/sitetable.hpp"
 #include "rietveld/phtables.hpp"
 #include "rietveld/workstore.hpp"

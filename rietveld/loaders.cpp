@@ -2,6 +2,8 @@
 // the working storage of a refinement step, and storing reflections back.
 #include "rietveld/loaders.hpp"
 
+#include "prelim/prelimstore.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -128,6 +130,14 @@ void getpattern()
         const double sigma = wordreal(rec[4]);
         patarrays.w[i] = sigma * sigma <= 0.001 ? 1.0 : 1.0 / (sigma * sigma);
         patarrays.fixbkg[i] = wordreal(rec[5]);
+    }
+    // the one copy of the stored pattern per run, from which the background
+    // models start again
+    prelimcopy.npts = std::min(npts, kMaxPoints);
+    for (int i = 1; i <= prelimcopy.npts; ++i) {
+        prelimcopy.tth[std::size_t(i)] = patarrays.tth[std::size_t(i)];
+        prelimcopy.counts[std::size_t(i)] = patarrays.y[std::size_t(i)];
+        prelimcopy.weight[std::size_t(i)] = patarrays.w[std::size_t(i)];
     }
 }
 

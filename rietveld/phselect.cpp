@@ -124,3 +124,11 @@ void celltie(int p, Array3<int>& ihkl, Array3<double>& setfc)
         setfc(j, 5, p) = twotheta(s2);
     }
 }
+
+// The scattering types under the name the cycle uses.
+void selphtypes(int p) { selphaux(p); }
+
+double storedamp(int p, int refl) { return storedfobs(p, refl); }
+
+double& atomvalue(int p, int a, int k) { return phatoms.ph.at(p).at.at(a).rec.at(k); }
+double atomsite(int p, int a) { return phatoms.ph.at(p).at.at(a).site; }

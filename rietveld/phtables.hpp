@@ -90,8 +90,10 @@ void selphsym(int p);
 // index t into atomtab.type. Also the element count, symbols and numbers in
 // the cell into cellcont.
 void selphatoms(int p);
-// Copies phase p's scattering data (c, a1-a4, b1-b4, f', f'') into cellcont.
+// Copies phase p's scattering data (c, a1-a4, b1-b4, f', f'') into cellcont;
+// selphtypes is the same routine under its other name.
 void selphaux(int p);
+void selphtypes(int p);
 
 // Makes phase p's cell current, sets its refine choices by crystal family,
 // its reciprocal cell and coefficients, and recomputes s2 and the 2-theta of

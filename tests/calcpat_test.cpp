@@ -299,7 +299,7 @@ TEST(Chebev, EdgeCases)
         double a, b;
         std::vector<double> c;
         double x, expected;
-        bool message;
+        bool outside;
     };
     const Case cases[] = {
         {"(2, 0, 1) on [0, 10] at 5", 0, 10, {2, 0, 1}, 5, 0, false},
@@ -310,16 +310,15 @@ TEST(Chebev, EdgeCases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        chebreported = 0;
         ListingCapture lst;
-        const double v = chebev(c.a, c.b, c.c, int(c.c.size()), c.x);
+        int status = 0;
+        const double v = chebev(c.a, c.b, c.c, int(c.c.size()), c.x, status);
         EXPECT_NEAR(v, c.expected, 1e-12);
-        const auto lines = lst.lines();
-        if (c.message) {
-            ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ(lines[0], " Error in subroutine chebev");
-        } else {
-            EXPECT_TRUE(lines.empty());
-        }
+        EXPECT_EQ(status, c.outside ? -1 : 0);
+        std::string all;
+        for (const auto& l : lst.lines()) all += l + "\n";
+        EXPECT_EQ(all.find("x not in range") != std::string::npos, c.outside) << all;
     }
 }
 

@@ -67,6 +67,22 @@ TEST(DataRun, SecondWavelength)
     EXPECT_TRUE(contains(lst, "            1 quartz            35      1.19781   4.25513"));
 }
 
+TEST(DataRun, CountsFollowingTheProjectFile)
+{
+    Sandbox box;
+    copyfixture(box);
+    auto lines = project("1.5406", {"quartz.pha", "corundum.pha"}, "follow");
+    for (const auto& l : linesof(kFixture / "qc.dat")) lines.push_back(l);
+    box.project("qc.vdl", lines);
+    const Outcome o = box.run({"qc"});
+    EXPECT_EQ(o.exitcode, 0);
+    const auto lst = box.listing("qc.out");
+    ASSERT_FALSE(lst.empty());
+    EXPECT_EQ(lst.back(), "  Vardel ends ok");
+    EXPECT_TRUE(contains(lst, "                      Ncounts        =    3501"));
+    EXPECT_TRUE(contains(lst, "   The minimum two-theta has been moved to   18.04000"));
+}
+
 TEST(DataRun, ErrorsEndTheRun)
 {
     struct Case {

@@ -13,6 +13,7 @@
 #include "engine/lscycle.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/lsservices.hpp"
+#include "rietveld/phtables.hpp"
 #include "engine/lssolve.hpp"
 #include "engine/lsstate.hpp"
 #include "engine/normal.hpp"
@@ -33,7 +34,7 @@ void resetall()
     lsgroups = LsGroups{};
     phasesets = PhaseSets{};
     phpars = PhPars{};
-    standinatoms = StandinAtoms{};
+    phatoms = PhAtoms{};
     phatomcount = {};
     sitecount = {};
     sitepartner = {};

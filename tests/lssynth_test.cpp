@@ -27,8 +27,8 @@ void* operator new(std::size_t size)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-// The non-throwing form must come from the same heap: std::stable_sort takes
-// its buffer with it and gives it back through the plain delete above.
+// The nothrow forms too (std::stable_sort takes its buffer through them), so
+// that every allocation and release goes through the same pair.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     if (countingallocs.load(std::memory_order_relaxed) && size >= bigsize) ++bigallocs;

@@ -1,0 +1,808 @@
+// Background models and fit, Chebyshev series, March-Dollase factors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control/runctl.hpp"
+#include "datain/datasettings.hpp"
+#include "engine/calcpat.hpp"
+#include "engine/lsstate.hpp"
+#include "platform/recio.hpp"
+#include "prelim/bkgmodel.hpp"
+#include "prelim/bkgrebuild.hpp"
+#include "prelim/chebyshev.hpp"
+#include "prelim/opprocedure.hpp"
+#include "prelim/pofactors.hpp"
+#include "prelim/preforient.hpp"
+#include "prelim/prelimstore.hpp"
+#include "rietveld/params.hpp"
+#include "rietveld/reftable.hpp"
+#include "rietveld/results.hpp"
+#include "rietveld/workstore.hpp"
+#include "store/spacegroup.hpp"
+
+namespace {
+
+struct Listing {
+    std::filesystem::path file;
+    Listing()
+    {
+        file = std::filesystem::temp_directory_path() /
+               ("background_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                ".lst");
+        recio::openunit(6, file.string(), recio::Status::unknown, recio::Form::formatted);
+    }
+    std::string text()
+    {
+        if (recio::isconnected(6)) recio::closeunit(6);
+        std::ifstream in(file);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    ~Listing()
+    {
+        if (recio::isconnected(6)) recio::closeunit(6);
+        std::filesystem::remove(file);
+    }
+};
+
+int count(const std::string& s, const std::string& what)
+{
+    int n = 0;
+    for (auto p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+    return n;
+}
+
+std::map<std::string, std::vector<std::vector<double>>> fixture()
+{
+    std::ifstream in(std::string(VARDEL_SOURCE_DIR) + "/tests/fixtures/chebyshev.txt");
+    std::map<std::string, std::vector<std::vector<double>>> out;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream ls(line);
+        std::string key;
+        ls >> key;
+        std::vector<double> v;
+        for (double d; ls >> d;) v.push_back(d);
+        out[key].push_back(v);
+    }
+    return out;
+}
+
+// A regular grid of n points from tmin with step st; zero shift 0.
+void grid(int n, double tmin, double st)
+{
+    patarrays = PatArrays{};
+    patarrays.npts = n;
+    patarrays.tthmin = tmin;
+    patarrays.step = st;
+    patarrays.tthmax = tmin + st * (n - 1);
+    globpars = {};
+    for (int i = 1; i <= n; ++i) {
+        patarrays.tth[i] = tmin + st * (i - 1);
+        patarrays.tthcorr[i] = patarrays.tth[i];
+        patarrays.ptfactor[i] = 1.0;
+        patarrays.w[i] = 1.0;
+    }
+    KSTOP = 0;
+    dampfac = shiftbase;
+    epsconv = 0.3;
+    chisq = ChiSq{};
+}
+
+// Runs the callers' pattern of cycles; returns the cycles run.
+int fit(int n)
+{
+    KSTOP = 0;
+    int nn = n, k = 1;
+    for (; k <= 10; ++k) {
+        bkgcycle(k, 10, nn);
+        if (nn == 0 || KSTOP > 0) break;
+    }
+    return k;
+}
+
+} // namespace
+
+TEST(Chebev, AgreesWithNumpyUpTo36Terms)
+{
+    const auto f = fixture();
+    ASSERT_FALSE(f.at("val").empty());
+    for (const auto& v : f.at("val")) {
+        const int m = int(v[0]);
+        const double x = v[1];
+        std::vector<double> c(v.begin() + 2, v.begin() + 2 + m);
+        double scale = 0;
+        for (double a : c) scale += std::fabs(a);
+        int st = 0;
+        EXPECT_NEAR(chebev(-1, 1, c, m, x, st), v[2 + m], 1e-12 * scale) << "m " << m << " x " << x;
+        EXPECT_EQ(st, 0);
+    }
+}
+
+TEST(Chebev, OutsideReportsOncePerStepWithTheWindowOpenOrClosed)
+{
+    for (int open : {0, 1}) {
+        SCOPED_TRACE(open);
+        const int saved = winmode;
+        winmode = open;
+        chebreported = 0;
+        Listing lst;
+        const std::vector<double> c{2, 1, 1};
+        int st = 0;
+        chebev(-1, 1, c, 3, 1.5, st);
+        EXPECT_EQ(st, -1);
+        int st2 = 0;
+        chebev(-1, 1, c, 3, -1.01, st2);
+        EXPECT_EQ(st2, -1);
+        const std::string out = lst.text();
+        EXPECT_EQ(count(out, "x not in range"), 1) << out;
+        EXPECT_EQ(count(out, "ERROR"), 1) << out;
+        winmode = saved;
+    }
+    chebreported = 0;
+}
+
+TEST(Calcbkg, KeepsTheFirstNegativeChebyshevStatus)
+{
+    grid(11, 10.0, 1.0);
+    bkgmode.code = bkgcode::chebyshev;
+    bkgmode.chebdegree = 2;
+    globpars[1] = 2;
+    globpars[2] = 1;
+    patarrays.tthmax = 15.0; // points 7..11 lie beyond the series' range
+    bkgstatus = 0;
+    chebreported = 0;
+    Listing lst;
+    calcbkg(0);
+    EXPECT_EQ(bkgstatus, -1);
+    EXPECT_EQ(count(lst.text(), "x not in range"), 1);
+    bkgstatus = 0;
+    chebreported = 0;
+}
+
+TEST(Chebcoef, AgreesWithNumpyChebinterpolate)
+{
+    const auto f = fixture();
+    const auto& g = f.at("grid").at(0);
+    const auto& tv = f.at("target").at(0);
+    const int npts = int(g[3]);
+    grid(npts, g[0], g[2]);
+    patarrays.tthmax = g[1];
+    for (int i = 1; i <= npts; ++i) bkgtarget[std::size_t(i)] = tv[std::size_t(i - 1)];
+    for (const auto& c : f.at("coef")) {
+        const int n = int(c[0]);
+        std::vector<double> coef(std::size_t(n), 0.0);
+        chebcoef(-1, 1, coef, n);
+        for (int j = 0; j < n; ++j) EXPECT_NEAR(coef[std::size_t(j)], c[std::size_t(j + 1)], 1e-10) << n << " " << j;
+    }
+}
+
+TEST(Bkgfit, RecoversExactPolynomialAndChebyshevTargets)
+{
+    // quartic in x = t/reftth - 1
+    grid(500, 10.0, 0.14);
+    const double truep[5] = {300, -40, 25, -6, 1.5};
+    bkgmode.code = bkgcode::polynomial;
+    bkgmode.reftth = 30.0;
+    bkgmode.polydegree = 5;
+    for (int i = 1; i <= 500; ++i) {
+        const double x = patarrays.tthcorr[i] / 30.0 - 1.0;
+        double v = 0, xk = 1;
+        for (double c : truep) {
+            v += c * xk;
+            xk *= x;
+        }
+        bkgtarget[std::size_t(i)] = v;
+    }
+    bkgweights();
+    globpars[1] = 250;
+    fit(5);
+    for (int j = 0; j < 5; ++j) EXPECT_NEAR(globpars[std::size_t(j + 1)], truep[j], 1e-6 * std::fabs(truep[j])) << j;
+
+    // 12-term Chebyshev series over the working range
+    grid(500, 10.0, 0.14);
+    bkgmode.code = bkgcode::chebyshev;
+    bkgmode.chebdegree = 12;
+    std::vector<double> truec{600, -40, 25, -12, 8, 5, -3, 2, 1.5, -1, 0.6, 0.4};
+    for (int i = 1; i <= 500; ++i) {
+        const double y = 2.0 * (patarrays.tthcorr[i] - 10.0) / (patarrays.tthmax - 10.0) - 1.0;
+        int st = 0;
+        bkgtarget[std::size_t(i)] = chebev(-1, 1, truec, 12, std::clamp(y, -1.0, 1.0), st);
+    }
+    bkgweights();
+    globpars[1] = 500;
+    fit(12);
+    for (int j = 0; j < 12; ++j)
+        EXPECT_NEAR(globpars[std::size_t(j + 1)], truec[std::size_t(j)], 1e-6 * std::fabs(truec[std::size_t(j)])) << j;
+}
+
+TEST(Bkgfit, NoisyTargetReachesTheWeightedLeastSquaresSolution)
+{
+    const auto f = fixture();
+    const auto& hdr = f.at("lsq").at(0);
+    const auto& yv = f.at("lsqy").at(0);
+    const auto& want = f.at("lsqc").at(0);
+    const int n = int(hdr[1]);
+    grid(n, hdr[2], hdr[3] - hdr[2]);
+    for (int i = 1; i <= n; ++i) {
+        patarrays.tth[i] = patarrays.tthcorr[i] = hdr[std::size_t(i + 1)];
+        bkgtarget[std::size_t(i)] = yv[std::size_t(i - 1)];
+    }
+    bkgmode.code = bkgcode::polynomial;
+    bkgmode.reftth = hdr[0];
+    bkgmode.polydegree = 5;
+    bkgweights();
+    globpars[1] = 200;
+    dampfac.bkg = 0.9;
+    for (int round = 0; round < 4; ++round) fit(5); // several fits, as trials follow each other
+    for (int j = 1; j <= 5; ++j) {
+        const double esd = phpars.esdc(j, 0);
+        ASSERT_GT(esd, 0.0);
+        EXPECT_NEAR(globpars[std::size_t(j)], want[std::size_t(j - 1)], 0.1 * esd) << j;
+    }
+}
+
+TEST(Bkgfit, CycleEdgeCases)
+{
+    // the acceptance ratio: exactly 1.003 passes
+    EXPECT_FALSE(bkgworse(1000.0, 1003.0));
+    EXPECT_TRUE(bkgworse(1000.0, 1003.01));
+    EXPECT_FALSE(bkgworse(0.0, 0.0));
+
+    auto flat = [] {
+        grid(100, 10.0, 0.5);
+        bkgmode.code = bkgcode::polynomial;
+        bkgmode.reftth = 20.0;
+        for (int i = 1; i <= 100; ++i) bkgtarget[std::size_t(i)] = 50.0;
+        bkgweights();
+        globpars[1] = 40.0;
+    };
+    // one term: converged after the first accepted cycle; limit 4 becomes 0.9
+    flat();
+    bkgmode.polydegree = 1;
+    int n = 1;
+    bkgcycle(1, 10, n);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(KSTOP, 0);
+    EXPECT_DOUBLE_EQ(dampfac.bkg, 0.9);
+    // the last cycle does not test convergence
+    flat();
+    n = 1;
+    bkgcycle(10, 10, n);
+    EXPECT_EQ(n, 1);
+    // shift limit 0: the first cycle leaves the coefficients unchanged
+    flat();
+    dampfac.bkg = 0.0;
+    n = 1;
+    bkgcycle(1, 10, n);
+    EXPECT_DOUBLE_EQ(globpars[1], 40.0);
+}
+
+TEST(Bkgfit, ZeroWeightsAndZeroTargetsEndWithFiniteCoefficients)
+{
+    grid(200, 10.0, 0.5);
+    bkgmode.code = bkgcode::polynomial;
+    bkgmode.reftth = 20.0;
+    bkgmode.polydegree = 3;
+    for (int i = 1; i <= 200; ++i) bkgtarget[std::size_t(i)] = 0.0; // net counts all taken away
+    bkgweights();
+    for (int i = 1; i <= 200; ++i) EXPECT_EQ(patarrays.w[i], 0.0);
+    globpars[1] = 5.0;
+    Listing lst;
+    fit(3);
+    fit(3);
+    bkgrfac();
+    EXPECT_EQ(rfacs[rfac::rp], 0.0);
+    EXPECT_EQ(rfacs[rfac::rwp], 0.0);
+    EXPECT_EQ(chisq.current, 0.0);
+    for (int j = 1; j <= 36; ++j) EXPECT_TRUE(std::isfinite(globpars[std::size_t(j)]));
+    const std::string out = lst.text();
+    EXPECT_EQ(count(out, "cycle rejected"), 2) << out; // one per fit
+    EXPECT_EQ(count(out, "WARNING"), 2) << out;
+    EXPECT_GT(KSTOP, 0);
+}
+
+namespace {
+
+// One phase whose reflections are given; identity symmetry unless ops are set.
+void pophase(const std::vector<std::array<int, 3>>& refl, const std::array<double, 7>& recip)
+{
+    nphasework = NPhaseWork{};
+    nphasework.nphase = 1;
+    nphasework.nrefl[1] = int(refl.size());
+    phcells.recip[1] = recip;
+    symcodes = Symcodes{};
+    symcodes.nops = 1;
+    symcodes.prot(1, 1, 1) = 1;
+    symcodes.prot(1, 2, 1) = 2;
+    symcodes.prot(1, 3, 1) = 3;
+    phasesets.npoplanes[1] = 1;
+    phasesets.poplane[1] = {};
+    phasesets.poplane[1][1] = {0, 0, 0, 1};
+}
+
+constexpr std::array<double, 7> kCubic{0, 0.2, 0.2, 0.2, 0, 0, 0};
+
+} // namespace
+
+TEST(Pofactors, LimitsAndDerivatives)
+{
+    const std::vector<std::array<int, 3>> refl{{0, 0, 1}, {1, 0, 0}, {1, 0, 1}, {1, 2, 3}};
+    Array3<int> ih;
+    Array3<double> s1;
+    ih.allocate(4, 4, 1);
+    s1.allocate(4, 19, 1);
+    for (int i = 1; i <= 4; ++i)
+        for (int c = 1; c <= 3; ++c) ih(i, c, 1) = refl[std::size_t(i - 1)][std::size_t(c - 1)];
+    pophase(refl, kCubic);
+
+    const double G = 0.8;
+    phasesets.po[1][1] = G;
+    pofactors(1, ih, s1);
+    EXPECT_NEAR(s1(1, 1, 1), std::pow(G, -3.0), 1e-12); // alpha 0
+    EXPECT_NEAR(s1(2, 1, 1), std::pow(G, 1.5), 1e-12);  // alpha 90
+    EXPECT_DOUBLE_EQ(pofactwork, G);
+    // dP/dG against a central difference
+    const double h = 1e-5;
+    Array3<double> up, dn;
+    up.allocate(4, 19, 1);
+    dn.allocate(4, 19, 1);
+    phasesets.po[1][1] = G + h;
+    pofactors(1, ih, up);
+    phasesets.po[1][1] = G - h;
+    pofactors(1, ih, dn);
+    for (int i = 1; i <= 4; ++i) {
+        const double d = (up(i, 1, 1) - dn(i, 1, 1)) / (2 * h);
+        EXPECT_NEAR(s1(i, 2, 1), d, 1e-6 * std::max(1.0, std::fabs(d))) << i;
+    }
+    // the angle column: twice dP/dalpha (radians) at the rounded angle
+    const double a = std::round(std::acos(3.0 / std::sqrt(14.0)) * 180 / std::numbers::pi) * std::numbers::pi / 180;
+    auto P = [&](double al) {
+        return std::pow(G * G * std::cos(al) * std::cos(al) + std::sin(al) * std::sin(al) / G, -1.5);
+    };
+    EXPECT_NEAR(s1(4, 3, 1), 2 * (P(a + 1e-6) - P(a - 1e-6)) / 2e-6, 1e-5);
+
+    // G = 1: factors exactly 1, angle column 0, dP/dG = -1.5 (2 cos^2 - sin^2)
+    phasesets.po[1][1] = 1.0;
+    pofactors(1, ih, s1);
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(s1(i, 1, 1), 1.0);
+        EXPECT_EQ(s1(i, 3, 1), 0.0);
+    }
+    EXPECT_NEAR(s1(1, 2, 1), -3.0, 1e-12);
+    EXPECT_NEAR(s1(2, 2, 1), 1.5, 1e-12);
+
+    // a phase without planes leaves setfc1 alone
+    phasesets.npoplanes[1] = 0;
+    s1(1, 1, 1) = 7.0;
+    pofactors(1, ih, s1);
+    EXPECT_EQ(s1(1, 1, 1), 7.0);
+}
+
+TEST(Pofactors, HexagonalOperatorThroughTheCompactRotation)
+{
+    // a* = b*, gamma* = 60 degrees; operator h' = -h - k, k' = h, l' = l
+    const std::vector<std::array<int, 3>> refl{{1, 0, 0}};
+    Array3<int> ih;
+    Array3<double> s1;
+    ih.allocate(1, 4, 1);
+    s1.allocate(1, 19, 1);
+    ih(1, 1, 1) = 1;
+    pophase(refl, {0, 0.3, 0.3, 0.2, 0, 0, 0.5});
+    symcodes.nops = 2;
+    symcodes.prot(2, 1, 1) = -1;
+    symcodes.prot(2, 1, 2) = 2;
+    symcodes.prot(2, 2, 1) = -1;
+    symcodes.prot(2, 3, 1) = 3;
+    phasesets.poplane[1][1] = {0, 1, 0, 0};
+    const double G = 1.3;
+    phasesets.po[1][1] = G;
+    pofactors(1, ih, s1);
+    // images (1 0 0) at 0 degrees and (-1 1 0) at 120 degrees from (1 0 0)
+    const double p120 = std::pow(G * G * 0.25 + 0.75 / G, -1.5);
+    EXPECT_NEAR(s1(1, 1, 1), (std::pow(G, -3.0) + p120) / 2, 1e-12);
+}
+
+TEST(Mdfit, RecoversTheCoefficient)
+{
+    auto table = [](double G) {
+        std::vector<double> y(9);
+        for (int j = 1; j <= 9; ++j) {
+            const double a = 10.0 * j * std::numbers::pi / 180;
+            y[std::size_t(j - 1)] =
+                std::pow(G * G * std::cos(a) * std::cos(a) + std::sin(a) * std::sin(a) / G, -1.5);
+        }
+        return y;
+    };
+    double G = 0;
+    mdfit(std::vector<double>(9, 1.0), 9, G);
+    EXPECT_EQ(G, 1.0);
+    for (double g : {0.6, 0.8, 1.25, 1.6, 2.0}) {
+        mdfit(table(g), 9, G);
+        EXPECT_NEAR(G, g, 0.01) << g;
+    }
+    for (double g : {0.3, 0.4}) {
+        mdfit(table(g), 9, G);
+        EXPECT_TRUE(std::isfinite(G)) << g;
+        EXPECT_GT(G, 0.0) << g;
+    }
+}
+
+TEST(Reducehkl, CommonFactors)
+{
+    const std::array<int, 3> cases[][2] = {
+        {{6, 4, 2}, {3, 2, 1}}, {{0, 0, 4}, {0, 0, 1}}, {{1, 1, 0}, {1, 1, 0}},
+        {{-4, 2, 0}, {-2, 1, 0}}, {{0, 0, 0}, {0, 0, 0}}, {{12, 0, 0}, {1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        std::array<int, 3> out{};
+        reducehkl(c[0], out);
+        EXPECT_EQ(out, c[1]) << c[0][0] << c[0][1] << c[0][2];
+    }
+}
+
+namespace {
+
+// n rows of phase 1 in reftable with hkl (h, 0, 0) cycling through reduced
+// directions, all usable.
+void porows(const std::vector<std::array<int, 3>>& hkl)
+{
+    reftable.rows = int(hkl.size());
+    for (int r = 1; r <= reftable.rows; ++r) {
+        for (int c = 1; c <= 3; ++c) reftable(r, c) = hkl[std::size_t(r - 1)][std::size_t(c - 1)];
+        reftable(r, 4) = 1;
+        reftable(r, 6) = 2;
+        reftable(r, 7) = 100;
+        reftable(r, 9) = 50 + r;
+        reftable(r, 10) = 50;
+        reftable(r, 11) = 1.5;
+    }
+    nphasework.nrefl[1] = reftable.rows;
+}
+
+} // namespace
+
+TEST(Polisting, CandidatesAndListing)
+{
+    pophase({}, kCubic);
+    phasesets.poplane[1] = {};
+    phasesets.npoplanes[1] = 0;
+    // ten rows with distinct directions: N/2 + 1 = 6 candidates
+    std::vector<std::array<int, 3>> ten{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1},
+                                        {0, 1, 1}, {1, 1, 1}, {2, 1, 0}, {1, 2, 0}, {2, 1, 1}};
+    porows(ten);
+    {
+        Listing lst;
+        polisting(1);
+        EXPECT_EQ(pocands.count, 6);
+        for (int k = 2; k <= pocands.count; ++k) EXPECT_LE(pocands.g[std::size_t(k - 1)], pocands.g[std::size_t(k)]);
+        const std::string out = lst.text();
+        EXPECT_NE(out.find("***   Preferred Orientation section   ***"), std::string::npos);
+        EXPECT_NE(out.find("                                 Phase #    1"), std::string::npos);
+        EXPECT_NE(out.find("                            |     Plane    |   G   |"), std::string::npos);
+        EXPECT_NE(out.find("                          1)"), std::string::npos) << out;
+    }
+    // twenty: fifteen wanted (fewer when directions repeat)
+    std::vector<std::array<int, 3>> twenty;
+    for (int h = 1; h <= 4; ++h)
+        for (int k = 0; k <= 4; ++k) twenty.push_back({h, k, 7});
+    porows(twenty);
+    {
+        Listing lst;
+        polisting(1);
+        EXPECT_EQ(pocands.count, 15);
+    }
+    // (2 0 0) and (4 0 0): one candidate with the first's indices
+    porows({{2, 0, 0}, {4, 0, 0}});
+    {
+        Listing lst;
+        polisting(1);
+        ASSERT_EQ(pocands.count, 1);
+        EXPECT_EQ(pocands.hkl[1], (std::array<int, 3>{2, 0, 0}));
+    }
+    // three planes: the heading only
+    phasesets.poplane[1][1] = {0, 1, 0, 0};
+    phasesets.poplane[1][2] = {0, 0, 1, 0};
+    phasesets.poplane[1][3] = {0, 0, 0, 1};
+    pocands.count = 0;
+    {
+        Listing lst;
+        polisting(1);
+        const std::string out = lst.text();
+        EXPECT_EQ(pocands.count, 0);
+        EXPECT_EQ(out.find("Phase #"), std::string::npos);
+        EXPECT_NE(out.find("Preferred Orientation section"), std::string::npos);
+    }
+    phasesets.poplane[1] = {};
+}
+
+TEST(Opprocedure, WindowClosedChangesNothing)
+{
+    const int saved = winmode;
+    winmode = 0;
+    int strategy = 1, stage = 1, answer = 7, status = 0;
+    Array2<double> dg;
+    Array3<int> ih;
+    Array3<double> a, b, c, d;
+    opprocedure(strategy, stage, answer, dg, ih, a, b, c, d, status);
+    EXPECT_EQ(strategy, 1);
+    EXPECT_EQ(stage, 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(answer, 7);
+    askrefinepo(answer);
+    EXPECT_EQ(answer, 7);
+    answer = 0;
+    askrepeatpo(answer);
+    EXPECT_EQ(answer, 0);
+    winmode = saved;
+}
+
+namespace {
+
+constexpr double kPeaks[] = {15, 22, 31, 38, 47, 55, 63, 71, 80, 86};
+
+double truebkg(double t) { return 220.0 - 1.1 * (t - 10.0) + 0.012 * (t - 40.0) * (t - 40.0) - 1e-4 * std::pow(t - 50, 3); }
+
+// A noise-free pattern 10..90 degrees over a known background with
+// well separated Gaussian peaks (FWHM 0.2 degrees); no phase in the work
+// area, so the points come from the gaps of the pattern itself.
+void peakpattern(int model)
+{
+    grid(4001, 10.0, 0.02);
+    for (int i = 1; i <= 4001; ++i) {
+        const double t = patarrays.tth[i];
+        double y = truebkg(t);
+        for (double p : kPeaks) y += 2000.0 * std::exp(-4 * std::log(2.0) * std::pow((t - p) / 0.2, 2));
+        patarrays.y[i] = y;
+    }
+    prelimcopy.npts = 4001;
+    for (int i = 1; i <= 4001; ++i) {
+        prelimcopy.tth[std::size_t(i)] = patarrays.tth[i];
+        prelimcopy.counts[std::size_t(i)] = patarrays.y[i];
+        prelimcopy.weight[std::size_t(i)] = 1.0;
+    }
+    nphasework = NPhaseWork{};
+    reftable.rows = 0;
+    wavecount.count = 0;
+    datasettings.stdphase = -1;
+    bkgmode = Bkgmode{};
+    bkgmode.code = model;
+    bkgpoints.count = 0;
+}
+
+} // namespace
+
+TEST(Bkgmodel, ReflectionTableLimits)
+{
+    struct Case {
+        int n;
+        double scale;
+        int rows;
+    };
+    const Case cases[] = {{450, 1.001, 450}, {501, 1.02, 0}, {501, 1.03, 501}, {1501, 1.05, 0}, {1501, 1.06, 1501}};
+    for (const Case& c : cases) {
+        nphasework = NPhaseWork{};
+        nphasework.nphase = 1;
+        nphasework.nrefl[1] = c.n;
+        wavecount.count = 0;
+        Array3<int> ih;
+        Array3<double> ph, sf;
+        ih.allocate(c.n, 4, 1);
+        ph.allocate(c.n, 5, 1);
+        sf.allocate(c.n, 7, 1);
+        for (int i = 1; i <= c.n; ++i) {
+            sf(i, 7, 1) = c.scale;
+            sf(i, 2, 1) = 100.0 - 0.01 * i;
+        }
+        phasesets.phrecord[1][phrec::w] = 0.04;
+        const double wmax = bkgrefltable(ih, ph, sf, true);
+        EXPECT_EQ(reftable.rows, c.rows) << c.n << " " << c.scale;
+        EXPECT_DOUBLE_EQ(wmax, 0.2);
+        EXPECT_EQ(ph(1, 5, 1), 3.0);
+        if (c.rows > 1) {
+            EXPECT_LT(reftable(1, 12), reftable(2, 12)); // sorted by 2-theta
+        }
+    }
+    nphasework = NPhaseWork{};
+}
+
+TEST(Bkgmodel, ModelsFollowTheBackgroundOfAPeakPattern)
+{
+    for (int model : {bkgcode::polynomial, bkgcode::chebyshev, bkgcode::polypoints}) {
+        SCOPED_TRACE(model);
+        peakpattern(model);
+        int status = 0;
+        Listing lst;
+        bkgmodel(0, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(bkgmode.code, model == bkgcode::polypoints ? bkgcode::polynomial : model);
+        EXPECT_DOUBLE_EQ(patarrays.tthmin, 10.0);
+        EXPECT_DOUBLE_EQ(patarrays.tthmax, 90.0);
+        EXPECT_EQ(bkgpoints.count, bkgwpts.count);
+        if (model == bkgcode::chebyshev) {
+            EXPECT_EQ(bkgmode.chebdegree % 2, 0);
+            EXPECT_GE(bkgmode.chebdegree, 18);
+            EXPECT_LE(bkgmode.chebdegree, 36);
+            EXPECT_EQ(bkgmode.polydegree, 0);
+        } else {
+            EXPECT_GE(bkgmode.polydegree, 4);
+            EXPECT_LE(bkgmode.polydegree, 6);
+        }
+        for (int j = 1; j <= 36; ++j) EXPECT_TRUE(std::isfinite(globpars[std::size_t(j)]));
+        int checked = 0;
+        for (int i = 1; i <= patarrays.npts; ++i) {
+            const double t = patarrays.tth[i];
+            bool far = true;
+            for (double p : kPeaks) far = far && std::fabs(t - p) > 1.0;
+            if (!far) continue;
+            ++checked;
+            ASSERT_NEAR(patarrays.bkg[i], truebkg(t), 0.05 * truebkg(t)) << t;
+        }
+        EXPECT_GT(checked, 2900);
+    }
+}
+
+TEST(Bkgmodel, InterpolationPointsAndUserPoints)
+{
+    peakpattern(bkgcode::points);
+    globpars[5] = 3.0;
+    int status = 0;
+    Listing lst;
+    bkgmodel(0, status);
+    EXPECT_NE(lst.text().find(" Background modelled by interpolation points"), std::string::npos);
+    EXPECT_EQ(bkgmode.polydegree, 0);
+    EXPECT_EQ(globpars[5], 0.0);
+    EXPECT_DOUBLE_EQ(patarrays.tthmin, 10.0);
+    // the fixed background is the target and has been subtracted
+    EXPECT_DOUBLE_EQ(patarrays.fixbkg[2000], bkgtarget[2000]);
+    EXPECT_NEAR(patarrays.y[2000], std::max(prelimcopy.counts[2000] - bkgtarget[2000], 0.0), 1e-9);
+
+    // user points: one at cmax stays, one beyond is dropped, order by 2-theta
+    peakpattern(bkgcode::polynomial);
+    globpars[globslot::zero] = 0.05;
+    const double cmin = 10.0 - 0.1, cmax = 90.0 - 0.1;
+    bkgpoints.count = 4;
+    bkgpoints.tth = {};
+    const double pts[] = {50.0, cmax, cmin + 5, cmax + 0.001};
+    for (int j = 1; j <= 4; ++j) {
+        bkgpoints.tth[std::size_t(j)] = pts[j - 1];
+        bkgpoints.counts[std::size_t(j)] = truebkg(pts[j - 1]);
+    }
+    status = 5;
+    bkgmodel(1, status);
+    EXPECT_EQ(status, 5);
+    ASSERT_EQ(bkgpoints.count, 3);
+    EXPECT_DOUBLE_EQ(bkgpoints.tth[1], cmin + 5);
+    EXPECT_DOUBLE_EQ(bkgpoints.tth[3], cmax);
+    globpars[globslot::zero] = 0.0;
+}
+
+TEST(Bkgmodel, StandardPhaseSetsTheTrialRange)
+{
+    struct Case {
+        double weight;
+        int lo, hi;
+    };
+    for (const Case c : {Case{40.0, 6, 9}, Case{40.1, 8, 11}}) {
+        peakpattern(bkgcode::polynomial);
+        datasettings.stdphase = 1;
+        datasettings.stdweight = c.weight;
+        bkgfit.rtrial = {};
+        int status = 0;
+        Listing lst;
+        bkgmodel(0, status);
+        EXPECT_GE(bkgmode.polydegree, c.lo) << c.weight;
+        EXPECT_LE(bkgmode.polydegree, c.hi) << c.weight;
+        int trials = 0;
+        for (double r : bkgfit.rtrial) trials += r != 0.0;
+        EXPECT_EQ(trials, 4);
+        bkgfit.rtrial = {};
+    }
+    datasettings.stdphase = -1;
+}
+
+TEST(Bkgmodel, NoPositiveCountsKeepsTheStartValueWithAWarning)
+{
+    peakpattern(bkgcode::polynomial);
+    for (int i = 1; i <= 4001; ++i) prelimcopy.counts[std::size_t(i)] = i % 2 ? 0.0 : 0.001;
+    bkgmode.reftth = 33.0;
+    int status = 0;
+    Listing lst;
+    bkgmodel(0, status);
+    const std::string out = lst.text();
+    EXPECT_EQ(count(out, "No positive counts"), 1) << out;
+    EXPECT_DOUBLE_EQ(bkgfloor, 999999.9);
+    EXPECT_DOUBLE_EQ(bkgmode.reftth, 33.0);
+    for (int j = 1; j <= 36; ++j) EXPECT_TRUE(std::isfinite(globpars[std::size_t(j)]));
+    for (int i = 1; i <= 4001; ++i) ASSERT_TRUE(std::isfinite(patarrays.bkg[i]));
+}
+
+TEST(Bkgmodel, DefaultPointsStopAtTheCapacity)
+{
+    grid(5001, 0.0, 0.2);
+    for (int i = 1; i <= 5001; ++i) patarrays.y[i] = 100.0;
+    reftable.rows = 1200;
+    for (int r = 1; r <= 1200; ++r) reftable(r, 12) = 0.5 + 0.8 * r;
+    int n = 0;
+    bkgdefpts(n, bkgwpts.tth, bkgwpts.counts, 0.1);
+    EXPECT_EQ(n, 1000);
+    reftable.rows = 0;
+}
+
+TEST(Bkgrebuild, EstimateAndRietveldRebuild)
+{
+    // model 2: no fit, nothing changes
+    peakpattern(bkgcode::points);
+    globpars[1] = 12.0;
+    bkgestimate();
+    EXPECT_EQ(globpars[1], 12.0);
+
+    // the Rietveld step starts from the refined b1, the preliminary from bkgfloor
+    for (int riet : {0, 1}) {
+        peakpattern(bkgcode::polynomial);
+        for (int i = 1; i <= 4001; ++i) bkgtarget[std::size_t(i)] = truebkg(patarrays.tth[i]);
+        bkgmode.reftth = 40.0;
+        bkgmode.nbkgterms = 1;
+        bkgfloor = 150.0;
+        globpars[1] = 170.0;
+        steprun.rietveld = riet;
+        steprun.prelim = 1 - riet;
+        dampfac.bkg = 0.0; // first cycle keeps the start value
+        Listing lst;
+        bkgestimate();
+        EXPECT_EQ(globpars[1], riet ? 170.0 : 150.0) << riet;
+    }
+    steprun = Steprun{};
+
+    // bkgfloor 0.0005: the lowest raw count and its corrected 2-theta
+    peakpattern(bkgcode::polynomial);
+    patarrays.y[1234] = 3.0;
+    bkgfloor = 0.0005;
+    bkgmode.nbkgterms = 2;
+    {
+        Listing lst;
+        bkgestimate();
+    }
+    EXPECT_DOUBLE_EQ(bkgfloor, 3.0);
+    EXPECT_DOUBLE_EQ(bkgmode.reftth, patarrays.tthcorr[1234]);
+
+    // model 4: the polynomial equations, the model word stays 4
+    peakpattern(bkgcode::polypoints);
+    for (int i = 1; i <= 4001; ++i) {
+        bkgtarget[std::size_t(i)] = i % 3 ? 0.0 : 5.0; // net counts, zero over long stretches
+        patarrays.y[i] = bkgtarget[std::size_t(i)];
+    }
+    bkgmode.reftth = 40.0;
+    bkgmode.polydegree = 3;
+    bkgmode.nbkgterms = 3;
+    {
+        Listing lst;
+        bkgestimate();
+        EXPECT_LE(count(lst.text(), "WARNING"), 1);
+    }
+    EXPECT_EQ(bkgmode.code, bkgcode::polypoints);
+    for (int j = 1; j <= 36; ++j) EXPECT_TRUE(std::isfinite(globpars[std::size_t(j)]));
+
+    // the Rietveld rebuild with Chebyshev: even count 18..36, user points kept
+    peakpattern(bkgcode::chebyshev);
+    bkgpoints.count = 2;
+    Array3<int> ih;
+    Array3<double> a, b, c, d;
+    {
+        Listing lst;
+        bkgrietveld(ih, a, b, c, d);
+    }
+    EXPECT_EQ(bkgpoints.count, 2);
+    EXPECT_EQ(bkgmode.chebdegree % 2, 0);
+    EXPECT_GE(bkgmode.chebdegree, 18);
+    EXPECT_LE(bkgmode.chebdegree, 36);
+    EXPECT_DOUBLE_EQ(patarrays.tthmax, 90.0);
+}
