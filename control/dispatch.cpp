@@ -1,12 +1,14 @@
 #include "control/dispatch.hpp"
 
+#include "prelim/prelimstep.hpp"
+
 #include "control/cmdfile.hpp"
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "datain/datastep.hpp"
 #include "rietveld/rietstep.hpp"
 
-Steptable defaultsteps() { return Steptable{dataroutine, stepmissing, rietroutine}; }
+Steptable defaultsteps() { return Steptable{dataroutine, prelimroutine, rietroutine}; }
 
 void stepmissing(int& status)
 {

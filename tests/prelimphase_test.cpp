@@ -1,0 +1,181 @@
+// The phase chains of the data step, the reference ranges and the single
+// peaks over quartz stored as the phase reader leaves it: stored amplitudes
+// for intensity model 2, a phase without atoms, the roughness switch, the
+// columns prelimphase clears and keeps, and the fill values.
+#include <gtest/gtest.h>
+
+#include "datahelp.hpp"
+#include "phasehelp.hpp"
+
+#include <vector>
+
+#include "control/cmdfile.hpp"
+#include "control/workflow.hpp"
+#include "prelim/prelimstore.hpp"
+#include "datain/datasettings.hpp"
+#include "datain/pattern.hpp"
+#include "datain/reflgen.hpp"
+#include "engine/workarrays.hpp"
+#include "prelim/phasechain.hpp"
+#include "prelim/singlepeak.hpp"
+#include "rietveld/loaders.hpp"
+#include "rietveld/params.hpp"
+#include "rietveld/phtables.hpp"
+#include "rietveld/reftable.hpp"
+#include "rietveld/workstore.hpp"
+#include "store/patlists.hpp"
+
+namespace {
+
+using namespace datahelp;
+using namespace phasehelp;
+
+class Phasechains : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        fillsintable();
+        openbsf();
+        instpaths.formfile = VARDEL_SOURCE_DIR "/data/Belvoro.xen";
+        wavecount = WaveCount{};
+        wavecount.lambda1 = 1.5406;
+        datasettings = DataSettings{};
+        storequartz(1, "/tmp/quartz.pha");
+        phasefiles.count = 1;
+        tthrange.min = 10;
+        tthrange.max = 80;
+        tthrange.step = 0.02;
+        int overflow = 0, status = 0;
+        genrefl(overflow, status);
+        std::vector<double> col1(kMaxReflRows, 0.0), col2(2 * std::size_t(kMaxReflRows), 1.0);
+        for (int i = 1; i <= reftable.rows; ++i) reftable.at(i, 13) = 5.0; // the data step's fill value
+        wrrefl(col1, col2);
+        nphasework.nphase = 1;
+        getcells();
+        getsymm();
+        getcontents();
+        getcoords();
+        nphasework.maxrefl = phasefiles.nrefl[1];
+        allocreflarrays(nphasework.maxrefl, 1, 1);
+        getreflarr(ihkl, phkl, setfc, setfc1);
+        n = nphasework.nrefl[1];
+    }
+    void TearDown() override
+    {
+        freereflarrays();
+        phasefiles = Phasefiles{};
+        phasesets.intmodel[1] = 0;
+        DataFixture::TearDown();
+    }
+    // Column c of setfc1 (or setfc when which is 0) set to v for every reflection.
+    void fill(int which, int c, double v)
+    {
+        for (int j = 1; j <= n; ++j) (which == 0 ? setfc : setfc1)(j, c, 1) = v;
+    }
+    int n = 0;
+};
+
+} // namespace
+
+TEST_F(Phasechains, IntensitySourceAndClearedColumns)
+{
+    ASSERT_GT(n, 5);
+    enum Chain { data, ranges, peaks };
+    struct Row {
+        const char* name;
+        Chain chain;
+        int model, atoms; // atoms: -1 as loaded, 0 none
+        double col1;      // expected |F| column: -1 the structure factors, else the value
+        double col45;     // expected setfc1 columns 4, 5 of a phase given 7.0 there; -1 not checked
+        double fill;
+    };
+    const Row rows[] = {
+        {"data step, stored amplitudes", data, 2, -1, 3.5, 0.0, 5.0},
+        {"ranges, stored amplitudes", ranges, 2, -1, 3.5, 0.0, 4.0},
+        {"single peaks, stored amplitudes", peaks, 2, -1, 3.5, 0.0, 0.0},
+        {"data step, no atoms", data, 0, 0, 9.0, 7.0, 5.0},
+        {"ranges, structure factors", ranges, 0, -1, 9.0, 0.0, 4.0},
+        {"data step, structure factors", data, 0, -1, -1, -1, 5.0},
+    };
+    const int loaded = phatomcount[1];
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        phasesets.intmodel[1] = r.model;
+        phatomcount[1] = r.atoms < 0 ? loaded : r.atoms;
+        for (int j = 1; j <= n; ++j) storedfobs(1, j) = 3.5;
+        // the range chain finds the reference value already in column 1
+        fill(0, 1, r.chain == ranges && r.model == 2 ? 3.5 : 9.0);
+        fill(1, 4, 7.0);
+        fill(1, 5, 7.0);
+        if (r.chain == ranges)
+            prelimphase(1, ihkl, phkl, setfc, setfc1, r.fill);
+        else
+            phasechain(1, ihkl, phkl, setfc, setfc1, r.fill);
+        for (int j = 1; j <= n; ++j) {
+            if (r.col1 >= 0) {
+                EXPECT_EQ(setfc(j, 1, 1), r.col1) << j;
+            } else {
+                EXPECT_NE(setfc(j, 1, 1), 9.0) << j;
+            }
+            if (r.col45 >= 0) {
+                EXPECT_EQ(setfc1(j, 4, 1), r.col45) << j;
+                EXPECT_EQ(setfc1(j, 5, 1), r.col45) << j;
+            }
+            EXPECT_EQ(phkl(j, 5, 1), r.fill) << j;
+            EXPECT_GE(setfc(j, 7, 1), 1.0);
+        }
+    }
+    phatomcount[1] = loaded;
+}
+
+TEST_F(Phasechains, RoughnessOnlyWhenSwitchedOn)
+{
+    globpars[globslot::abs1] = 0.3;
+    globpars[globslot::abs2] = 0.2;
+    for (int sw : {0, 1}) {
+        SCOPED_TRACE(sw);
+        datasettings.absorb = sw;
+        fill(1, 14, 7.0);
+        phasechain(1, ihkl, phkl, setfc, setfc1, 5.0);
+        int changed = 0;
+        for (int j = 1; j <= n; ++j) changed += setfc1(j, 14, 1) != 1.0;
+        if (sw == 0) {
+            EXPECT_EQ(changed, 0);
+        } else {
+            EXPECT_GT(changed, 0);
+        }
+    }
+    datasettings.absorb = 0;
+    globpars[globslot::abs1] = globpars[globslot::abs2] = 0.0;
+}
+
+TEST_F(Phasechains, SinglePeakStepAfterARestartRequestTakesOnlyStoredAmplitudes)
+{
+    // a small working pattern and a window for the plot intervals
+    patarrays.npts = prelimcopy.npts = 3;
+    for (int i = 1; i <= 3; ++i) {
+        prelimcopy.tth[i] = 20 + i;
+        prelimcopy.counts[i] = 10;
+    }
+    prelimtable.col[1][rangecol::ptfirst] = 1;
+    prelimtable.col[1][rangecol::ptlast] = 3;
+    struct Row {
+        int restart, model;
+        bool chained;
+    };
+    const Row rows[] = {{0, 0, true}, {1, 0, false}, {1, 2, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.restart) + " " + std::to_string(r.model));
+        runflags.restart = r.restart;
+        phasesets.intmodel[1] = r.model;
+        int status = -5;
+        singlepeakstep(ihkl, phkl, setfc, setfc1, status);
+        EXPECT_EQ(status, 0);
+        // the chain of the single peaks fills phkl column 5 with 0.0; the
+        // stored list carries the data step's 5.0
+        EXPECT_EQ(phkl(1, 5, 1), r.chained ? 0.0 : 5.0);
+        EXPECT_EQ(reftable.rows, n);
+    }
+    runflags.restart = 0;
+}

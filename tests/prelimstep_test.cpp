@@ -1,0 +1,277 @@
+// The preliminary step: its rules (background terms of a range, FWHM limits
+// of the range fits, the zero shift weighted by fraction) and whole runs of
+// "%data ... %prelim" on the quartz + corundum project: listing, zero shift
+// of a shifted pattern, and the error end of a phase without a usable
+// reflection.
+#include <gtest/gtest.h>
+
+#include "runhelp.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datain/datasettings.hpp"
+#include "platform/recio.hpp"
+#include "prelim/background.hpp"
+#include "store/lists.hpp"
+#include "store/patlists.hpp"
+#include "prelim/prelimstep.hpp"
+#include "prelim/prelimstore.hpp"
+#include "rietveld/params.hpp"
+#include "rietveld/workstore.hpp"
+
+TEST(Rangebkgterms, BySpanAndEndCounts)
+{
+    struct Row {
+        double span, first, last, largest, level;
+        int terms;
+    };
+    const Row rows[] = {
+        {15.0, 100, 100, 500, 100, 3},  // exactly 15 degrees
+        {14.98, 100, 180, 500, 100, 2}, // ends differ by 80 = 0.2 x 400
+        {14.98, 100, 179, 500, 100, 1},
+        {3.0, 200, 100, 500, 100, 2},
+        {3.0, 100, 100, 100, 100, 2}, // flat range: 0 >= 0
+        {30.0, 100, 100, 500, 100, 3},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.span);
+        EXPECT_EQ(rangebkgterms(r.span, r.first, r.last, r.largest, r.level), r.terms);
+    }
+}
+
+TEST(Prelimfwhmlimit, LaboratoryLimitsNarrowed)
+{
+    struct Row {
+        int neutron, sync;
+        double limit, expect;
+    };
+    const Row rows[] = {
+        {0, 0, 0.5, 0.2}, {0, 0, 0.2, 0.2}, {0, 0, 0.25, 0.1}, {0, 1, 0.5, 0.5}, {1, 0, 0.5, 0.5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.limit);
+        datasettings.neutron = r.neutron;
+        datasettings.synchrotron = r.sync;
+        EXPECT_NEAR(prelimfwhmlimit(r.limit), r.expect, 1e-12);
+    }
+    datasettings.neutron = datasettings.synchrotron = 0;
+}
+
+TEST(Prelimzero, RangeZerosWeightedByFraction)
+{
+    struct Row {
+        int nph;
+        std::vector<double> zeros, fractions;
+        double zero;
+    };
+    const Row rows[] = {
+        {1, {0.013}, {1.0}, 0.013},
+        {2, {0.02, -0.01}, {0.75, 0.25}, 0.0125},
+        {3, {0.02, 0.02, -0.04}, {0.5, 0.25, 0.25}, 0.005},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.nph);
+        nphasework.nphase = r.nph;
+        for (int p = 1; p <= r.nph; ++p) {
+            rangezero[p] = r.zeros[std::size_t(p - 1)];
+            wfraction[p] = r.fractions[std::size_t(p - 1)];
+        }
+        EXPECT_NEAR(prelimzero(), r.zero, 1e-15);
+    }
+}
+
+namespace {
+
+using namespace runhelp;
+
+const fs::path kFixture = fs::path(VARDEL_SOURCE_DIR) / "tests/data/datastep";
+
+std::vector<std::string> project(const std::vector<std::string>& phases, const std::string& pattern = "qc.dat")
+{
+    std::vector<std::string> lines = {"%nowindow", "%job Quartz and corundum, synthetic Cu K-alpha1 pattern",
+                                      "%mixture qc", "%init", "%data", "patt " + pattern, "rang 10 80 0.02",
+                                      "wave 1.5406", "filetype 2", "reco 10"};
+    for (const auto& p : phases) lines.push_back("phas " + p);
+    lines.push_back("%prelim");
+    lines.push_back("%end");
+    return lines;
+}
+
+// The fixture pattern moved by `shift` points to higher angles: peaks at
+// 2-theta + shift x 0.02, as a zero shift of shift x 0.01 degrees gives.
+void shiftedpattern(const fs::path& to, int shift)
+{
+    std::ifstream in(kFixture / "qc.dat");
+    std::vector<std::string> counts;
+    for (std::string w; in >> w;) counts.push_back(w);
+    std::vector<std::string> moved(counts.size());
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        moved[i] = counts[i < std::size_t(shift) ? 0 : i - std::size_t(shift)];
+    std::string text;
+    for (std::size_t i = 0; i < moved.size(); ++i) text += moved[i] + ((i + 1) % 10 == 0 ? "\n" : " ");
+    writefile(to, text + "\n");
+}
+
+double reportedzero(const std::vector<std::string>& lst)
+{
+    for (const auto& l : lst)
+        if (l.rfind("   Zero : ", 0) == 0) return std::stod(l.substr(10));
+    return 1e9;
+}
+
+int lineindex(const std::vector<std::string>& lst, const std::string& text)
+{
+    for (std::size_t i = 0; i < lst.size(); ++i)
+        if (lst[i] == text) return int(i);
+    return -1;
+}
+
+} // namespace
+
+TEST(PrelimRun, QuartzAndCorundum)
+{
+    Sandbox box;
+    for (const char* f : {"quartz.pha", "corundum.pha", "qc.dat"}) fs::copy_file(kFixture / f, box.work / f);
+    box.project("qc.vdl", project({"quartz.pha", "corundum.pha"}));
+    const Outcome o = box.run({"qc"});
+    EXPECT_EQ(o.exitcode, 0);
+    const auto lst = box.listing("qc.out");
+    ASSERT_FALSE(lst.empty());
+    EXPECT_EQ(lst.back(), "  Vardel ends ok");
+    // the banner
+    const int b = lineindex(lst, "   VARDEL   : Preliminary Routine" + std::string(32, ' ') + "Release  00.10");
+    ASSERT_GE(b, 4);
+    EXPECT_EQ(lst[std::size_t(b - 2)], "1" + std::string(78, '+'));
+    EXPECT_EQ(lst[std::size_t(b - 3)], "");
+    EXPECT_EQ(lst[std::size_t(b + 2)],
+              std::string(20, ' ') + "Quartz and corundum, synthetic Cu K-alpha1 pattern");
+    EXPECT_EQ(lst[std::size_t(b + 3)], " " + std::string(78, '+'));
+    // every range: its heading, its 2-theta limits and the final R line
+    int ranges = 0;
+    for (std::size_t i = 0; i < lst.size(); ++i) {
+        if (lst[i].rfind("   ***  Reference Range  for phases # ", 0) != 0) continue;
+        ++ranges;
+        EXPECT_EQ(lst[i].substr(lst[i].size() - 3), "***");
+        ASSERT_LT(i + 4, lst.size());
+        EXPECT_EQ(lst[i + 1], "");
+        EXPECT_EQ(lst[i + 2].substr(0, 25), "        ***  2Theta-min =");
+        EXPECT_EQ(lst[i + 3].substr(0, 25), "        ***  2Theta-max =");
+        EXPECT_EQ(lst[i + 2].substr(33), "  ***");
+    }
+    EXPECT_GE(ranges, 1);
+    EXPECT_LE(ranges, 2);
+    // a range that converged ends with its R line
+    for (std::size_t i = 0; i + 1 < lst.size(); ++i)
+        if (lst[i] == "   Final R's values :") {
+            EXPECT_EQ(lst[i + 1].substr(0, 7), "   Rp =");
+            EXPECT_EQ(lst[i + 1].substr(15, 10), "     Rwp =");
+        }
+    EXPECT_TRUE(contains(lst, "                     PRELIMINARY PROCEDURE RESULTS"));
+    EXPECT_TRUE(contains(lst, "  PHASE PARAMETERS"));
+    EXPECT_LT(std::fabs(reportedzero(lst)), 0.005);
+}
+
+TEST(PrelimRun, OnePhaseOneRange)
+{
+    Sandbox box;
+    for (const char* f : {"quartz.pha", "qc.dat"}) fs::copy_file(kFixture / f, box.work / f);
+    box.project("qc.vdl", project({"quartz.pha"}));
+    const Outcome o = box.run({"qc"});
+    EXPECT_EQ(o.exitcode, 0);
+    const auto lst = box.listing("qc.out");
+    EXPECT_TRUE(contains(lst, "   ***  Reference Range  for phases #  1 ***"));
+    int ranges = 0;
+    for (const auto& l : lst)
+        if (l.rfind("   ***  Reference Range", 0) == 0) ++ranges;
+    EXPECT_EQ(ranges, 1);
+}
+
+TEST(PrelimRun, ZeroShiftOfAShiftedPattern)
+{
+    // one phase: its range's zero is the step's zero
+    Sandbox box;
+    fs::copy_file(kFixture / "quartz.pha", box.work / "quartz.pha");
+    shiftedpattern(box.work / "qcz.dat", 2); // 0.04 degrees: zero 0.02
+    box.project("qc.vdl", project({"quartz.pha"}, "qcz.dat"));
+    const Outcome o = box.run({"qc"});
+    EXPECT_EQ(o.exitcode, 0);
+    const auto lst = box.listing("qc.out");
+    EXPECT_NEAR(reportedzero(lst), 0.02, 0.005);
+}
+
+TEST(PrelimRun, PhaseWithoutUsableReflectionEndsInError)
+{
+    Sandbox box;
+    for (const char* f : {"quartz.pha", "qc.dat"}) fs::copy_file(kFixture / f, box.work / f);
+    fs::copy_file(fs::path(VARDEL_SOURCE_DIR) / "tests/fixtures/phases/amorphous.pha", box.work / "amorphous.pha");
+    box.project("qc.vdl", project({"quartz.pha", "amorphous.pha"}));
+    const Outcome o = box.run({"qc"});
+    EXPECT_NE(o.exitcode, 0);
+    const auto lst = box.listing("qc.out");
+    std::string all;
+    for (const auto& l : lst) all += l + " ";
+    EXPECT_NE(all.find("Phase # 2 (amorphous) has no"), std::string::npos);
+    EXPECT_NE(all.find("usable reflection for a reference range"), std::string::npos);
+    EXPECT_EQ(lst.back(), "  Vardel ends in error");
+    EXPECT_EQ(all.find("Final R's values"), std::string::npos);
+    EXPECT_EQ(all.find("PRELIMINARY PROCEDURE RESULTS"), std::string::npos);
+}
+
+namespace {
+
+// What list 13 of the run's binary structure file holds: its times-stored
+// count and, after loading, the settings of phase 1.
+struct List13 {
+    int stored = 0;
+    double fwhmmax = 0, scale = 0;
+    int intmodel = -1, bkgcode = -1;
+};
+
+List13 readlist13(const fs::path& bin)
+{
+    List13 r;
+    recio::closeunit(30);
+    bsfreset();
+    EXPECT_TRUE(recio::openunit(30, bin.string(), recio::Status::old, recio::Form::unformatted,
+                                recio::Access::direct, recio::kRecordBytes)
+                    .ok());
+    bsfstart(false);
+    r.stored = bsfdir(6 * 13 + 2);
+    phasesets = PhaseSets{};
+    bkgmode = Bkgmode{};
+    int n = 2;
+    ldphpar(n);
+    r.fwhmmax = phasesets.fwhmmax[1];
+    r.scale = phasesets.phrecord[1][8];
+    r.intmodel = phasesets.intmodel[1];
+    r.bkgcode = bkgmode.code;
+    recio::closeunit(30);
+    bsfreset();
+    return r;
+}
+
+} // namespace
+
+TEST(PrelimRun, ListThirteenWrittenBackWithTheSavedSettings)
+{
+    List13 before, after;
+    for (bool prelim : {false, true}) {
+        Sandbox box;
+        for (const char* f : {"quartz.pha", "corundum.pha", "qc.dat"}) fs::copy_file(kFixture / f, box.work / f);
+        auto lines = project({"quartz.pha", "corundum.pha"});
+        if (!prelim) lines.erase(lines.end() - 2); // no "%prelim"
+        box.project("qc.vdl", lines);
+        ASSERT_EQ(box.run({"qc"}).exitcode, 0);
+        (prelim ? after : before) = readlist13(box.work / "qc.bin");
+    }
+    EXPECT_GT(after.stored, before.stored);
+    EXPECT_GT(before.fwhmmax, 0.25);        // a limit the range fits narrow
+    EXPECT_EQ(after.fwhmmax, before.fwhmmax); // the range fits' limit is not kept
+    EXPECT_EQ(after.intmodel, before.intmodel);
+    EXPECT_EQ(after.bkgcode, before.bkgcode);
+    EXPECT_NE(after.scale, before.scale); // the fitted scale is
+}
