@@ -3,8 +3,9 @@
 #include "control/cmdfile.hpp"
 #include "control/listing.hpp"
 #include "control/messages.hpp"
+#include "rietveld/rietstep.hpp"
 
-Steptable defaultsteps() { return Steptable{stepmissing, stepmissing, stepmissing}; }
+Steptable defaultsteps() { return Steptable{stepmissing, stepmissing, rietroutine}; }
 
 void stepmissing(int& status)
 {

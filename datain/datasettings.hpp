@@ -6,6 +6,7 @@
 // kMaxPhases; arrays carry an unused entry 0 so that indices match.
 
 #include <array>
+#include <string>
 
 inline constexpr int kMaxPhases = 10;
 
@@ -41,10 +42,14 @@ struct PhaseSets {
     std::array<std::array<double, 45>, kMaxPhases + 1> phrecord{}; // places 1..44 (phrec::)
     std::array<int, kMaxPhases + 1> npoplanes{};          // orientation planes 0..3
     std::array<std::array<double, 6>, kMaxPhases + 1> po{}; // places 1..5 (poval::)
-    // Planes h, k, l of orientation directions 1 to 3: poplane[p][d][1..3].
-    std::array<std::array<std::array<double, 4>, 4>, kMaxPhases + 1> poplane{};
-    // Allowed variations of a, b, c, alpha, beta, gamma in per cent (places 1..6).
+    // h, k, l of orientation planes 1..3: poplane[p][plane][1..3]
+    std::array<std::array<std::array<int, 4>, 4>, kMaxPhases + 1> poplane{};
+    // allowed variation of a, b, c, alpha, beta, gamma in per cent, places 1..6
     std::array<std::array<double, 7>, kMaxPhases + 1> cellvar{};
+    // the three integers of an external-intensity file, places 1..3: 1
+    // amplitudes or 2 intensities; 1 when every reflection has a sigma;
+    // reflections per record
+    std::array<std::array<int, 4>, kMaxPhases + 1> extwords{};
 };
 extern PhaseSets phasesets;
 
@@ -55,6 +60,7 @@ struct WaveCount {
     double lambda1 = 1.540598, lambda2 = 0, ratio = 0;
 };
 extern WaveCount wavecount;
+using Wavecount = WaveCount;
 
 struct DataSettings {
     int neutron = 0;      // 1: neutron data
@@ -62,10 +68,58 @@ struct DataSettings {
     int polcode = 0;      // polarization code 0, 1 or 2
     double polfrac = 0;   // polarization fraction K
     int absorb = 0;       // 1: surface roughness (Abs1, Abs2) in use
-    int sigma = 0;        // 1: the pattern file holds the sigmas of the counts
-    int anomalous = 1;    // 0: anomalous dispersion left out
-    int stdphase = -1;    // standard phase index (-1 none, 0 not matched yet)
+    int sigma = 0;        // 1: the pattern file holds counts and their sigmas
+    int anomalous = 1;    // 0: anomalous scattering off
+    int sfacfile = 1;     // -1: scattering factors from the scattering-factor file
+    int debye = 0;        // 1: Debye-Scherrer absorption correction
+    int bbtrans = 0;      // 1: Bragg-Brentano transmission correction
+    double mut = 0;       // mu times R (or t) of the absorption correction
+    int stdphase = -1;    // standard phase: -1 none given, 0 given but not matched
     double stdweight = 0; // weight per cent of the standard phase
-    int sfacfile = 1;     // scattering-factor file flag: -1 takes every phase's factors from it
+    std::string stdfile;  // standard file as given
+    int zeroflag = 0;     // 1 after the zero directive
+    int printlevel = 0;   // data print level
+    int wavegiven = 0;    // 1 after a wavelength directive
+    // How the pattern reader reads the pattern.
+    std::string patfile;  // pattern file (whole name)
+    std::string patformat; // edit-descriptor format text, blank when none
+    int percount = 10;    // counts per record, 1..10
+    int readmode = 2;
+    int caption = 0;      // 1: the first record of the pattern file is skipped
+    double lowcut = 0;    // low 2-theta cut, degrees
+    int patunit = 34;     // unit of the counts (5 when they follow in the project file)
 };
 extern DataSettings datasettings;
+using Datasettings = DataSettings;
+
+// 2-theta minimum, maximum and step of the pattern, degrees; minimum and
+// maximum are -0.01 while no range was given.
+struct TthRange {
+    double min = -0.01, max = -0.01, step = 0;
+};
+extern TthRange tthrange;
+
+// Zero shift of the pattern in degrees: the corrected 2-theta is 2-theta
+// minus 2 * patzero.
+extern double patzero;
+
+// The phases of the project: phase files 1..count with the parameter and
+// external-intensity files matched to them (blank when none) and the number
+// of reflections generated for each phase. Names are kept whole as written.
+struct PhaseFiles {
+    int count = 0;
+    std::array<std::string, kMaxPhases + 1> name{};
+    std::array<std::string, kMaxPhases + 1> parfile{};
+    std::array<std::string, kMaxPhases + 1> extfile{};
+    std::array<int, kMaxPhases + 1> nrefl{};
+    int nparfiles = 0; // parameter files matched to a phase
+    int nextfiles = 0; // external-intensity files matched to a phase
+};
+extern PhaseFiles phasefiles;
+
+// The weighting scheme `weightscheme` is declared with the refinement's
+// words (rietveld/results.hpp).
+
+// (sin theta / lambda)^2 below which reflection generation reduces indices
+// to their representative.
+extern double reductlimit;

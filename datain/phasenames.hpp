@@ -9,11 +9,5 @@
 #include <array>
 #include <string>
 
-struct Phasefiles {
-    int count = 0;
-    std::array<std::string, kMaxPhases + 1> name{};
-    std::array<std::string, kMaxPhases + 1> param{};
-    std::array<std::string, kMaxPhases + 1> ext{};
-    std::array<int, kMaxPhases + 1> nrefl{};
-};
-inline Phasefiles phasefiles;
+// `phasefiles` itself is declared with the data-step settings.
+using Phasefiles = PhaseFiles;

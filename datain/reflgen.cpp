@@ -5,11 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
+#include <string>
 #include <cstdlib>
 #include <unordered_set>
 
 #include "datain/datasettings.hpp"
 #include "store/spacegroup.hpp"
+#include "control/listing.hpp"
+#include "control/messages.hpp"
+#include "rietveld/reftable.hpp"
+#include "store/cell.hpp"
+#include "store/symlist.hpp"
 
 Refltab refltab;
 Hklreduce hklreduce;
@@ -180,4 +187,94 @@ void sortrefl(std::vector<Reflrow>& rows)
 {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const Reflrow& x, const Reflrow& y) { return x.r[12] < y.r[12]; });
+}
+
+namespace {
+
+// Metric and cell edges of phase p from list 1.
+void phasemetric(int p, Metric& g, double& a, double& b, double& c)
+{
+    ldcell(p);
+    for (int i = 1; i <= 6; ++i) g[i] = phasecell(i);
+    a = phasecell(7);
+    b = phasecell(8);
+    c = phasecell(9);
+}
+
+double s2of(double tth)
+{
+    const double s = std::sin(tth * std::numbers::pi / 360.0) / wavecount.lambda1;
+    return s * s;
+}
+
+// refltab rows 1..n copied column by column into reftable.
+void toreftable()
+{
+    reftable.rows = refltab.nrows;
+    for (int i = 1; i <= refltab.nrows; ++i) {
+        const Reflrow& r = refltab.row(i);
+        for (int c = 1; c <= 6; ++c) reftable.at(i, c) = r.i[c];
+        for (int c = 7; c <= 13; ++c) reftable.at(i, c) = r.r[c];
+    }
+}
+
+} // namespace
+
+void genrefl(int& overflow, int& status)
+{
+    refltab.nrows = 0;
+    std::vector<Reflrow> rows;
+    const double s2min = s2of(tthrange.min), s2max = s2of(tthrange.max + 1.0);
+    for (int p = 1; p <= phasefiles.count; ++p) {
+        Metric g{};
+        double a = 0, b = 0, c = 0;
+        phasemetric(p, g, a, b, c);
+        int n = p;
+        ldsym(n);
+        genreflph(p, g, a, b, c, s2min, s2max, rows);
+        if (status < 0) return;
+    }
+    sortrefl(rows);
+    if (int(rows.size()) > Refltab::kMaxRows) {
+        rows.resize(Refltab::kMaxRows);
+        overflow = 1;
+    }
+    for (auto& n : phasefiles.nrefl) n = 0;
+    refltab.nrows = int(rows.size());
+    for (int i = 1; i <= refltab.nrows; ++i) {
+        refltab.row(i) = rows[std::size_t(i - 1)];
+        phasefiles.nrefl.at(rows[std::size_t(i - 1)].i[4]) += 1;
+    }
+    toreftable();
+}
+
+void doublerefl(int& status)
+{
+    const int n = refltab.nrows;
+    if (2 * n > Refltab::kMaxRows) {
+        msgbuf = padto("TOO MANY REFLECTIONS", 200);
+        msgreport(-1, "TOO MANY REFLECTIONS", 1);
+        status = -1;
+        return;
+    }
+    std::array<Metric, kMaxPhases + 1> g{};
+    std::array<bool, kMaxPhases + 1> loaded{};
+    std::vector<Reflrow> rows(refltab.rows.begin() + 1, refltab.rows.begin() + 1 + n);
+    for (int i = 1; i <= n; ++i) {
+        Reflrow r = refltab.row(i);
+        const int p = r.i[4];
+        if (!loaded.at(p)) {
+            double a, b, c;
+            phasemetric(p, g[p], a, b, c);
+            loaded[p] = true;
+        }
+        r.i[5] = -1;
+        for (int c = 7; c <= 13; ++c) r.r[c] = 0.0;
+        const double s = dstar(g[p], r.i[1], r.i[2], r.i[3]);
+        r.r[12] = twotheta(s * s);
+        rows.push_back(r);
+    }
+    sortrefl(rows);
+    refltab.nrows = 2 * n;
+    for (int i = 1; i <= refltab.nrows; ++i) refltab.row(i) = rows[std::size_t(i - 1)];
 }

@@ -72,11 +72,13 @@ void genreflph(int phase, const Metric& g, double a, double b, double c, double 
 // Sorts rows by 2-theta (stable: equal angles keep their generation order).
 void sortrefl(std::vector<Reflrow>& rows);
 
-// Generates all phases into refltab and reftable. overflow := 1 when more
+// Generates all phases (list 1 and 2 of each) over the range of tthrange
+// into refltab, copies it to reftable and sets the per-phase counts of
+// phasefiles. overflow := 1 when more
 // than 20000 rows were generated and only the 20000 of lowest 2-theta were
 // kept. status: unchanged, or negative after a reported error.
 void genrefl(int& overflow, int& status);
 
 // Appends the second-wavelength copies (component -1) of every row and sorts
-// again; more than 10000 rows stops the run with "TOO MANY REFLECTIONS".
-void doublerefl();
+// again. More than 10000 rows: the error "TOO MANY REFLECTIONS", status -1.
+void doublerefl(int& status);

@@ -1,15 +1,18 @@
 #pragma once
-// The background model (`bkgmode`): its code and the words that go with it.
-// The coefficients themselves are the global parameters b1 to b36
-// (globpars, rietveld/params.hpp).
+// The background of the pattern: the model `bkgmode` with its term counts
+// `bkgterms` (prelim/bkgmode.hpp), and the interpolation points `bkgpoints`.
+// The background routines own these areas and complete them.
 
-struct Bkgmode {
-    int code = 1;         // 1 polynomial, 2 interpolation points, 3 Chebyshev series,
-                          // 4 polynomial over the counts minus the interpolated background
-    int polydegree = 4;   // coefficients of the polynomial
-    int chebdegree = 0;   // degree of the Chebyshev series
-    int nbkgterms = 0;    // background coefficients in use
-    double reftth = 0;    // reference 2-theta of the polynomial (degrees)
-    double scale = 1.0;   // background scale word
+#include <array>
+
+#include "prelim/bkgmode.hpp"
+
+inline constexpr int kMaxBkgPoints = 5000;
+
+// Background interpolation points: 2-theta (degrees) and counts, 1..count.
+struct BkgPoints {
+    int count = 0;
+    std::array<double, kMaxBkgPoints + 1> tth{};
+    std::array<double, kMaxBkgPoints + 1> counts{};
 };
-inline Bkgmode bkgmode;
+inline BkgPoints bkgpoints;

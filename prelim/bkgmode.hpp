@@ -10,6 +10,7 @@ inline constexpr int polynomial = 1;  // polynomial in 2-theta / reftth - 1
 inline constexpr int points = 2;      // interpolation points, subtracted as a fixed background
 inline constexpr int chebyshev = 3;   // Chebyshev series over the working range
 inline constexpr int polypoints = 4;  // polynomial over the counts less the fixed background
+inline constexpr int polyonpoints = polypoints;
 } // namespace bkgcode
 
 inline constexpr int kMaxBkgCoef = 36;

@@ -5,6 +5,7 @@
 
 #include "datain/datasettings.hpp"
 #include "rietveld/params.hpp"
+#include "rietveld/phtables.hpp"
 #include "rietveld/workstore.hpp"
 #include "store/cell.hpp"
 

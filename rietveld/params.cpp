@@ -8,7 +8,6 @@ GlobFlags globflags;
 int ncycslots = kCycleSlots;
 PhPars phpars;
 double epsconv = 0.3;
-CellChoice cellchoice;
 AnisoBroad anisobroad;
 std::array<std::array<int, 6>, kMaxPhases + 1> pomarks{};
 int tightmode = 100;

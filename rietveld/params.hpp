@@ -116,14 +116,6 @@ extern PhPars phpars;
 // Convergence criterion eps of the refinement (RIETVELD "epsc").
 extern double epsconv;
 
-// Which of a b c alpha beta gamma (places 1..6) may be refined after the
-// ties of the crystal family, and their number, per phase (celltie).
-struct CellChoice {
-    std::array<std::array<int, 7>, kMaxPhases + 1> choice{};
-    std::array<int, kMaxPhases + 1> count{};
-};
-extern CellChoice cellchoice;
-
 // Per phase the two anisotropic-broadening words: width (tensors w, v, u)
 // and shape (tensors b0, b1, b2); 1 when that kind is modelled
 // anisotropically, which makes tieflags tie the tensor components.

@@ -1,7 +1,12 @@
 #pragma once
 // Storing the refined state of the working storage in the binary structure
-// file: putcoords stores one phase's atoms in list 15 (occupancies times
-// 100), putcells every phase's cell in list 1.
+// file: putcoords stores a phase's atoms in list 15 (type index x 100, the
+// site factor back in the fourth word, B from the atom table), putcells
+// every phase's cell in list 1.
+//
+// List 15 keeps the blocks of the phases before the one written and drops
+// those after it, so putcoords writes the blocks of the later phases again
+// from the working tables: storing one phase never loses another.
 
 void putcoords(int phase);
 void putcells();

@@ -27,6 +27,14 @@ inline int findflag = 0;
 // RIETVELD "brin": 1 when the Brindley correction is asked for.
 inline int brindley = 0;
 
+// 1 when some phase takes its intensities from the Le Bail partition in the
+// current stage.
+inline int anylebail = 0;
+
+// Lower limit of the Pearson VII shape parameter m of the profile routines:
+// 1.6 for neutron data, 1.0 otherwise.
+inline double mixlow = 1.0;
+
 // Per phase the 2-theta (degrees), mixing value and FWHM (degrees) of its
 // reflections, by reflection number within the phase.
 inline constexpr int kMaxWidths = 5000;

@@ -30,6 +30,7 @@ extern NPhaseWork nphasework;
 struct PatArrays {
     int npts = 0;
     double tthmin = 0, tthmax = 0, step = 0;
+    double range4 = 0; // a fourth range word carried with the three
     std::array<double, kMaxPoints + 1> tth{};
     std::array<double, kMaxPoints + 1> tthcorr{};
     std::array<double, kMaxPoints + 1> y{};
@@ -56,3 +57,11 @@ extern std::array<int, kMaxPhases + 1> phfamily;
 
 // Number of atoms of each phase.
 extern std::array<int, kMaxPhases + 1> phatomcount;
+
+// The mass absorption coefficients `phabsorb` and weight fractions
+// `wfraction` are declared with the refinement parameters.
+#include "rietveld/params.hpp"
+
+// Number of atoms in use of each phase: its atom count, or 0 when its
+// intensities come from the stored amplitude table (intensity model 2).
+inline std::array<int, kMaxPhases + 1> phatomuse{};

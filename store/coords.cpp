@@ -96,7 +96,12 @@ void writecoords(listtype k, int natoms, int p)
     }
     store.top = store.base;
     int prevcount = 0, end = 0;
-    if (p > 1) walk(k, prevcount, p - 1, false, &end);
+    if (p > 1) {
+        // The walk puts the stored settings back; the header gets the caller's.
+        const Viewsettings settings = viewsettings;
+        walk(k, prevcount, p - 1, false, &end);
+        viewsettings = settings;
+    }
     const int s = store.base;
     const int pos = kHeader + 1 + end;
     const int last = pos + kRecord * natoms + 2;

@@ -7,6 +7,7 @@
 #include "store/spacegroup.hpp"
 
 #include <cmath>
+#include <numbers>
 
 void fcsums(std::span<const double> terms, int atom, double& a, double& b, double w1,
             double w2, int mode)
@@ -23,8 +24,12 @@ void fcsums(std::span<const double> terms, int atom, double& a, double& b, doubl
         int i = static_cast<int>(std::floor(360.0 * r + 0.5)) + 1;
         if (i == 361) i = 1;
         if (i <= 0) i += 360;
-        const double c = sintable.entry(i + 90); // sin((i - 1 + 90) degrees)
-        const double s = sintable.entry(i);      // sin((i - 1) degrees)
+        double c = sintable.entry(i + 90); // sin((i - 1 + 90) degrees)
+        double s = sintable.entry(i);      // sin((i - 1) degrees)
+        if (fcsumsexact) {
+            c = std::cos(2.0 * std::numbers::pi * r);
+            s = std::sin(2.0 * std::numbers::pi * r);
+        }
         a += c;
         b += s;
         if (mode >= 2) {

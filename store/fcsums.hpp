@@ -18,6 +18,10 @@ struct Fcderivs {
 };
 inline Fcderivs fcderivs;
 
+// Exact sums: cos and sin of 2 pi phi instead of the whole-degree table (a
+// switch for checking structure factors against exact references).
+inline bool fcsumsexact = false;
+
 // terms: for each stored operator, the transformed indices h R and the phase
 // offset h t of its translation (4 words). The atom's x, y, z come from
 // atomtab. mode 2 or more also accumulates the coordinate derivatives.

@@ -80,6 +80,7 @@ void sixpoints()
     globpars = {};
     globpars[1] = 1.0;
     bkgmode = BkgMode{};
+    bkgterms = BkgTerms{};
     bkgmode.reftth = 12.0;
     bkgterms = BkgTerms{};
     bkgterms.poly = 1;

@@ -35,6 +35,7 @@ void synthetic(const std::vector<double>& truth, const std::vector<double>& star
     phaseon = {};
     globpars = {};
     bkgmode = BkgMode{};
+    bkgterms = BkgTerms{};
     weightscheme = 1;
     for (int p = 1; p <= n; ++p) {
         phaseon[p] = 1;

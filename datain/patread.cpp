@@ -1,0 +1,182 @@
+// Reading the pattern file: counts (and sigmas) on the 2-theta grid, the
+// replacement of empty counts and the absorption correction.
+#include "datain/patread.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "control/listing.hpp"
+#include "control/messages.hpp"
+#include "control/runctl.hpp"
+#include "datain/datasettings.hpp"
+#include "datain/pattern.hpp"
+#include "dialogs/projopts.hpp"
+#include "platform/recio.hpp"
+#include "rietveld/params.hpp"
+
+Patlowest patlowest;
+
+namespace {
+
+void report(const std::string& text)
+{
+    msgbuf = padto(text, 200);
+    msgreport(-1, text, 1);
+}
+
+// 2-theta values are carried as integers in 1e-5 degree so that the grid
+// does not drift over 10000 steps.
+long tick(double degrees) { return std::lround(degrees * 1e5); }
+
+struct Grid {
+    long t = 0, dt = 0, tmax = 0, tcut = 0;
+    double smallest = 1e8; // smallest count above 0.0001
+    bool done = false;     // the grid is full: further values are ignored
+};
+
+// Takes one value (and its sigma): 0 go on, -1 too many counts.
+int takevalue(Grid& g, double count, double sigma)
+{
+    if (obspattern.npts >= kMaxPatPoints) {
+        report("Too many counts ");
+        return -1;
+    }
+    g.t += g.dt;
+    if (g.t > g.tmax) {
+        g.done = true;
+        return 0;
+    }
+    if (g.t < g.tcut) return 0;
+    const int i = ++obspattern.npts;
+    obspattern.at(i, 1) = double(g.t);
+    obspattern.at(i, 7) = double(g.t);
+    obspattern.at(i, 2) = count;
+    for (int c = 3; c <= 5; ++c) obspattern.at(i, c) = 0.0;
+    obspattern.at(i, 6) = sigma;
+    if (count > 1e-4 && count < g.smallest) g.smallest = count;
+    return 0;
+}
+
+void readpattern(const std::string& file, const std::string& format, int percount, int readmode,
+                 int caption, double lowcut, bool withsig, int& status)
+{
+    const int unit = datasettings.patunit;
+    const bool fromfile = unit != unitnos.project;
+    if (fromfile) {
+        const auto res = recio::openunit(unit, file, recio::Status::old, recio::Form::formatted);
+        if (!res.ok()) {
+            report("Open error, code =" + fmti(res.code, 5) + " file is " + std::string(rtrim(file)));
+            status = -1;
+            return;
+        }
+    }
+    auto finish = [&] {
+        if (fromfile) recio::closeunit(unit);
+    };
+    std::string skipped;
+    if (caption == 1) recio::readline(unit, skipped);
+    if (readmode == 1) recio::readline(unit, skipped);
+
+    Grid g;
+    g.t = tick(tthrange.min - tthrange.step);
+    g.dt = tick(tthrange.step);
+    g.tmax = tick(tthrange.max);
+    g.tcut = tick(lowcut);
+    obspattern.npts = 0;
+
+    const int type = projopts[kOptFileType];
+    const int n = std::clamp(percount, 1, 10);
+    // values per count: the 2-theta of type 1, the count, its sigma
+    const int lead = type == 1 ? 1 : 0;
+    const int width = lead + 1 + (withsig ? 1 : 0);
+    const std::string fmt = type == 0 ? std::string(rtrim(format)) : "*";
+    std::vector<double> vals(std::size_t(n * width));
+    std::vector<recio::InItem> items;
+    for (auto& v : vals) items.push_back(&v);
+
+    for (;;) {
+        std::fill(vals.begin(), vals.end(), 0.0);
+        const auto res = recio::readf(unit, fmt, items);
+        const int complete = std::min(n, res.items / width);
+        for (int k = 0; k < complete && !g.done; ++k) {
+            const double* v = &vals[std::size_t(k * width)];
+            if (takevalue(g, v[lead], withsig ? v[lead + 1] : 0.0) != 0) {
+                status = -1;
+                finish();
+                return;
+            }
+        }
+        if (g.done) break;
+        if (res.cls == recio::IoClass::eof || res.cls == recio::IoClass::conversion) break;
+        if (!res.ok()) {
+            report("Read error on channel " + fmti(unit, 2) + " code =" + fmti(res.code, 5));
+            report("Counts expected");
+            status = -1;
+            finish();
+            return;
+        }
+        if (readmode == 1) {
+            const auto skip = recio::readline(unit, skipped);
+            if (!skip.ok()) break;
+        }
+    }
+
+    const int npts = obspattern.npts;
+    if (g.smallest >= 1e8) {
+        // every count empty: nothing to take the place of the zeros
+        report("No positive counts in the pattern file");
+        status = -1;
+        finish();
+        return;
+    }
+    patlowest.count = 1e7;
+    patlowest.tth = 0.0;
+    for (int i = 1; i <= npts; ++i) {
+        obspattern.at(i, 1) /= 1e5;
+        obspattern.at(i, 7) = obspattern.at(i, 7) / 1e5 - 2.0 * patzero;
+        if (obspattern.at(i, 2) <= 1e-4) obspattern.at(i, 2) = g.smallest;
+        if (obspattern.at(i, 2) < patlowest.count) {
+            patlowest.count = obspattern.at(i, 2);
+            patlowest.tth = obspattern.at(i, 1);
+        }
+    }
+    if (npts > 0) globpars[1] = patlowest.count;
+
+    // Absorption of the sample: the counts are divided by the transmission
+    // of the geometry (sigmas scale with them).
+    const double mut = datasettings.mut;
+    if (datasettings.debye == 1 || datasettings.bbtrans == 1) {
+        for (int i = 1; i <= npts; ++i) {
+            const double theta = obspattern.at(i, 7) * std::numbers::pi / 360.0;
+            const double s2 = std::sin(theta) * std::sin(theta);
+            double a;
+            if (datasettings.debye == 1)
+                a = std::exp((1.7133 - 0.0368 * s2) * mut - (0.0927 + 0.375 * s2) * mut * mut);
+            else
+                a = std::cos(theta) * std::exp(mut / std::cos(theta));
+            obspattern.at(i, 2) *= a;
+            obspattern.at(i, 6) *= a;
+        }
+    }
+    if (npts > 0) {
+        tthrange.max = obspattern.at(npts, 1);
+        tthrange.min = obspattern.at(1, 1);
+    }
+    finish();
+}
+
+} // namespace
+
+void rdpattern(const std::string& file, const std::string& format, int percount, int readmode,
+               int caption, double lowcut, int& status)
+{
+    readpattern(file, format, percount, readmode, caption, lowcut, false, status);
+}
+
+void rdpatsig(const std::string& file, const std::string& format, int percount, int readmode,
+              int caption, double lowcut, int& status)
+{
+    readpattern(file, format, percount, readmode, caption, lowcut, true, status);
+}

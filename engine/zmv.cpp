@@ -1,0 +1,27 @@
+// Cell volumes and ZMV of every phase.
+#include "engine/zmv.hpp"
+
+#include <cmath>
+#include <numbers>
+
+#include "rietveld/phtables.hpp"
+#include "rietveld/workstore.hpp"
+#include "store/coords.hpp"
+
+ZmvTab zmvtab;
+
+void calczmv()
+{
+    for (int p = 1; p <= nphasework.nphase; ++p) {
+        const auto& c = phcells.cell[p];
+        const double d = std::numbers::pi / 180.0;
+        const double ca = std::cos(c[4] * d), cb = std::cos(c[5] * d), cg = std::cos(c[6] * d);
+        const double v = c[1] * c[2] * c[3] * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+        double m = 0;
+        const auto& cont = phcontents.ph[p];
+        for (int t = 1; t <= cont.ntypes; ++t) m += cont.el[t].natoms * cont.el[t].mass;
+        zmvtab.v[p] = v;
+        zmvtab.zmv[p] = v * m;
+        atomtab.natoms = phatomcount[p];
+    }
+}

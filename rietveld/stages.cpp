@@ -1,0 +1,190 @@
+// The stage driver of the Rietveld step (see stages.hpp).
+#include "rietveld/stages.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "control/listing.hpp"
+#include "control/messages.hpp"
+#include "control/runctl.hpp"
+#include "control/workflow.hpp"
+#include "datain/datasettings.hpp"
+#include "engine/calcpat.hpp"
+#include "engine/sortrefl.hpp"
+#include "gui/gwin.hpp"
+#include "rietveld/finalres.hpp"
+#include "rietveld/flags.hpp"
+#include "rietveld/params.hpp"
+#include "rietveld/phaseprof.hpp"
+#include "rietveld/plotdata.hpp"
+#include "rietveld/reflfiles.hpp"
+#include "rietveld/results.hpp"
+#include "rietveld/rietwords.hpp"
+#include "rietveld/workstore.hpp"
+
+namespace {
+
+constexpr int kStage = 5;
+
+const char* const kNoStrategy = "User Refinement Stage. Please set the strategy before going on !";
+
+bool windowopen() { return winmode != 0 && grafopen != 0; }
+
+// The starting values reset the print level; the directive's level is kept.
+void startkeep(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+               Array3<double>& setfc1)
+{
+    const int kept = printlevel;
+    int spare = 0;
+    startvalues(derglob, ihkl, phkl, setfc, setfc1, spare);
+    printlevel = kept;
+}
+
+void copyfobs(int p, Array3<double>& setfc, Array3<double>& fobs)
+{
+    for (int j = 1; j <= nphasework.nrefl[p]; ++j) setfc(j, 1, p) = fobs(j, 1, p);
+}
+
+} // namespace
+
+void rietstages(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+                Array3<double>& setfc1, Array3<double>& fobs, int& restartcopy, int& status)
+{
+    if (runflags.noauto == 1 && !windowopen()) {
+        // Nobody can set refine flags at a prompt that returns at once: the
+        // driver would ask for a strategy for ever.
+        msgreport(-1,
+                  "User refinement mode (noau) needs the window: no refine flags can be set in a run "
+                  "without window. Remove noau, or run the data step again to clear a mode kept from an "
+                  "earlier run.",
+                  1);
+        status = -1;
+        return;
+    }
+    const int nph = nphasework.nphase;
+    int spare = 0;
+
+    // 1. Starting pattern.
+    if (runflags.restart < 2 && runflags.noauto == 0)
+        startkeep(derglob, ihkl, phkl, setfc, setfc1);
+    else
+        calcpattern(derglob, ihkl, phkl, setfc, setfc1, spare);
+
+    enum class next { top, prompt, again, settle };
+    next at = next::top;
+    int waitword = 1;
+    int kept = printlevel;
+    bool first = true;
+    for (;;) {
+        if (at == next::top) {
+            // 2. Stage top.
+            clearflags(5);
+            progmode = 3;
+            kept = printlevel;
+            printlevel = 2;
+            phaseprofiles(1, ihkl, phkl, setfc, setfc1, fobs);
+            rftable();
+            resultflags = Resultflags{1, 1, 1};
+            waitword = 1;
+            if (runflags.noauto == 0 && runflags.restart == 2) waitword = 0;
+            if (runflags.noauto == 0 && (runflags.restart == 0 || runflags.restart == 1)) {
+                anylebail = 0;
+                for (int p = 1; p <= nph; ++p) {
+                    profredo[p] = 0;
+                    if (phasesets.intmodel[p] != 1) continue;
+                    listline("");
+                    listline("      Le Bail algorithm has been required for phase # " + fmti(p, 3));
+                    profredo[p] = 1;
+                    anylebail = 1;
+                    copyfobs(p, setfc, fobs);
+                }
+                if (anylebail == 1) startkeep(derglob, ihkl, phkl, setfc, setfc1);
+                if (nph == 1 && phatomuse[1] == 1 && phasesets.intmodel[1] == 1) {
+                    // One atom cannot model the intensities: moduli that the
+                    // partition left at zero start from the smallest observed one.
+                    const int n = nphasework.nrefl[1];
+                    double least = 999999.9;
+                    for (int j = 1; j <= n; ++j)
+                        if (fobs(j, 1, 1) > 0.01) least = std::min(least, fobs(j, 1, 1));
+                    for (int j = 1; j <= n; ++j)
+                        if (fobs(j, 1, 1) <= 0.01) fobs(j, 1, 1) = least;
+                    copyfobs(1, setfc, fobs);
+                    calcpattern(derglob, ihkl, phkl, setfc, setfc1, spare);
+                    phaseprofiles(1, ihkl, phkl, setfc, setfc1, fobs);
+                    copyfobs(1, setfc, fobs);
+                    calcpattern(derglob, ihkl, phkl, setfc, setfc1, spare);
+                }
+            }
+            at = next::prompt;
+        }
+        if (at == next::prompt || at == next::again) {
+            if (at == next::prompt) {
+                // 3. Prompt.
+                if (first) {
+                    restartcopy = runflags.restart;
+                    runflags.restart = 0;
+                    first = false;
+                }
+                corrsnapshot();
+                plotdata(1.0, ihkl, setfc, setfc1, fobs);
+                sortticks();
+                finalresults(70);
+                finalparams(70);
+                statusbar(" Rp = " + fmtf(rfacs[rfac::rp], 8, 2) + " Rwp = " + fmtf(rfacs[rfac::rwp], 8, 2), 0, 0);
+            }
+            int plotmode = 1;
+            stagewait(kStage, plotmode, waitword, runflags.noauto == 1 ? 5 : 4, status);
+            printlevel = kept;
+
+            // 4. Action loop.
+            if (waitword == -1) {
+                status = 1111;
+                return;
+            }
+            if (runflags.noauto == 1 && runflags.restart == 0 && status == wa_goon) {
+                const int amount = autocont.amount;
+                autocont.amount = 0;
+                msgreport(0, kNoStrategy, 2);
+                autocont.amount = amount;
+                at = next::again;
+                continue;
+            }
+            at = next::settle;
+        }
+        // 5. Settle.
+        if (runflags.noauto == 0) {
+            if (status == wa_flags || status == wa_both) status = wa_goon;
+            if (runflags.restart == 0) {
+                runflags.restart = restartcopy;
+                return;
+            }
+            restartcopy = 0;
+        } else if (status == wa_flags || status == wa_both) {
+            int n = 0, t = 0, k = 0;
+            clrwidthflags();
+            clrlebflags(n);
+            if (n > 0) {
+                derdims.atoms = nphasework.maxatoms;
+                derdims.refls = nphasework.maxrefl;
+                derdims.points = patarrays.npts;
+            }
+            setphflags(t);
+            derdims.profcols = t > 0 ? 44 : 8;
+            clratomflags();
+            countrefined(k);
+            if (k == 0) {
+                msgreport(0, kNoStrategy, 2);
+                at = next::again;
+                continue;
+            }
+            status = 0;
+        }
+        if (runflags.restart <= 0) {
+            runflags.restart = restartcopy;
+            return;
+        }
+        // Restart > Preliminary or > Rietveld is chosen at a prompt of the
+        // window; it comes with the interactive workflow.
+        return;
+    }
+}
