@@ -134,28 +134,3 @@ void meanabsorb(int print)
     if (!(total > 0)) wfwarntotal();
     for (int p = 1; p <= n; ++p) brindleyw.w[p] = total > 0 ? brindleyw.t[p] / total : 0.0;
 }
-
-void rietbrindley()
-{
-    const int n = nphasework.nphase;
-    bool anyset = false, anymissing = false;
-    for (int p = 1; p <= n; ++p) {
-        if (phabsorb.radius[p] > 0)
-            anyset = true;
-        else
-            anymissing = true;
-    }
-    if (anyset) brindley = 1;
-    if (brindley == 1 && anymissing) {
-        brindley = 0;
-        msgreport(0, std::string(" Particle radius for all phases must be supplied for ") + "Brindley correction!", 2);
-    }
-    if (brindley != 1) return;
-    const std::string rule = " " + std::string(58, '-');
-    listline("");
-    listline(rule);
-    listline("        *** Brindley Classification  ***");
-    meanabsorb(1);
-    listline("");
-    listline(rule);
-}

@@ -13,8 +13,7 @@
 //
 // meanabsorb computes the mixture's mu_mix from the weight fractions, calls
 // brindleycls and fills the corrected fractions S ZMV / tau normalised to 1;
-// print switch 1 writes the classification to the listing. rietbrindley is
-// the Brindley check of the Rietveld step before the refinement.
+// print switch 1 writes the classification to the listing.
 
 #include <array>
 
@@ -62,8 +61,3 @@ void brindleycls(double mumixin, double sumwrho, int print, const std::array<dou
 // mu_mix from the weight fractions, tau of every phase, and the corrected
 // weight fractions in brindleyw; print 1 writes the classification.
 void meanabsorb(int print);
-
-// Brindley check of the Rietveld step: the correction is switched on when
-// any phase has a particle radius; with a phase lacking one it is switched
-// off with a warning; otherwise the classification block is written.
-void rietbrindley();

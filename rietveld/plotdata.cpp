@@ -2,4 +2,3 @@
 #include "rietveld/plotdata.hpp"
 
 void plotdata(double, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
-void corrsnapshot() {}

@@ -219,18 +219,14 @@ TEST(Brindley, MixtureCoefficientKeptWithoutFractions)
     EXPECT_NEAR(brindleyw.w[1] + brindleyw.w[2], 1.0, 1e-12);
 }
 
-TEST(Brindley, RietveldStepClassificationBlock)
+TEST(Brindley, ClassificationBlock)
 {
     // mu*D = 2 x 25 x 10 / 10000 = 0.05 (medium) and 2 x 150 x 10 / 10000 =
     // 0.3 (coarse, R' = 1000 / 300 = 3.33).
     twophases(25, 10, 50, 10);
     ListCapture cap;
-    rietbrindley();
-    const std::string rule = " ----------------------------------------------------------";
+    meanabsorb(1);
     const std::vector<std::string> expect = {
-        "",
-        rule,
-        "        *** Brindley Classification  ***",
         "",
         "  Phase #  1 - corundum",
         " *** Medium Powder: appreciable absorption *** mu*D :   0.050",
@@ -241,19 +237,6 @@ TEST(Brindley, RietveldStepClassificationBlock)
         " *** Brindley Theory may be carefully applied ***",
         " *** Particle Radius may be suitable reduced",
         "     from 10.00 to 3.33 ***",
-        "",
-        rule,
     };
     EXPECT_EQ(cap.lines(), expect);
-    EXPECT_EQ(brindley, 1);
-}
-
-TEST(Brindley, RietveldStepNeedsEveryRadius)
-{
-    twophases(25, 5.0, 50, 0.0);
-    ListCapture cap;
-    rietbrindley();
-    EXPECT_EQ(brindley, 0);
-    EXPECT_EQ(cap.count(">>>>>> WARNING <<<<<<"), 1);
-    EXPECT_EQ(cap.count("Brindley Classification"), 0);
 }
