@@ -6,6 +6,7 @@
 #include "engine/rietrefine.hpp"
 #include "rietveld/flags.hpp"
 #include "rietveld/params.hpp"
+#include "rietveld/phtables.hpp"
 #include "rietveld/results.hpp"
 #include "rietveld/workstore.hpp"
 

@@ -11,6 +11,7 @@
 #include "engine/lspending.hpp"
 #include "engine/rietrefine.hpp"
 #include "rietveld/params.hpp"
+#include "rietveld/phtables.hpp"
 #include "rietveld/results.hpp"
 #include "rietveld/strategies.hpp"
 #include "rietveld/workstore.hpp"
