@@ -9,10 +9,13 @@
 #include "control/runctl.hpp"
 #include "control/text.hpp"
 #include "datain/datasettings.hpp"
+#include "datain/pattern.hpp"
+#include "datain/phasenames.hpp"
 #include "dialogs/projopts.hpp"
 #include "gui/gwin.hpp"
 #include "prelim/background.hpp"
 #include "rietveld/params.hpp"
+#include "rietveld/results.hpp"
 #include "store/bsfile.hpp"
 
 #include <array>
@@ -145,13 +148,13 @@ void datadefaults()
         phasesets.po[p][poval::po1] = phasesets.po[p][poval::po2] = phasesets.po[p][poval::po3] = 1.0;
         phasesets.extwords[p] = {0, 1, 0, 1};
         phasefiles.name[p].clear();
-        phasefiles.parfile[p].clear();
-        phasefiles.extfile[p].clear();
+        phasefiles.param[p].clear();
+        phasefiles.ext[p].clear();
         phasefiles.nrefl[p] = 0;
     }
     phasefiles.count = 0;
-    phasefiles.nparfiles = 0;
-    phasefiles.nextfiles = 0;
+    phasefiles.nparam = 0;
+    phasefiles.next = 0;
 
     tthrange.min = -0.01;
     tthrange.max = -0.01;
@@ -167,8 +170,8 @@ void datadefaults()
     d.patformat.clear();
 
     weightscheme = 2;
-    bkgmode.mode = bkgcode::polynomial;
-    bkgterms.poly = 4;
+    bkgmode.code = 1;
+    bkgmode.polydegree = 4;
     bkgmode.scale = 1.0;
     bkgpoints.count = 0;
     globpars.fill(0.0);
@@ -236,11 +239,11 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
                 phasesets.fwhmmax[p] = 1.0;
             }
         } else if (w4 == "poly") {
-            bkgmode.mode = bkgcode::polynomial;
+            bkgmode.code = 1;
         } else if (w4 == "inte") {
-            bkgmode.mode = bkgcode::points;
+            bkgmode.code = 2;
         } else if (w4 == "cheb") {
-            bkgmode.mode = bkgcode::chebyshev;
+            bkgmode.code = 3;
         } else if (w4 == "x-ra") {
         } else if (w4 == "outf") {
             d.sfacfile = -1;
@@ -303,7 +306,7 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
                 d.lowcut = v;
             } else if (w4 == "dega") {
                 if (!one) return fail();
-                bkgterms.poly = iv;
+                bkgmode.polydegree = iv;
             } else if (w4 == "zero") {
                 // v is the zero error in degrees 2-theta; the corrected
                 // 2-theta 2-theta - 2 * patzero then equals 2-theta - v.
@@ -392,20 +395,20 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
         bool any = false;
         for (int p = 1; p <= phasefiles.count; ++p)
             if (sameroot(par, phasefiles.name[p])) {
-                phasefiles.parfile[p] = par;
+                phasefiles.param[p] = par;
                 ++matched;
                 any = true;
             }
         if (!any) report("Parameter file matches no phase and is not used: " + par, 2);
     }
-    phasefiles.nparfiles = matched;
+    phasefiles.nparam = matched;
 
     matched = 0;
     for (const auto& ext : extfiles) {
         bool any = false;
         for (int p = 1; p <= phasefiles.count; ++p)
             if (sameroot(ext.name, phasefiles.name[p])) {
-                phasefiles.extfile[p] = ext.name;
+                phasefiles.ext[p] = ext.name;
                 phasesets.extwords[p] = ext.words;
                 phasesets.intmodel[p] = 2;
                 ++matched;
@@ -413,7 +416,7 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
             }
         if (!any) report("Reflection file matches no phase and is not used: " + ext.name, 2);
     }
-    phasefiles.nextfiles = matched;
+    phasefiles.next = matched;
 
     if (!d.stdfile.empty()) {
         for (int p = 1; p <= phasefiles.count; ++p)

@@ -4,7 +4,5 @@
 PhaseSets phasesets;
 WaveCount wavecount;
 DataSettings datasettings;
-TthRange tthrange;
 double patzero = 0;
-PhaseFiles phasefiles;
 double reductlimit = 1.0;

@@ -43,7 +43,7 @@ struct PhaseSets {
     std::array<int, kMaxPhases + 1> npoplanes{};          // orientation planes 0..3
     std::array<std::array<double, 6>, kMaxPhases + 1> po{}; // places 1..5 (poval::)
     // h, k, l of orientation planes 1..3: poplane[p][plane][1..3]
-    std::array<std::array<std::array<int, 4>, 4>, kMaxPhases + 1> poplane{};
+    std::array<std::array<std::array<double, 4>, 4>, kMaxPhases + 1> poplane{};
     // allowed variation of a, b, c, alpha, beta, gamma in per cent, places 1..6
     std::array<std::array<double, 7>, kMaxPhases + 1> cellvar{};
     // the three integers of an external-intensity file, places 1..3: 1
@@ -60,7 +60,6 @@ struct WaveCount {
     double lambda1 = 1.540598, lambda2 = 0, ratio = 0;
 };
 extern WaveCount wavecount;
-using Wavecount = WaveCount;
 
 struct DataSettings {
     int neutron = 0;      // 1: neutron data
@@ -90,35 +89,10 @@ struct DataSettings {
     int patunit = 34;     // unit of the counts (5 when they follow in the project file)
 };
 extern DataSettings datasettings;
-using Datasettings = DataSettings;
-
-// 2-theta minimum, maximum and step of the pattern, degrees; minimum and
-// maximum are -0.01 while no range was given.
-struct TthRange {
-    double min = -0.01, max = -0.01, step = 0;
-};
-extern TthRange tthrange;
 
 // Zero shift of the pattern in degrees: the corrected 2-theta is 2-theta
 // minus 2 * patzero.
 extern double patzero;
-
-// The phases of the project: phase files 1..count with the parameter and
-// external-intensity files matched to them (blank when none) and the number
-// of reflections generated for each phase. Names are kept whole as written.
-struct PhaseFiles {
-    int count = 0;
-    std::array<std::string, kMaxPhases + 1> name{};
-    std::array<std::string, kMaxPhases + 1> parfile{};
-    std::array<std::string, kMaxPhases + 1> extfile{};
-    std::array<int, kMaxPhases + 1> nrefl{};
-    int nparfiles = 0; // parameter files matched to a phase
-    int nextfiles = 0; // external-intensity files matched to a phase
-};
-extern PhaseFiles phasefiles;
-
-// The weighting scheme `weightscheme` is declared with the refinement's
-// words (rietveld/results.hpp).
 
 // (sin theta / lambda)^2 below which reflection generation reduces indices
 // to their representative.

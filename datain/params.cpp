@@ -9,6 +9,8 @@
 #include "control/runctl.hpp"
 #include "control/text.hpp"
 #include "datain/datasettings.hpp"
+#include "datain/pattern.hpp"
+#include "datain/phasenames.hpp"
 #include "datain/list3words.hpp"
 #include "platform/recio.hpp"
 #include "rietveld/params.hpp"
@@ -152,7 +154,7 @@ void rdparams(int& status)
         for (auto& plane : phasesets.poplane[p]) plane.fill(0);
         phasesets.po[p].fill(0.0);
 
-        const std::string& file = phasefiles.parfile[p];
+        const std::string& file = phasefiles.param[p];
         const bool hasfile = !file.empty();
         if (hasfile) {
             const std::string fail = "Error in parameter file: ";

@@ -5,8 +5,6 @@
 
 #include <array>
 
-#include "datain/datasettings.hpp"
-
 inline constexpr int kMaxPatPoints = 10000;
 
 // Point count, processing window and nine point columns: 1 2-theta, 2
@@ -21,5 +19,8 @@ struct Obspattern {
 };
 inline Obspattern obspattern;
 
-// The 2-theta range `tthrange` is declared with the data-step settings.
-using Tthrange = TthRange;
+// 2-theta minimum, maximum and step of the pattern, degrees.
+struct Tthrange {
+    double min = 0, max = 0, step = 0;
+};
+inline Tthrange tthrange;

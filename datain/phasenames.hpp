@@ -9,5 +9,13 @@
 #include <array>
 #include <string>
 
-// `phasefiles` itself is declared with the data-step settings.
-using Phasefiles = PhaseFiles;
+struct Phasefiles {
+    int count = 0;
+    std::array<std::string, kMaxPhases + 1> name{};
+    std::array<std::string, kMaxPhases + 1> param{};
+    std::array<std::string, kMaxPhases + 1> ext{};
+    std::array<int, kMaxPhases + 1> nrefl{};
+    int nparam = 0; // parameter files matched to a phase
+    int next = 0;   // external-intensity files matched to a phase
+};
+inline Phasefiles phasefiles;

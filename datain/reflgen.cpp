@@ -11,6 +11,8 @@
 #include <unordered_set>
 
 #include "datain/datasettings.hpp"
+#include "datain/pattern.hpp"
+#include "datain/phasenames.hpp"
 #include "store/spacegroup.hpp"
 #include "control/listing.hpp"
 #include "control/messages.hpp"

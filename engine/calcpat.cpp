@@ -10,7 +10,7 @@
 #include "engine/profiles.hpp"
 #include "engine/steep.hpp"
 #include "control/workflow.hpp"
-#include "prelim/bkgmode.hpp"
+#include "prelim/background.hpp"
 #include "prelim/chebyshev.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/rietwords.hpp"
@@ -20,7 +20,7 @@ namespace {
 
 bool fixedmode()
 {
-    return bkgmode.mode == bkgcode::points || bkgmode.mode == bkgcode::polypoints;
+    return bkgmode.code == bkgcode::points || bkgmode.code == bkgcode::polypoints;
 }
 
 double phasescale(int p) { return phasesets.phrecord[p][phrec::scale]; }
@@ -79,8 +79,8 @@ void calcbkg(int)
         patarrays.tthcorr[i] = patarrays.tth[i] - 2.0 * zero;
         patarrays.bkg[i] = 0.0;
     }
-    if (bkgmode.mode == bkgcode::polynomial || bkgmode.mode == bkgcode::polypoints) {
-        const int nc = bkgterms.poly;
+    if (bkgmode.code == bkgcode::polynomial || bkgmode.code == bkgcode::polypoints) {
+        const int nc = bkgmode.polydegree;
         for (int i = 1; i <= n; ++i) {
             const double x = patarrays.tthcorr[i] / bkgmode.reftth - 1.0;
             double b = globpars[1];
@@ -93,8 +93,8 @@ void calcbkg(int)
             }
             patarrays.bkg[i] = b * patarrays.ptfactor[i];
         }
-    } else if (bkgmode.mode == bkgcode::chebyshev) {
-        const int m = bkgterms.cheb;
+    } else if (bkgmode.code == bkgcode::chebyshev) {
+        const int m = bkgmode.chebdegree;
         std::array<double, kMaxBkgCoef> coef{};
         for (int j = 1; j <= m && j <= kMaxBkgCoef; ++j) coef[j - 1] = globpars[j];
         const double lo = patarrays.tthmin - 2.0 * zero;

@@ -13,8 +13,10 @@ void engineabort(std::string_view line)
 {
     listline(" " + std::string(line));
     bsfflush(); // the lists stored so far stay readable
+    listline("");
+    listline("");
     listline(" Vardel ends in error");
-    recio::stopwith("ERROR");
+    recio::stopwith(" Error");
 }
 
 void mmpsistop()

@@ -3,8 +3,9 @@
 
 #include <string_view>
 
-// Writes the line list-directed (one leading blank) to the listing and stops
-// the run in error; used for failed allocations of the work arrays.
+// Writes the line list-directed (one leading blank) to the listing, then two
+// blank lines and " Vardel ends in error", and stops the run with exit
+// status 1; used for exhausted fixed limits and failed allocations.
 [[noreturn]] void engineabort(std::string_view line);
 
 // A failing digamma function of the Pearson VII profile: reports

@@ -1,7 +1,7 @@
 // Fixed background subtraction and restore (see fixedbkg.hpp).
 #include "engine/fixedbkg.hpp"
 
-#include "prelim/bkgmode.hpp"
+#include "prelim/background.hpp"
 #include "rietveld/params.hpp"
 
 void subbkg()

@@ -1,5 +1,4 @@
-// Stand-ins of lspending.hpp: the words, a cycle that changes nothing and
-// list writers that store nothing.
+// Stand-ins of lspending.hpp: the words and a cycle that changes nothing.
 #include "engine/lspending.hpp"
 
 int KSTOP = 0;
@@ -9,4 +8,3 @@ Array2<double> fobsold;
 std::array<std::array<double, 7>, kMaxPhases + 1> startcell{};
 
 void lscycle(int, int, int, int) {}
-void putreflarr(Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&) {}

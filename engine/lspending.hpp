@@ -34,5 +34,5 @@ extern std::array<std::array<double, 7>, kMaxPhases + 1> startcell;
 // One least-squares cycle for slot k of nslots with nactot refined values.
 void lscycle(int kstage, int k, int nslots, int nactot);
 
-// The reflections of all phases back in list 6.
-void putreflarr(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1);
+// The reflections of all phases back in list 6 (rietveld/loaders.hpp).
+#include "rietveld/loaders.hpp"

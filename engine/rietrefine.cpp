@@ -17,11 +17,12 @@
 #include "engine/engineabort.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/lspending.hpp"
+#include "store/patlists.hpp"
 #include "engine/sortrefl.hpp"
 #include "engine/steep.hpp"
 #include "gui/gwin.hpp"
 #include "platform/recio.hpp"
-#include "prelim/bkgmode.hpp"
+#include "prelim/background.hpp"
 #include "prelim/opprocedure.hpp"
 #include "rietveld/finalres.hpp"
 #include "rietveld/params.hpp"
@@ -214,14 +215,14 @@ void Driver::cycleloop()
         if (k >= 2) statusbar(padto(rpline() + "        Cycle # " + fmti(cyclecount, 4), 80), k - 1, nslots);
         int total = 0;
         for (int p = 1; p <= nphasework.nphase; ++p) total += countphase(k, p);
-        switch (bkgmode.mode) {
+        switch (bkgmode.code) {
         case bkgcode::polynomial:
-        case bkgcode::polypoints: bkgterms.nbkgterms = bkgterms.poly; break;
-        case bkgcode::chebyshev: bkgterms.nbkgterms = bkgterms.cheb; break;
-        default: bkgterms.nbkgterms = 0; break;
+        case bkgcode::polypoints: bkgmode.nbkgterms = bkgmode.polydegree; break;
+        case bkgcode::chebyshev: bkgmode.nbkgterms = bkgmode.chebdegree; break;
+        default: bkgmode.nbkgterms = 0; break;
         }
         Nactot = total + globflags(k, globgroup::abs2) + globflags(k, globgroup::abs1) +
-                 globflags(k, globgroup::zero) + globflags(k, globgroup::bkg) * bkgterms.nbkgterms;
+                 globflags(k, globgroup::zero) + globflags(k, globgroup::bkg) * bkgmode.nbkgterms;
         if (Nactot > kMaxRefined) engineabort(" TOO MANY PARAMETERS TO REFINE ");
         if (Nactot == 0) break;
         if (++cyclecount > kMaxCycles) {
@@ -331,7 +332,7 @@ void Driver::endofrefinement()
             lebailcopy();
         }
     }
-    if (bkgmode.mode == bkgcode::points) rietsvc.wrpattern(patarrays.npts);
+    if (bkgmode.code == bkgcode::points) rietsvc.wrpattern(patarrays.npts);
     for (int p = 1; p <= nph; ++p) {
         rietsvc.wrphpar(p);
         if (phatomcount[p] > 0) rietsvc.putcoords(p);

@@ -1,11 +1,11 @@
 #pragma once
-// The all-phase reflection table `reftable`: 13 real columns by 20000 rows
-// (1-3 h, k, l; 4 phase number, negative for a second-wavelength copy; 5
-// component flag, the summation half-width word; 6 multiplicity; 7
-// intensity; 8 |F|; 9-11 further reflection values; 12 2-theta (degrees); 13
-// the tick height or window half-width), and the three per-row words the
-// later steps keep beside it. Integers are kept as exact doubles. Rows and
-// columns are numbered from 1.
+// The all-phase reflection table `reftable` of the refinement and the plot
+// ticks: 13 real columns by 20000 rows (1-3 h, k, l; 4 phase number, negative
+// for a second-wavelength copy; 5 component or half-width word; 6
+// multiplicity; 7 intensity; 8 |F|; 9-11 further terms; 12 2-theta in
+// degrees; 13 the window half-width or tick height, as the writer of the
+// table sets it), and the three per-row words the later steps keep beside it.
+// Integers are kept as exact doubles. Rows and columns are numbered from 1.
 
 #include <array>
 

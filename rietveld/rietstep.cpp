@@ -10,6 +10,7 @@
 #include "control/text.hpp"
 #include "control/workflow.hpp"
 #include "datain/datasettings.hpp"
+#include "datain/phasenames.hpp"
 #include "engine/engineabort.hpp"
 #include "engine/fixedbkg.hpp"
 #include "engine/rietrefine.hpp"
@@ -79,7 +80,7 @@ void loadall()
         anisoflags.count[p] = on;
     }
 
-    if (bkgmode.mode == bkgcode::points) subbkg();
+    if (bkgmode.code == bkgcode::points) subbkg();
     getcells();
     getsymm();
     getcontents();

@@ -1,16 +1,15 @@
 #pragma once
 // Words of the Rietveld step that the pattern calculation reads or sets:
 // the per-phase switches of the calculated pattern (`phaseon`, `profredo`),
-// the weight fractions `wfraction`, the RIETVELD directive words
-// (`printlevel`, the Brindley flag, `weightscheme`) and the per-reflection
-// widths `reflwidths`. The Rietveld step fills and completes these areas.
+// the RIETVELD directive words (`printlevel`, the Brindley flag) and the
+// per-reflection widths `reflwidths`. The Rietveld step fills and completes these areas.
 // Phases are numbered 1 to kMaxPhases.
 
 #include <array>
 
 #include "datain/datasettings.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/results.hpp"
+#include "rietveld/params.hpp"  // wfraction
+#include "rietveld/results.hpp" // weightscheme
 
 // 1: the phase takes part in the calculated pattern.
 inline std::array<int, kMaxPhases + 1> phaseon{};

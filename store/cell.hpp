@@ -13,6 +13,7 @@
 // a*, b*, c*, in the frame with x along a* and z along c; so M M^T = G,
 // N N^T = G* and M N^T = I.
 
+#include "store/curcell.hpp"
 #include <array>
 #include <span>
 
@@ -30,25 +31,6 @@ struct Phasecell {
 };
 inline Phasecell phasecell;
 
-// The current phase's cell for the reflection routines (words 1 to 12):
-// a b c (Angstrom); alpha beta gamma (degrees as written, radians after
-// recipcell); a* b* c* (1/Angstrom); cos alpha*, cos beta*, cos gamma*.
-struct Curcell {
-    double a = 0, b = 0, c = 0, alpha = 90, beta = 90, gamma = 90;
-    double astar = 0, bstar = 0, cstar = 0;
-    double cosalphastar = 0, cosbetastar = 0, cosgammastar = 0;
-    // Word i (1 to 12) in the order above.
-    double& operator()(int i)
-    {
-        static constexpr double Curcell::*words[12] = {
-            &Curcell::a, &Curcell::b, &Curcell::c, &Curcell::alpha, &Curcell::beta, &Curcell::gamma,
-            &Curcell::astar, &Curcell::bstar, &Curcell::cstar, &Curcell::cosalphastar,
-            &Curcell::cosbetastar, &Curcell::cosgammastar};
-        return this->*words[i - 1];
-    }
-};
-using CurCell = Curcell;
-inline Curcell curcell;
 
 // Writes phase p's block of list 1 from cell = a b c, then the angles (in
 // degrees when the first angle is 1.5 or more, else their cosines), then

@@ -119,15 +119,15 @@ void writephpar(listtype k, int p)
     const int h = store.top;
     putlisthdr(k);
 
-    int nb = bkgterms.nbkgterms;
-    switch (bkgmode.mode) {
-    case 1: nb = bkgterms.poly; break;
+    int nb = bkgmode.nbkgterms;
+    switch (bkgmode.code) {
+    case 1: nb = bkgmode.polydegree; break;
     case 2: nb = 0; break;
-    case 3: nb = bkgterms.cheb; break;
+    case 3: nb = bkgmode.chebdegree; break;
     default: break;
     }
     if (nb < 0 || nb > kMaxBkgTerms) recio::stopwith(" OVERFLOW in wrphpar");
-    bkgterms.nbkgterms = nb;
+    bkgmode.nbkgterms = nb;
 
     const int g = globallength(nb);
     storefits(k, h, g + kPhBlockLen * (kMaxPhases + 1));
@@ -137,7 +137,7 @@ void writephpar(listtype k, int p)
     store.setint(h + 8, nb);
     store.setreal(h + 9, static_cast<float>(bkgmode.reftth));
     store.setint(h + 10, wavecount.count);
-    store.setint(h + 11, bkgmode.mode);
+    store.setint(h + 11, bkgmode.code);
     store.setint(h + 12, runflags.restart);
     for (int i = 1; i <= nb; ++i) store.setreal(h + kFirstCoef + i - 1, static_cast<float>(globpars[i]));
     store.setreal(h + kFirstCoef + nb, static_cast<float>(globpars[globslot::zero]));
@@ -193,13 +193,13 @@ void loadphpar(listtype k, int& n)
     phasefiles.count = store.integer(h + 6);
     wavecount.count = store.integer(h + 10);
     runflags.noauto = store.integer(h + 7);
-    bkgmode.mode = store.integer(h + 11);
+    bkgmode.code = store.integer(h + 11);
     runflags.restart = store.integer(h + 12);
     int nb = nbw;
-    if (bkgmode.mode == 1) bkgterms.poly = nb;
-    if (bkgmode.mode == 2) nb = 0;
-    bkgterms.nbkgterms = nb;
-    if (bkgmode.mode == 3) bkgterms.cheb = nb;
+    if (bkgmode.code == 1) bkgmode.polydegree = nb;
+    if (bkgmode.code == 2) nb = 0;
+    bkgmode.nbkgterms = nb;
+    if (bkgmode.code == 3) bkgmode.chebdegree = nb;
     for (int i = 1; i <= nb; ++i) globpars[i] = store.real(h + kFirstCoef + i - 1);
     globpars[globslot::zero] = store.real(h + kFirstCoef + nbw);
     globpars[globslot::abs1] = store.real(h + kFirstCoef + nbw + 1);

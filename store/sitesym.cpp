@@ -228,7 +228,9 @@ void sitesyminit(int mode)
             for (int row = 1; row <= 3; ++row) o[(col - 1) * 3 + row - 1] = symops.rot(k, row, col);
         for (int i = 1; i <= 3; ++i) o[8 + i] = symops.trans(k, i);
     }
-    const double cell[6] = {curcell(1), curcell(2), curcell(3), curcell(4), curcell(5), curcell(6)};
+    // The direct cell in degrees as the cell loader leaves it (curcell may
+    // already hold radians after recipcell).
+    const double cell[6] = {phasecell(7), phasecell(8), phasecell(9), phasecell(10), phasecell(11), phasecell(12)};
     for (int i = 0; i < 6; ++i) specsym.cell[i] = cell[i];
     const double rad = std::numbers::pi / 180.0;
     specsym.metric[0] = cell[0] * cell[0];

@@ -15,7 +15,7 @@
 #include "engine/steep.hpp"
 #include "engine/workarrays.hpp"
 #include "platform/recio.hpp"
-#include "prelim/bkgmode.hpp"
+#include "prelim/background.hpp"
 #include "prelim/chebyshev.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/rietwords.hpp"
@@ -79,11 +79,9 @@ void sixpoints()
     phasesets.phrecord[1][phrec::scale] = 2.0;
     globpars = {};
     globpars[1] = 1.0;
-    bkgmode = BkgMode{};
-    bkgterms = BkgTerms{};
+    bkgmode = Bkgmode{};
     bkgmode.reftth = 12.0;
-    bkgterms = BkgTerms{};
-    bkgterms.poly = 1;
+    bkgmode.polydegree = 1;
     datasettings.sigma = 0;
     weightscheme = 2;
 }
@@ -99,7 +97,7 @@ void fixedpoints(int mode)
         patarrays.fixbkg[i] = fix[i - 1];
     }
     subbkg();
-    bkgmode.mode = mode;
+    bkgmode.code = mode;
     bkgmode.reftth = 12.0;
     if (mode == bkgcode::points) globpars[1] = 0.0;
 }
@@ -251,7 +249,7 @@ TEST(Calcbkg, PolynomialEdgeCases)
         patarrays.npts = 1;
         patarrays.tth[1] = c.tth;
         patarrays.ptfactor[1] = c.factor;
-        bkgterms.poly = c.nterms;
+        bkgmode.polydegree = c.nterms;
         globpars[1] = c.b1;
         globpars[2] = c.b2;
         globpars[3] = c.b3;
@@ -266,7 +264,7 @@ TEST(Calcbkg, PolynomialEdgeCases)
 TEST(Calcbkg, ModeTwoIsZeroAndChebyshevEndPointsRaiseNoError)
 {
     sixpoints();
-    bkgmode.mode = bkgcode::points;
+    bkgmode.code = bkgcode::points;
     calcbkg(0);
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(patarrays.bkg[i], 0.0);
 
@@ -278,8 +276,8 @@ TEST(Calcbkg, ModeTwoIsZeroAndChebyshevEndPointsRaiseNoError)
     for (int i = 1; i <= 6; ++i) patarrays.tth[i] = 10.1 + 0.12 * (i - 1);
     patarrays.tth[6] = 10.7;
     globpars[globslot::zero] = 0.0137;
-    bkgmode.mode = bkgcode::chebyshev;
-    bkgterms.cheb = 3;
+    bkgmode.code = bkgcode::chebyshev;
+    bkgmode.chebdegree = 3;
     globpars[1] = 2;
     globpars[2] = 0.5;
     globpars[3] = 1;

@@ -50,7 +50,7 @@ protected:
         BsfFixture::SetUp();
         lst = dir / "listing.out";
         recio::openunit(6, lst.string(), recio::Status::unknown, recio::Form::formatted);
-        datasettings = Datasettings{};
+        datasettings = DataSettings{};
         instpaths.formfile = kFF + "small.xen";
     }
     void TearDown() override

@@ -7,9 +7,12 @@
 #include "datain/datadir.hpp"
 #include "rietveld/results.hpp"
 #include "datain/datasettings.hpp"
+#include "datain/pattern.hpp"
+#include "datain/phasenames.hpp"
 #include "dialogs/projopts.hpp"
 #include "prelim/background.hpp"
 #include "rietveld/params.hpp"
+#include "rietveld/results.hpp"
 
 #include <functional>
 
@@ -94,8 +97,8 @@ TEST_F(Datadir, DirectiveLines)
              EXPECT_EQ(datasettings.readmode, 2);
              EXPECT_EQ(datasettings.patunit, 34);
              EXPECT_DOUBLE_EQ(datasettings.lowcut, 10.0); // raised to the range minimum
-             EXPECT_EQ(bkgmode.mode, 1);
-             EXPECT_EQ(bkgterms.poly, 4);
+             EXPECT_EQ(bkgmode.code, 1);
+             EXPECT_EQ(bkgmode.polydegree, 4);
              EXPECT_EQ(weightscheme, 2);
          }},
         {"sigma", base({"  Sigma"}), 0, "", "", [] { EXPECT_EQ(datasettings.sigma, 1); }},
@@ -124,11 +127,11 @@ TEST_F(Datadir, DirectiveLines)
              }
          }},
         {"background codes", base({"  interpolation", "  cheb", "  inte"}), 0, "", "",
-         [] { EXPECT_EQ(bkgmode.mode, 2); }},
+         [] { EXPECT_EQ(bkgmode.code, 2); }},
         {"polynomial", base({"  cheb", "  polynomial", "  dega 6"}), 0, "", "",
          [] {
-             EXPECT_EQ(bkgmode.mode, 1);
-             EXPECT_EQ(bkgterms.poly, 6);
+             EXPECT_EQ(bkgmode.code, 1);
+             EXPECT_EQ(bkgmode.polydegree, 6);
          }},
         {"outfile", base({"  outfile"}), 0, "", "", [] { EXPECT_EQ(datasettings.sfacfile, -1); }},
         {"phase without a name", base({"  phase   "}), -1, "ERROR", "Error in DATA directive : phase", nullptr},
@@ -136,8 +139,8 @@ TEST_F(Datadir, DirectiveLines)
         {"reflection file keeps its case and matches",
          {"  phase Quartz.pha", "  refl Quartz.hkl 1 1 4", "  wave 1.54", "  range 10 80 0.02"}, 0, "", "",
          [] {
-             EXPECT_EQ(phasefiles.extfile[1], "Quartz.hkl");
-             EXPECT_EQ(phasefiles.nextfiles, 1);
+             EXPECT_EQ(phasefiles.ext[1], "Quartz.hkl");
+             EXPECT_EQ(phasefiles.next, 1);
              EXPECT_EQ(phasesets.intmodel[1], 2);
              EXPECT_EQ(phasesets.extwords[1][1], 1);
              EXPECT_EQ(phasesets.extwords[1][2], 1);
@@ -271,15 +274,15 @@ TEST_F(Datadir, DirectiveLines)
         {"unmatched parameter file", base({"  para Quartz.par"}), 0, "WARNING",
          "Parameter file matches no phase and is not used: Quartz.par",
          [] {
-             EXPECT_EQ(phasefiles.nparfiles, 0);
-             EXPECT_EQ(phasefiles.parfile[1], "");
+             EXPECT_EQ(phasefiles.nparam, 0);
+             EXPECT_EQ(phasefiles.param[1], "");
          }},
         {"parameter file in another directory",
          {"  phase /data/run.v2/quartz.pha", "  para /params/quartz.par", "  wave 1.54", "  range 5 60 0.01"}, 0,
          "", "",
          [] {
-             EXPECT_EQ(phasefiles.parfile[1], "/params/quartz.par");
-             EXPECT_EQ(phasefiles.nparfiles, 1);
+             EXPECT_EQ(phasefiles.param[1], "/params/quartz.par");
+             EXPECT_EQ(phasefiles.nparam, 1);
          }},
     };
 
@@ -354,10 +357,10 @@ TEST_F(Datadir, Capacities)
     run(lines);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(phasefiles.count, 10);
-    EXPECT_EQ(phasefiles.nparfiles, 10);
-    EXPECT_EQ(phasefiles.nextfiles, 10);
-    EXPECT_EQ(phasefiles.parfile[10], "p10.par");
-    EXPECT_EQ(phasefiles.extfile[10], "p10.hkl");
+    EXPECT_EQ(phasefiles.nparam, 10);
+    EXPECT_EQ(phasefiles.next, 10);
+    EXPECT_EQ(phasefiles.param[10], "p10.par");
+    EXPECT_EQ(phasefiles.ext[10], "p10.hkl");
 }
 
 TEST_F(Datadir, LongNamesStayWhole)
@@ -367,7 +370,7 @@ TEST_F(Datadir, LongNamesStayWhole)
          "  range 10 80 0.02"});
     ASSERT_EQ(status, 0);
     EXPECT_EQ(phasefiles.name[1], longname);
-    EXPECT_EQ(phasefiles.parfile[1], dir.string() + "/" + std::string(90, 'q') + "/quartz.par");
+    EXPECT_EQ(phasefiles.param[1], dir.string() + "/" + std::string(90, 'q') + "/quartz.par");
 }
 
 TEST(Fileroot, FileNamePartUpToItsFirstDot)

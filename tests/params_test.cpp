@@ -6,6 +6,8 @@
 
 #include "datain/datadir.hpp"
 #include "datain/datasettings.hpp"
+#include "datain/pattern.hpp"
+#include "datain/phasenames.hpp"
 #include "datain/params.hpp"
 #include "prelim/background.hpp"
 #include "rietveld/params.hpp"
@@ -39,7 +41,7 @@ protected:
         datadefaults();
         phasefiles.count = 1;
         phasefiles.name[1] = (dir / "quartz.pha").string();
-        phasefiles.parfile[1] = file("quartz.par", text).string();
+        phasefiles.param[1] = file("quartz.par", text).string();
         phabsorb.radius[1] = 0;
         status = 0;
         rdparams(status);
@@ -186,7 +188,7 @@ TEST_F(Params, Records)
             EXPECT_TRUE(has(listing, "           Parameters file Information for phase #   1")) << listing;
         } else {
             std::string msg = c.message;
-            if (msg.back() == '@') msg = msg.substr(0, msg.size() - 1) + phasefiles.parfile[1];
+            if (msg.back() == '@') msg = msg.substr(0, msg.size() - 1) + phasefiles.param[1];
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].banner, "ERROR");
             EXPECT_TRUE(holds(boxes[0], msg)) << boxes[0].text;
@@ -201,7 +203,7 @@ TEST_F(Params, MissingFileAndPhasesWithoutFile)
     phasefiles.count = 2;
     phasefiles.name[1] = "a.pha";
     phasefiles.name[2] = "b.pha";
-    phasefiles.parfile[2] = (dir / "nothere.par").string();
+    phasefiles.param[2] = (dir / "nothere.par").string();
     phasesets.npoplanes[1] = 2;
     phasesets.poplane[1][2] = {0, 1, 1, 1};
     int status = 0;
@@ -209,7 +211,7 @@ TEST_F(Params, MissingFileAndPhasesWithoutFile)
     const auto boxes = boxesof(takelisting());
     EXPECT_EQ(status, -1);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(holds(boxes[0], "Error in parameter file: " + phasefiles.parfile[2]));
+    EXPECT_TRUE(holds(boxes[0], "Error in parameter file: " + phasefiles.param[2]));
     // Phase 1 has no file: its defaults stay, its orientation settings are cleared.
     EXPECT_EQ(phasesets.npoplanes[1], 0);
     EXPECT_EQ(phasesets.poplane[1][2][3], 0);
@@ -254,7 +256,7 @@ TEST_F(Params, OnlyClosingWordsOfListThreeChange)
     phasefiles.count = 2;
     phasefiles.name[1] = "a.pha";
     phasefiles.name[2] = "b.pha";
-    phasefiles.parfile[2] = file("b.par", "radi 2.5\nfwhm 0.2\n").string();
+    phasefiles.param[2] = file("b.par", "radi 2.5\nfwhm 0.2\n").string();
     int status = 0;
     rdparams(status);
     ASSERT_EQ(status, 0);
@@ -361,7 +363,7 @@ TEST_F(Params, PreloadOfTheStoredPhaseBlocks)
     // The global words of the directives.
     EXPECT_EQ(phasefiles.count, 3);
     EXPECT_EQ(wavecount.count, 0);
-    EXPECT_EQ(bkgmode.mode, 2);
+    EXPECT_EQ(bkgmode.code, 2);
     EXPECT_DOUBLE_EQ(globpars[globslot::zero], 0.0);
     EXPECT_DOUBLE_EQ(globpars[globslot::abs1], 0.2);
     EXPECT_EQ(datasettings.absorb, 1);

@@ -370,8 +370,7 @@ void clearphases()
     phabsorb = PhAbsorb{};
     phasefiles = Phasefiles{};
     globpars = {};
-    bkgmode = BkgMode{};
-    bkgterms = BkgTerms{};
+    bkgmode = Bkgmode{};
     wavecount = WaveCount{};
     datasettings = DataSettings{};
     strat5req = 0;
@@ -380,8 +379,8 @@ void clearphases()
 
 void setglobals(int mode, int terms)
 {
-    bkgmode.mode = mode;
-    bkgterms.poly = terms;
+    bkgmode.code = mode;
+    bkgmode.polydegree = terms;
     bkgmode.reftth = 35.5;
     for (int i = 1; i <= 36; ++i) globpars[i] = 0.5 * i;
     globpars[globslot::zero] = -0.031;
@@ -444,9 +443,9 @@ TEST_F(PatLists, PhaseDataBlocksFollowTheGlobalPart)
             expectphase(1, "dir/first.pha");
             expectphase(2, "second.pha");
             EXPECT_EQ(phasefiles.count, 2);
-            EXPECT_EQ(bkgmode.mode, c.mode);
-            EXPECT_EQ(bkgterms.nbkgterms, c.mode == 2 ? 0 : c.terms);
-            EXPECT_EQ(bkgterms.poly, c.mode == 1 ? c.terms : 4);
+            EXPECT_EQ(bkgmode.code, c.mode);
+            EXPECT_EQ(bkgmode.nbkgterms, c.mode == 2 ? 0 : c.terms);
+            EXPECT_EQ(bkgmode.polydegree, c.mode == 1 ? c.terms : 4);
             EXPECT_EQ(bkgmode.reftth, 35.5);
             for (int i = 1; i <= 36; ++i) EXPECT_EQ(globpars[i], c.mode == 1 && i <= c.terms ? 0.5 * i : 0.0);
             EXPECT_EQ(globpars[globslot::zero], -0.031f);
@@ -477,7 +476,7 @@ TEST_F(PatLists, LaterPhaseWriteKeepsNewGlobalsAndEarlierBlocks)
         l.write(1);
         // Between the phases the zero shift and the number of background
         // coefficients change.
-        bkgterms.poly = 8;
+        bkgmode.polydegree = 8;
         globpars[globslot::zero] = 0.077;
         l.write(2);
         EXPECT_EQ(entry(l.list).length, 25 + 202);
@@ -485,7 +484,7 @@ TEST_F(PatLists, LaterPhaseWriteKeepsNewGlobalsAndEarlierBlocks)
         clearphases();
         int n = 2;
         l.load(n);
-        EXPECT_EQ(bkgterms.poly, 8);
+        EXPECT_EQ(bkgmode.polydegree, 8);
         EXPECT_EQ(globpars[globslot::zero], 0.077f);
         for (int i = 1; i <= 8; ++i) EXPECT_EQ(globpars[i], 0.5 * i);
         expectphase(1, "one.pha");

@@ -36,12 +36,7 @@ void setphase(const std::string& symbol, const std::array<double, 6>& cell)
     recio::closeunit(6);
     fs::remove(lis);
     ASSERT_EQ(rc, 0) << symbol;
-    curcell(1) = cell[0];
-    curcell(2) = cell[1];
-    curcell(3) = cell[2];
-    curcell(4) = cell[3];
-    curcell(5) = cell[4];
-    curcell(6) = cell[5];
+    for (int i = 0; i < 6; ++i) phasecell(7 + i) = cell[i];
     sitesyminit(0);
 }
 

@@ -2,11 +2,14 @@
 // observed intensity in overlap groups.
 #include <gtest/gtest.h>
 
+#include "runhelp.hpp"
+
 #include <cmath>
 #include <vector>
 
 #include "datain/datasettings.hpp"
 #include "engine/sortrefl.hpp"
+#include "platform/recio.hpp"
 #include "engine/workarrays.hpp"
 #include "rietveld/reftable.hpp"
 #include "rietveld/rietwords.hpp"
@@ -167,4 +170,24 @@ TEST(Ovlshare, EveryGroupKeepsItsSumOfMultTimesFobsSquared)
         EXPECT_NEAR(after, before, 1e-9) << "group from " << start + 1;
         start = i;
     }
+}
+
+TEST(Sortticks, MoreRowsThanTheTableEndTheRunInError)
+{
+    runhelp::Sandbox box;
+    const runhelp::Outcome o = box.fork(
+        [] {
+            recio::openunit(6, "over.lst", recio::Status::unknown, recio::Form::formatted);
+            nphasework = NPhaseWork{};
+            nphasework.nphase = 2;
+            nphasework.nrefl[1] = 6000;
+            nphasework.nrefl[2] = 4001;
+            wavecount.count = 2;
+            sortticks();
+        },
+        box.home);
+    EXPECT_EQ(o.exitcode, 1);
+    const auto lst = box.listing("over.lst");
+    const std::vector<std::string> expected = {" OVERFLOW in sortticks", "", "", " Vardel ends in error"};
+    EXPECT_EQ(lst, expected);
 }

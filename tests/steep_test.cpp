@@ -10,7 +10,7 @@
 #include "engine/fixedbkg.hpp"
 #include "engine/steep.hpp"
 #include "engine/workarrays.hpp"
-#include "prelim/bkgmode.hpp"
+#include "prelim/background.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/rietwords.hpp"
 #include "rietveld/workstore.hpp"
@@ -34,8 +34,7 @@ void synthetic(const std::vector<double>& truth, const std::vector<double>& star
     nphasework.nphase = n;
     phaseon = {};
     globpars = {};
-    bkgmode = BkgMode{};
-    bkgterms = BkgTerms{};
+    bkgmode = Bkgmode{};
     weightscheme = 1;
     for (int p = 1; p <= n; ++p) {
         phaseon[p] = 1;
