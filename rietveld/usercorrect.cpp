@@ -11,7 +11,7 @@
 #include "engine/intensity.hpp"
 #include "engine/shiftcheck.hpp"
 #include "gui/gwin.hpp"
-#include "prelim/bkgmode.hpp"
+#include "prelim/background.hpp"
 #include "prelim/bkgrebuild.hpp"
 #include "prelim/pofactors.hpp"
 #include "rietveld/brindley.hpp"
@@ -38,7 +38,7 @@ void clickmessage(int code, const std::string& text)
     autocont.amount = saved;
 }
 
-bool planeused(const std::array<int, 4>& t) { return t[1] != 0 || t[2] != 0 || t[3] != 0; }
+bool planeused(const std::array<double, 4>& t) { return t[1] != 0 || t[2] != 0 || t[3] != 0; }
 
 // Moves the used planes of phase p up to the first places, each with its
 // factor and (from place 2 on) its fraction; empty places get 0 0 0, the
@@ -47,8 +47,8 @@ void compactplanes(int p)
 {
     auto& pl = phasesets.poplane[p];
     auto& po = phasesets.po[p];
-    const std::array<int, 4> none{};
-    std::array<std::array<int, 4>, 4> newpl{};
+    const std::array<double, 4> none{};
+    std::array<std::array<double, 4>, 4> newpl{};
     std::array<double, 4> factor{0, 1.0, 1.0, 1.0}, frac{0, 0, 0, 0};
     int n = 0;
     for (int j = 1; j <= 3; ++j) {
@@ -100,10 +100,10 @@ void recompute(int p, Array3<double>& setfc, Array3<int>& ihkl, Array3<double>& 
 
 void corrsnapshot()
 {
-    corrsnap.bkgpoly = bkgterms.poly;
-    corrsnap.bkgdeg = bkgterms.cheb;
-    corrsnap.bkgmode = bkgmode.mode;
-    corrsnap.bkgfit = bkgterms.nbkgterms;
+    corrsnap.bkgpoly = bkgmode.polydegree;
+    corrsnap.bkgdeg = bkgmode.chebdegree;
+    corrsnap.bkgmode = bkgmode.code;
+    corrsnap.bkgfit = bkgmode.nbkgterms;
     for (int g : {globslot::zero, globslot::abs1, globslot::abs2}) phpars.prev.gl(g) = globpars[g];
     for (int p = 1; p <= nphasework.nphase; ++p) {
         corrsnap.intmodel[p] = phasesets.intmodel[p];
@@ -123,7 +123,7 @@ void poplanecheck(int p, int k, Array3<int>& ihkl, int& error)
 {
     const auto& t = phasesets.poplane[p][k];
     for (int j = 1; j <= nphasework.nrefl[p]; ++j)
-        if ((ihkl(j, 1, p) - t[1]) + (ihkl(j, 2, p) - t[2]) + (ihkl(j, 3, p) - t[3]) == 0) return;
+        if ((ihkl(j, 1, p) - t[1]) + (ihkl(j, 2, p) - t[2]) + (ihkl(j, 3, p) - t[3]) == 0.0) return;
     clickmessage(0, "Error on Preferred Orientation Plane for phase # " + fmti(p, 4));
     error = -1;
 }
@@ -136,11 +136,11 @@ void usercorrect(int& changed, Array3<double>& setfc, Array3<int>& ihkl, Array3<
 
     // 1. Background, inside the preliminary or Rietveld step.
     if (steprun.prelim == 1 || steprun.rietveld == 1) {
-        if (bkgmode.mode == corrsnap.bkgmode && bkgterms.nbkgterms != corrsnap.bkgfit) {
+        if (bkgmode.code == corrsnap.bkgmode && bkgmode.nbkgterms != corrsnap.bkgfit) {
             if (corrsnap.bkgfit == 0) globpars[1] = 0;
             bkgestimate();
             changed = 1;
-        } else if (bkgmode.mode != corrsnap.bkgmode) {
+        } else if (bkgmode.code != corrsnap.bkgmode) {
             if (corrsnap.bkgmode == bkgcode::points) restorebkg();
             bkgrietveld(ihkl, setfc, setfc1, fobs, phkl);
             changed = 1;

@@ -23,8 +23,9 @@ struct CorrSnapshot {
     std::array<int, kMaxPhases + 1> profiletype{};
     std::array<double, kMaxPhases + 1> weight{};
     std::array<double, kMaxPhases + 1> radius{};
-    // h k l of the three orientation planes, 0 0 0 for a plane not in use.
-    std::array<std::array<std::array<int, 4>, 4>, kMaxPhases + 1> plane{};
+    // h k l of the three orientation planes, 0 0 0 for a plane not in use
+    // (whole numbers, kept as the phase settings keep them).
+    std::array<std::array<std::array<double, 4>, 4>, kMaxPhases + 1> plane{};
 };
 inline CorrSnapshot corrsnap;
 

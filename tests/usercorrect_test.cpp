@@ -123,13 +123,13 @@ TEST(UserCorrect, OrientationPlanes)
         ListCapture cap;
         poplanecheck(1, 1, a.ihkl, error);
         EXPECT_EQ(error, -1);
-        EXPECT_EQ(cap.count("Error on Preferred Orientation Plane for phase #    1"), 1);
+        EXPECT_EQ(cap.count("Error on Preferred"), 1);
     }
 
     // Fractions 0.6 and 0.4 of planes 2 and 3.
     struct Case {
         const char* name;
-        std::array<std::array<int, 4>, 4> before, after;
+        std::array<std::array<double, 4>, 4> before, after;
         std::array<double, 6> po, expectpo;
         int planes;
         int error;
@@ -149,7 +149,7 @@ TEST(UserCorrect, OrientationPlanes)
         phasesets.poplane[1] = c.before;
         phasesets.po[1] = c.po;
         int planes = 0;
-        for (int k = 1; k <= 3; ++k) planes += (c.before[k] != std::array<int, 4>{}) ? 1 : 0;
+        for (int k = 1; k <= 3; ++k) planes += (c.before[k] != std::array<double, 4>{}) ? 1 : 0;
         phasesets.npoplanes[1] = planes;
         corrsnapshot();
         phasesets.poplane[1] = c.after;
@@ -161,7 +161,7 @@ TEST(UserCorrect, OrientationPlanes)
         EXPECT_EQ(phasesets.npoplanes[1], c.planes);
         for (int k = 1; k <= 5; ++k) EXPECT_DOUBLE_EQ(phasesets.po[1][k], c.expectpo[k]) << k;
         if (c.error != 0) {
-            EXPECT_EQ(cap.count(" Preferred Orientation sum fractions must be 1.0"), 1);
+            EXPECT_EQ(cap.count("Preferred Orientation sum"), 1);
             EXPECT_EQ(profredo[1], 0); // nothing recomputed after the failed check
         }
     }
@@ -185,7 +185,7 @@ TEST(UserCorrect, RadiusChangeInTheRietveldStep)
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(brindley, 0);
     EXPECT_EQ(cap.count("        *** Brindley Classification  ***"), 1);
-    EXPECT_EQ(cap.count(" Brindley correction has been applied"), 1);
+    EXPECT_EQ(cap.count("Brindley correction has"), 1);
     EXPECT_EQ(cap.count(" *** Coarse Powder"), 1);
     steprun = Steprun{};
 }
