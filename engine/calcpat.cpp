@@ -186,6 +186,7 @@ void startvalues(Array2<double>& derglob, const Array3<int>& ihkl, Array3<double
 {
     const int n = patarrays.npts;
     const int nph = nphasework.nphase;
+    wfwarnreset(); // a refinement reports each weight-fraction warning once
     calcweights();
     resetcalc(derglob);
     calcbkg(0);

@@ -3,4 +3,3 @@
 #include "rietveld/plotdata.hpp"
 
 void plotdata(double, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
-void corrsnapshot() {}

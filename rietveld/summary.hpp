@@ -1,10 +1,67 @@
 #pragma once
-// cyclesummary: the per-cycle summary in the listing (weight per cent of
-// every phase from Scale x ZMV with its e.s.d., the Brindley-corrected
-// weights, and the agreement values of `rfacs`).
+// cyclesummary: the quantitative result after every least-squares cycle and
+// in the starting values. From the scale factors S (the Scale value of
+// every phase's phrecord), the cell volumes V and ZMV of `zmvtab` (fresh
+// from calczmv) and the scale e.s.d.s of `phpars` it computes
+//   t(p) = S(p) ZMV(p),  T = sum t,  w(p) = t(p) / T        (`wfraction`,
+// the `phweight` of every phase) with the e.s.d.s of first-order propagation
+// from the scale e.s.d.s alone, the scales taken as uncorrelated and V, ZMV
+// as exact (`phwesd`). Covariances between the scales are not included, so
+// these e.s.d.s understate the real uncertainty.
+//
+// With the Brindley correction (`brindley`) the same is done with ZMV / tau
+// in place of ZMV, tau from the mixture coefficient `cycmumix` of the
+// corrected fractions of the previous call (`brindleyw`, `brindleyesd`,
+// `brindleytau`), so the correction converges over the cycles.
+//
+// The listing block (agreement values; for a mixture the fractions in
+// groups of five phases) is written unless `printlevel` is 0.
+//
+// A total T <= 0 (or T' <= 0) leaves every fraction and e.s.d. 0, and a
+// phase without cell-content mass (ZMV <= 0) gets fraction 0; each of these
+// warnings is reported once per step (wfwarnreset starts a step).
+
+#include <array>
+
+#include "datain/datasettings.hpp"
+
+// t(p) = S(p) ZMV(p).
+inline std::array<double, kMaxPhases + 1> szmv{};
+// E.s.d. of the weight fraction of every phase (a fraction).
+inline std::array<double, kMaxPhases + 1> phwesd{};
+// Brindley terms t'(p) = S ZMV / tau and the corrected fractions W(p).
+struct BrindleyW {
+    std::array<double, kMaxPhases + 1> t{};
+    std::array<double, kMaxPhases + 1> w{};
+};
+inline BrindleyW brindleyw;
+// E.s.d. of the corrected fraction of every phase.
+inline std::array<double, kMaxPhases + 1> brindleyesd{};
+// Mixture absorption coefficient (1/cm) of the per-cycle correction.
+inline double cycmumix = 0;
+
+// Warnings already given in the current step: the non-positive total, and
+// per phase the missing cell-content mass.
+struct WfWarned {
+    int total = 0;
+    std::array<int, kMaxPhases + 1> nomass{};
+};
+inline WfWarned wfwarned;
+void wfwarnreset();
+
+// The warnings themselves, each at most once per step.
+void wfwarntotal();
+void wfwarnnomass(int p);
+
+// Weight fractions of n phases from their scales s, the factors z (ZMV or
+// ZMV / tau) and the scale e.s.d.s sigs: t = s z, w = t / T and the
+// first-order e.s.d.s. Returns T; when T <= 0 every w and esd is 0.
+double weightfractions(int n, const std::array<double, kMaxPhases + 1>& s, const std::array<double, kMaxPhases + 1>& z,
+                       const std::array<double, kMaxPhases + 1>& sigs, std::array<double, kMaxPhases + 1>& t,
+                       std::array<double, kMaxPhases + 1>& w, std::array<double, kMaxPhases + 1>& esd);
 
 void cyclesummary();
 
-// When set, cyclesummary calls this routine instead of writing the
-// summary; tests install a stand-in here.
+// When set, cyclesummary calls this routine instead of computing and
+// writing the summary; tests install a stand-in here.
 inline void (*cyclesummaryhook)() = nullptr;

@@ -1,0 +1,46 @@
+#pragma once
+// Captures what is written to the listing (unit 6) while alive; lines()
+// closes the unit and returns the lines written.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/recio.hpp"
+
+struct ListCapture {
+    std::filesystem::path file;
+    ListCapture()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        file = std::filesystem::temp_directory_path() / ("vardel_list_" + name + ".lst");
+        recio::openunit(6, file.string(), recio::Status::unknown, recio::Form::formatted);
+    }
+    std::vector<std::string> lines()
+    {
+        if (recio::isconnected(6)) recio::closeunit(6);
+        std::ifstream in(file);
+        std::vector<std::string> out;
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+    // Lines that contain text.
+    int count(const std::string& text)
+    {
+        int n = 0;
+        for (const std::string& l : lines())
+            if (l.find(text) != std::string::npos) ++n;
+        return n;
+    }
+    ~ListCapture()
+    {
+        if (recio::isconnected(6)) recio::closeunit(6);
+        std::filesystem::remove(file);
+    }
+};
