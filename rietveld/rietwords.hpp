@@ -32,3 +32,7 @@ struct ReflWidths {
     std::array<std::array<double, kMaxWidths + 1>, kMaxPhases + 1> fwhm{};
 };
 inline ReflWidths reflwidths;
+
+// Lower bound of the Pearson VII shape parameter of the phase whose
+// reflections or windows were last worked on.
+inline double mixlow = 0.0;
