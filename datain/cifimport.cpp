@@ -2,6 +2,8 @@
 
 #include "datain/cifimport.hpp"
 
+#include "datain/rdphase.hpp"
+
 #include "control/runctl.hpp"
 #include "control/text.hpp"
 #include "platform/recio.hpp"
@@ -100,16 +102,6 @@ std::string coordtext(const std::string& rest, int n)
         i = close;
     }
     return text;
-}
-
-// Normalises a 16-character lower-case symbol in the way the phase reader
-// does: "-3" in the second part of a cubic symbol loses its minus sign.
-std::string normalsymbol(std::string sym)
-{
-    sym.resize(16, ' ');
-    lowcase(sym, 16);
-    if (sym.compare(4, 2, "-3") == 0) sym = sym.substr(0, 4) + "3" + sym.substr(6) + " ";
-    return sym;
 }
 
 class Importer {
@@ -305,7 +297,12 @@ bool Importer::line(std::string text)
             error("space-group symbol not accepted");
             status_ = -1;
         }
-        const std::string sym = normalsymbol(symbol.substr(0, 16));
+        std::string sym = symbol.substr(0, 16);
+        sym.resize(16, ' ');
+        std::array<char, 16> cells{};
+        std::copy(sym.begin(), sym.end(), cells.begin());
+        symfield(cells);
+        sym.assign(cells.begin(), cells.end());
         return write("('space ', A)", {rtrimmed(sym)});
     }
 

@@ -21,6 +21,7 @@ Array3<double> derprof, derps, derop;
 Array3<double> derx, dery, derz, derocc, derbfac;
 Array3<double> derxph, deryph, derzph, derbph, derocph;
 DerDims derdims;
+Array2<double> fobsold;
 
 namespace {
 

@@ -109,6 +109,9 @@ extern Array2<double> phprofile;
 extern Array3<double> derprof, derps, derop;
 extern Array3<double> derx, dery, derz, derocc, derbfac;
 extern Array3<double> derxph, deryph, derzph, derbph, derocph;
+// fobsold (reflections, phases): column 1 of fobs before the cycle's Le Bail
+// partition, brought back when the cycle is rejected.
+extern Array2<double> fobsold;
 
 // Extents of the derivative arrays: profile columns (8 or 44), reflections,
 // atoms, points.

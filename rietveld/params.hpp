@@ -67,3 +67,65 @@ inline PhAbsorb phabsorb;
 namespace anisosw {
 inline constexpr int w = 1, v = 2, u = 3, m0 = 4, m1 = 5, m2 = 6;
 }
+
+// Flags of the four global groups per cycle slot: globflags(slot, group)
+// with group 1 background, 2 zero, 3 Abs1, 4 Abs2.
+namespace globgroup {
+inline constexpr int bkg = 1, zero = 2, abs1 = 3, abs2 = 4;
+}
+struct GlobFlags {
+    std::array<std::array<int, 5>, kCycleSlots + 1> f{};
+    int& operator()(int slot, int group) { return f.at(slot).at(group); }
+};
+extern GlobFlags globflags;
+
+// Number of cycle slots in use (at most kCycleSlots).
+extern int ncycslots;
+
+// Solution vectors of every refinable value: per phase the 2055 places, and
+// the 39 global values as phase 0. Each role is one vector:
+//   prev    value before the current cycle (restored on rejection)
+//   newval  value after the damped shift of the last solution
+//   shift   undamped shift of the last solution
+//   esd     e.s.d. of the last solution
+//   esdc    e.s.d. kept with the current value (convergence test, listings)
+//   prevesd e.s.d. before the current cycle
+struct ParVector {
+    std::vector<double> v = std::vector<double>(std::size_t(parslot::nphase) * (kMaxPhases + 1), 0.0);
+    double& operator()(int place, int p)
+    {
+        assert(place >= 1 && place <= parslot::nphase && p >= 0 && p <= kMaxPhases);
+        return v[std::size_t(place - 1) + std::size_t(parslot::nphase) * std::size_t(p)];
+    }
+    double& gl(int g) { return (*this)(g, 0); }
+};
+struct PhPars {
+    ParVector prev, newval, shift, esd, esdc, prevesd;
+};
+extern PhPars phpars;
+
+// Convergence criterion eps of the refinement (RIETVELD "epsc").
+extern double epsconv;
+
+// Atoms sharing a site, per phase and atom (1..500): the number of atoms on
+// the atom's site (0 for an atom merged into an earlier one) and the
+// partner's index.
+inline constexpr int kMaxAtomsPerPhase = 500;
+using AtomInts = std::array<std::array<int, kMaxAtomsPerPhase + 1>, kMaxPhases + 1>;
+extern AtomInts sitecount, sitepartner;
+
+// The cell of every phase at the start of the refinement.
+extern std::array<std::array<double, 7>, kMaxPhases + 1> startcell;
+
+// The 99 eight-character parameter names of the listings (places 1..99):
+// cell, profile, anisotropic, atom, orientation, then the global names.
+#include <string>
+extern const std::array<std::string, 100> parnames;
+// Index into parnames of phase place `place` (phase >= 1) or of global place
+// `place` (phase 0).
+int parnameindex(int p, int place);
+
+// The working value of phase place `place` of phase p, or of global place
+// `place` when p is 0: the global values, the phase's cell (phcells), its
+// 44-value record, its atoms (atomvalue) and its orientation values.
+double& parvalue(int p, int place);

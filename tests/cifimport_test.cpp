@@ -2,7 +2,18 @@
 // agreement with gemmi's reading of the same files, and the edge cases and
 // failures of the line-oriented readers.
 
+#include "control/listing.hpp"
+#include "control/runctl.hpp"
 #include "datain/cifimport.hpp"
+#include "datain/datadir.hpp"
+#include "datain/phasenames.hpp"
+#include "datain/rdphase.hpp"
+#include "store/bsfile.hpp"
+#include "store/cell.hpp"
+#include "store/content.hpp"
+#include "store/coords.hpp"
+#include "store/lists.hpp"
+#include "store/symlist.hpp"
 #include "platform/recio.hpp"
 #include "store/spacegroup.hpp"
 
@@ -79,12 +90,14 @@ Outcome import(Src src, const fs::path& outdir, const fs::path& cif)
     return r;
 }
 
-// The records of a phase file that the phase reader interprets, read the way
-// it reads them: first word lower-cased, identified by its first four
-// characters ("z" alone), numbers blank-separated.
+// A written phase file as the phase reader stores it: the cell of list 1,
+// the operations (with centring) of the group of list 2, Z and the atoms
+// with the element symbols of list 3. The reader's listing and structure
+// file go to a scratch directory.
 struct Phase {
+    int status = 0;
     std::vector<double> cell;
-    std::string space;
+    int sgops = 0;
     int z = -1;
     struct Atom {
         std::string type;
@@ -96,30 +109,37 @@ struct Phase {
 Phase readphase(const fs::path& p)
 {
     Phase ph;
-    for (const std::string& line : linesof(p)) {
-        std::istringstream in(line);
-        std::string word;
-        if (!(in >> word)) continue;
-        std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
-        const std::string key = word.substr(0, 4);
-        if (key == "cell") {
-            double v;
-            while (in >> v) ph.cell.push_back(v);
-        } else if (key == "spac") {
-            std::getline(in >> std::ws, ph.space);
-        } else if (word == "z") {
-            in >> ph.z;
-        } else if (key == "coor") {
-            Phase::Atom a{};
-            std::vector<double> v;
-            in >> a.type;
-            for (double d; in >> d;) v.push_back(d);
-            EXPECT_TRUE(v.size() == 4 || v.size() == 5) << line;
-            v.resize(5, 1.0); // occupancy 1 when absent
-            a.x = v[0], a.y = v[1], a.z = v[2], a.b = v[3], a.occ = v[4];
-            ph.atoms.push_back(a);
+    Scratch work;
+    recio::closeunit(6);
+    recio::openunit(6, (work.path() / "listing.out").string(), recio::Status::unknown, recio::Form::formatted);
+    bsfreset();
+    recio::openunit(30, (work.path() / "mix.bin").string(), recio::Status::unknown, recio::Form::unformatted,
+                    recio::Access::direct, recio::kRecordBytes);
+    bsfstart(true);
+    datadefaults();
+    instpaths.formfile = VARDEL_SOURCE_DIR "/data/Belvoro.xen";
+    phasefiles.count = 1;
+    phasefiles.name[1] = p.string();
+    rdphase(ph.status);
+    if (ph.status == 0) {
+        ldcell(1);
+        for (int i = 7; i <= 12; ++i) ph.cell.push_back(phasecell(i));
+        int n = 1;
+        ldsym(n);
+        ph.sgops = static_cast<int>(std::lround(symops.count * symcodes.lattmult));
+        ldcontent(n);
+        ph.z = static_cast<int>(cellcont.z);
+        int natoms = 0;
+        ldcoord(natoms, n);
+        for (int i = 1; i <= natoms; ++i) {
+            const int e = std::abs(atomtab.type(i)) / 100;
+            ph.atoms.push_back({std::string(rtrim(cellcont.e(e).symbol)), atomtab.par(i, 1), atomtab.par(i, 2),
+                                atomtab.par(i, 3), atomtab.b(i), atomtab.par(i, 5)});
         }
     }
+    recio::closeunit(30);
+    bsfreset();
+    recio::closeunit(6);
     return ph;
 }
 
@@ -158,21 +178,6 @@ std::vector<Reference> readreference()
         }
     }
     return refs;
-}
-
-// Operations (with centring) of the group the interpreter builds from the
-// written symbol; -1 when it refuses the symbol. Its listing goes to a
-// scratch file.
-int groupoperations(const std::string& symbol)
-{
-    std::string field = symbol;
-    field.resize(16, ' ');
-    std::copy(field.begin(), field.end(), symops.symbol.begin());
-    recio::openunit(6, "", recio::Status::scratch, recio::Form::formatted);
-    const int st = sgsymbol();
-    recio::closeunit(6);
-    if (st != 0) return -1;
-    return static_cast<int>(std::lround(symops.count * symcodes.lattmult));
 }
 
 std::string lower(std::string s)
@@ -268,19 +273,21 @@ TEST(CifImport, PhaseFilesAgreeWithGemmiReading)
         const int k = ++seen[ref.file];
         const std::string suffix = k == 1 ? "" : k <= 10 ? "_0" + std::to_string(k - 1) : "_" + std::to_string(k - 1);
         const Phase ph = readphase(outdirs[ref.file].path() / (stem + suffix + ".pha"));
+        ASSERT_EQ(ph.status, 0);
 
         ASSERT_EQ(ph.cell.size(), 6u);
-        for (int i = 0; i < 6; ++i) EXPECT_NEAR(ph.cell[i], ref.cell[i], 0.0005 + 1e-9) << "cell " << i;
-        EXPECT_EQ(groupoperations(ph.space), ref.sgops) << ph.space << " / " << ref.spacegroup;
+        // The cell of list 1 is held in single precision.
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(ph.cell[i], ref.cell[i], 0.0005 + 1e-4) << "cell " << i;
+        EXPECT_EQ(ph.sgops, ref.sgops) << ref.spacegroup;
         ASSERT_EQ(ph.atoms.size(), ref.atoms.size());
         for (std::size_t i = 0; i < ph.atoms.size(); ++i) {
             const Phase::Atom& a = ph.atoms[i];
             const Reference::Atom& e = ref.atoms[i];
             EXPECT_EQ(lower(a.type), lower(e.element));
-            EXPECT_NEAR(a.x, e.x, 0.00005 + 1e-9);
-            EXPECT_NEAR(a.y, e.y, 0.00005 + 1e-9);
-            EXPECT_NEAR(a.z, e.z, 0.00005 + 1e-9);
-            EXPECT_NEAR(a.occ, e.occ, 0.00005 + 1e-9);
+            EXPECT_NEAR(a.x, e.x, 0.00005 + 1e-6);
+            EXPECT_NEAR(a.y, e.y, 0.00005 + 1e-6);
+            EXPECT_NEAR(a.z, e.z, 0.00005 + 1e-6);
+            EXPECT_NEAR(a.occ, e.occ, 0.00005 + 1e-6);
             EXPECT_EQ(a.b, 1.0);
         }
     }
@@ -527,6 +534,8 @@ TEST(CifImport, ZOfManyFormulaUnitsReadsBack)
         std::string errtext;
         rdicsdcif(dir.path().string(), (dir.path() / "z.cif").string(), status, errtext);
         ASSERT_EQ(status, 0) << errtext;
+        // The structure the reader also needs follows the written records.
+        std::ofstream(dir.path() / "z.pha", std::ios::app) << "cell 5 5 5 90 90 90\nspace p 1\ncont si 1\n";
         EXPECT_EQ(readphase(dir.path() / "z.pha").z, z);
     }
 }

@@ -1,0 +1,54 @@
+// BM_LsCycle: one complete least-squares cycle (both passes: profiles, R
+// factors, profile and cell derivatives, normal matrix, solution, checks) on
+// a synthetic three-phase pattern of 5000 points with 24 background terms,
+// zero and per phase Asym, m0, m1, w, v, u, Scale and the free cell lengths.
+// BM_NormalAccumulate: the symmetric accumulation of 5000 derivative rows of
+// 60 parameters and the mirror of the triangle.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/lscycle.hpp"
+#include "engine/normal.hpp"
+#include "tests/lssynth.hpp"
+
+namespace {
+
+void BM_LsCycle(benchmark::State& state)
+{
+    // Every cycle starts from the same perturbed state: a cycle's shift
+    // checks may block parameters, which changes the next cycle's rows.
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        n = lssynth::setup(3, 5000, 0.02, 24, 7);
+        lssynth::perturb();
+        state.ResumeTiming();
+        lscycle(5, 1, 1, n);
+        benchmark::DoNotOptimize(normaleq.mat.data());
+    }
+    state.counters["parameters"] = n;
+    state.counters["reflections"] = nphasework.nrefl[1] + nphasework.nrefl[2] + nphasework.nrefl[3];
+}
+
+void BM_NormalAccumulate(benchmark::State& state)
+{
+    const int n = 60, npts = 5000;
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<double> rows(std::size_t(n) * npts);
+    for (double& v : rows) v = u(gen);
+    for (auto _ : state) {
+        for (int j = 0; j < n; ++j) std::fill_n(normaleq.mat.begin() + std::size_t(kMaxLsParams) * j, n, 0.0);
+        for (int i = 0; i < npts; ++i) lsaccumulate(n, rows.data() + std::size_t(i) * n, 0.5, 0.25);
+        lsmirror(n);
+        benchmark::DoNotOptimize(normaleq.mat.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LsCycle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalAccumulate)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,51 @@
+#pragma once
+// Services of the pattern calculation, the intensity terms, the phase
+// selectors and the orientation and Le Bail routines that the least-squares
+// cycle calls. Each is specified with its owner; the cycle relies only on
+// the effects named here.
+
+#include <array>
+
+#include "engine/calcpat.hpp" // clearcalc, calcbkg, rfactors
+#include "engine/workarrays.hpp"
+#include "rietveld/params.hpp"
+
+// Intensity terms of one phase.
+void strfactors(int p, int mode, Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1);
+void lpfactor(int p, Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1);
+void roughness(int p, Array3<double>& setfc, Array3<double>& setfc1);
+void maxintens(int p, Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1);
+
+// Phase selectors: symmetry, atoms, scattering types of phase p made current.
+void selphsym(int p);
+void selphatoms(int p);
+void selphtypes(int p);
+
+// Refinement services: ties of flags and values, blocking of orientation
+// values, orientation factors, the Le Bail partition of one phase.
+void tieflags(int p);
+void blockparam(int p);
+void pofactors(int p, Array3<int>& ihkl, Array3<double>& setfc1);
+void reflpvii(int p, int work, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+              Array3<double>& setfc1, Array3<double>& fobs);
+void reflpvoigt(int p, int work, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+                Array3<double>& setfc1, Array3<double>& fobs);
+void reflgauss(int p, int work, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+               Array3<double>& setfc1, Array3<double>& fobs);
+void refllorentz(int p, int work, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+                 Array3<double>& setfc1, Array3<double>& fobs);
+
+// Stored amplitudes per phase and reflection (external or stored Le Bail |F|).
+double storedamp(int p, int refl);
+
+// Working atoms of phase p (phatomcount of them): value k (1 x, 2 y, 3 z,
+// 4 B, 5 the stored occupancy) of atom a, and the atom's site factor. They
+// read the atom tables that the phase loaders fill.
+double& atomvalue(int p, int a, int k);
+double atomsite(int p, int a);
+
+// The table both read until the phase tables are part of the program.
+struct StandinAtoms {
+    std::array<std::array<std::array<double, 6>, kMaxAtomsPerPhase + 1>, kMaxPhases + 1> v{};
+};
+extern StandinAtoms standinatoms;

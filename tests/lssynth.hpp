@@ -1,0 +1,245 @@
+#pragma once
+// A synthetic refinement set-up shared by the cycle tests and the cycle
+// benchmark: up to three phases (corundum Pearson VII, fluorite
+// pseudo-Voigt, zincite Pearson VII) with Cu K-alpha1/K-alpha2, a polynomial
+// background, a pattern computed by the program's own profile routines from
+// known values, and Poisson noise from a fixed seed. The |F| of each
+// reflection is a fixed smooth function of s^2; the phases carry no atoms.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "datain/datasettings.hpp"
+#include "engine/calcpat.hpp"
+#include "engine/lscycle.hpp"
+#include "engine/lsgroups.hpp"
+#include "engine/lsstate.hpp"
+#include "engine/workarrays.hpp"
+#include "prelim/background.hpp"
+#include "rietveld/lsphasecell.hpp"
+#include "rietveld/params.hpp"
+#include "rietveld/results.hpp"
+#include "rietveld/rietwords.hpp"
+#include "rietveld/workstore.hpp"
+
+namespace lssynth {
+
+struct PhaseDef {
+    int shape;
+    int fam; // 5 hexagonal, 6 cubic
+    double a, c;
+    int lattice; // 0 primitive, 1 rhombohedral (obverse), 2 face-centred
+    double scale;
+};
+
+inline const PhaseDef kPhases[3] = {
+    {profiletype::pearson7, 5, 4.7589, 12.991, 1, 2e-3},
+    {profiletype::pseudovoigt, 6, 5.4631, 5.4631, 2, 1.5e-3},
+    {profiletype::pearson7, 5, 3.2498, 5.2066, 0, 2.5e-3},
+};
+
+inline bool allowed(const PhaseDef& ph, int h, int k, int l)
+{
+    if (ph.lattice == 1) return ((-h + k + l) % 3 + 3) % 3 == 0;
+    if (ph.lattice == 2) return (h % 2 == 0) == (k % 2 == 0) && (k % 2 == 0) == (l % 2 == 0);
+    return !(h == 0 && k == 0 && l % 2 != 0);
+}
+
+// The true values of the refined parameters.
+struct Truth {
+    std::vector<double> bkg{300.0, -40.0, 25.0, -10.0};
+    double zero = 0.0;
+};
+
+// Places refined per phase: Asym, m0, m1, w, v, u, Scale and the free cell
+// lengths (a, and c for the hexagonal phases).
+inline std::vector<int> refinedplaces(int p)
+{
+    std::vector<int> v{parslot::cell};
+    if (kPhases[p - 1].fam == 5) v.push_back(parslot::cell + 2);
+    for (int pl : {parslot::asym, parslot::m0, parslot::m1, parslot::w, parslot::v, parslot::u, parslot::scale})
+        v.push_back(pl);
+    return v;
+}
+
+// Computes yc + background into y (no noise) with the current values.
+inline void calcobs(std::vector<double>& out)
+{
+    clearcalc(derglob);
+    calcbkg(0);
+    for (int p = 1; p <= nphasework.nphase; ++p) profilebytype(p, derglob, ihkl, phkl, setfc, setfc1);
+    rfactors(0, 0);
+    out.assign(std::size_t(patarrays.npts) + 1, 0.0);
+    for (int i = 1; i <= patarrays.npts; ++i) out[std::size_t(i)] = patarrays.yc[i] + patarrays.bkg[i];
+}
+
+// Sets up nph phases on npts points from 10 degrees in steps of `step`, with
+// nbkg background terms, the true pattern with Poisson noise (seed) as the
+// observed counts, and slots 1 and 2 refining the background, zero and the
+// places of refinedplaces. Returns the number of refined parameters.
+inline int setup(int nph, int npts, double step, int nbkg, unsigned seed, const Truth& t = Truth{})
+{
+    for (auto& v : refflags.flags) v = 0;
+    globflags = GlobFlags{};
+    lsgroups = LsGroups{};
+    phpars = PhPars{};
+    globpars = {};
+    bkgmode = Bkgmode{};
+    blockmarks = BlockMarks{};
+    phaseon = {};
+    profredo = {};
+    phatomcount = {};
+    sitecount = {};
+    sitepartner = {};
+    KSTOP = 0;
+    tightmode = 100;
+    printlevel = 0;
+    epsconv = 0.3;
+    ncycslots = 2;
+    dampfac = shiftbase;
+    lsfixeddamping = 0;
+    steprun.prelim = 0;
+    wavecount.count = 2;
+    wavecount.lambda1 = 1.540598;
+    wavecount.lambda2 = 1.544426;
+    wavecount.ratio = 0.5;
+
+    patarrays.npts = npts;
+    patarrays.tthmin = 10.0;
+    patarrays.step = step;
+    patarrays.tthmax = 10.0 + (npts - 1) * step;
+    for (int j = 1; j <= npts; ++j) {
+        patarrays.tth[j] = patarrays.tthcorr[j] = 10.0 + (j - 1) * step;
+        patarrays.ptfactor[j] = 1.0;
+        patarrays.w[j] = 1.0;
+    }
+    bkgmode.code = bkgcode::polynomial;
+    bkgmode.polydegree = nbkg;
+    bkgmode.nbkgterms = nbkg;
+    bkgmode.reftth = 0.5 * (patarrays.tthmin + patarrays.tthmax);
+    for (int b = 1; b <= nbkg; ++b) globpars[b] = b <= int(t.bkg.size()) ? t.bkg[std::size_t(b - 1)] : 0.0;
+    globpars[globslot::zero] = t.zero;
+
+    struct R {
+        int h, k, l;
+        double tth;
+    };
+    std::vector<R> refl[4];
+    const double hi = patarrays.tthmax + 2.0;
+    for (int p = 1; p <= nph; ++p) {
+        const auto& ph = kPhases[p - 1];
+        for (int h = 0; h <= 12; ++h)
+            for (int k = 0; k <= h; ++k)
+                for (int l = (ph.fam == 6 ? 0 : -20); l <= (ph.fam == 6 ? k : 20); ++l) {
+                    if (h == 0 && k == 0 && l <= 0) continue;
+                    if (ph.fam == 5 && ph.lattice == 0 && l < 0) continue;
+                    if (!allowed(ph, h, k, l)) continue;
+                    const double id2 = ph.fam == 6 ? (h * h + k * k + l * l) / (ph.a * ph.a)
+                                                   : 4.0 / 3.0 * (h * h + h * k + k * k) / (ph.a * ph.a) +
+                                                         l * l / (ph.c * ph.c);
+                    const double x = wavecount.lambda2 * std::sqrt(id2) / 2;
+                    if (x >= 0.99) continue;
+                    const double tth = 2 * std::asin(x) * 180 / std::numbers::pi;
+                    if (tth < patarrays.tthmin - 2.0 || tth > hi) continue;
+                    refl[p].push_back({h, k, l, tth});
+                }
+        std::sort(refl[p].begin(), refl[p].end(), [](const R& a, const R& b) { return a.tth < b.tth; });
+    }
+    int maxrefl = 1;
+    for (int p = 1; p <= nph; ++p) maxrefl = std::max(maxrefl, int(refl[p].size()));
+    allocreflarrays(maxrefl, nph, npts);
+    allocderivs(npts, 8, maxrefl, 1, nph);
+    fobsold.allocate(maxrefl, nph);
+    nphasework.nphase = nph;
+    nphasework.maxrefl = maxrefl;
+    int n = nbkg + 1;
+    for (int k = 1; k <= 2; ++k) {
+        globflags(k, globgroup::bkg) = 1;
+        globflags(k, globgroup::zero) = 1;
+    }
+    for (int p = 1; p <= nph; ++p) {
+        const auto& ph = kPhases[p - 1];
+        nphasework.nrefl[p] = int(refl[p].size());
+        phasesets.profiletype[p] = ph.shape;
+        phasesets.intmodel[p] = 0;
+        phasesets.npoplanes[p] = 0;
+        phfamily[p] = ph.fam;
+        phaseon[p] = 1;
+        wfraction[p] = 1.0 / nph;
+        auto& rec = phasesets.phrecord[p];
+        rec = {};
+        rec[phrec::asym] = ph.shape == profiletype::pearson7 ? 0.02 : 0.01;
+        rec[phrec::m0] = ph.shape == profiletype::pearson7 ? 1.6 : 0.5;
+        rec[phrec::m1] = ph.shape == profiletype::pearson7 ? 0.2 : 0.1;
+        rec[phrec::w] = 0.004;
+        rec[phrec::v] = -0.002;
+        rec[phrec::u] = 0.006;
+        rec[phrec::scale] = ph.scale;
+        phasesets.mixmin[p] = ph.shape == profiletype::pearson7 ? 0.95 : 0.0;
+        phasesets.mixmax[p] = ph.shape == profiletype::pearson7 ? 20.0 : 1.0;
+        phasesets.fwhmmin[p] = 0.005;
+        phasesets.fwhmmax[p] = 2.0;
+        phasesets.cellvar[p] = {0, 2, 2, 2, 2, 2, 2};
+        phasesets.po[p][1] = phasesets.po[p][2] = phasesets.po[p][3] = 1.0;
+        phcells.cell[p] = {0, ph.a, ph.a, ph.c, 90, 90, ph.fam == 5 ? 120.0 : 90.0};
+        startcell[p] = phcells.cell[p];
+        for (int i = 1; i <= nphasework.nrefl[p]; ++i) {
+            const auto& r = refl[p][std::size_t(i - 1)];
+            ihkl(i, 1, p) = r.h;
+            ihkl(i, 2, p) = r.k;
+            ihkl(i, 3, p) = r.l;
+            ihkl(i, 4, p) = ph.fam == 6 ? 24 : 12;
+        }
+        phasecellsetup(p);
+        for (int i = 1; i <= nphasework.nrefl[p]; ++i) {
+            const double s2 = setfc(i, 3, p);
+            setfc(i, 1, p) = 40.0 * std::exp(-0.5 * s2) * (1.0 + 0.3 * std::sin(1.7 * i));
+            for (int w = 0; w < 2; ++w) {
+                const double th = setfc(i, w == 0 ? 2 : 5, p) * std::numbers::pi / 360;
+                const double c2 = std::cos(2 * th);
+                setfc(i, w == 0 ? 4 : 6, p) = (1 + c2 * c2) / 2 / (std::sin(th) * std::sin(2 * th));
+            }
+            setfc(i, 7, p) = 1.0;
+            phkl(i, 5, p) = 5.0;
+            setfc1(i, 1, p) = setfc1(i, 10, p) = setfc1(i, 13, p) = 1.0;
+            setfc1(i, 14, p) = setfc1(i, 15, p) = 1.0;
+        }
+        const auto places = refinedplaces(p);
+        for (int k = 1; k <= 2; ++k)
+            for (int pl : places) refflags(k, pl, p) = 1;
+        lsgroups.cell[p] = 1;
+        lsgroups.profile[p] = 1;
+        lsgroups.total[p] = int(places.size());
+        n += int(places.size());
+    }
+
+    std::vector<double> y;
+    calcobs(y);
+    std::mt19937 gen(seed);
+    for (int i = 1; i <= npts; ++i) {
+        const double mean = std::max(y[std::size_t(i)], 1.0);
+        std::poisson_distribution<long> pois(mean);
+        const double c = double(std::max(pois(gen), 1L));
+        patarrays.y[i] = c;
+        patarrays.w[i] = 1.0 / c;
+    }
+    return n;
+}
+
+// The start of a refinement: every cell length +0.2 %, w x 2, scales x 0.7
+// and zero 0.02 degrees.
+inline void perturb()
+{
+    for (int p = 1; p <= nphasework.nphase; ++p) {
+        for (int j = 1; j <= 3; ++j) phcells.cell[p][j] *= 1.002;
+        phasecellsetup(p);
+        phasesets.phrecord[p][phrec::w] *= 2;
+        phasesets.phrecord[p][phrec::scale] *= 0.7;
+    }
+    globpars[globslot::zero] = 0.02;
+}
+
+} // namespace lssynth

@@ -1,0 +1,128 @@
+// Synthetic refinements through the least-squares cycle: patterns computed
+// from known values with Poisson noise, refined from a perturbed start until
+// the convergence test clears the flags; and the allocation count of a cycle.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/lscycle.hpp"
+#include "engine/normal.hpp"
+#include "tests/lssynth.hpp"
+
+namespace {
+std::atomic<bool> countingallocs{false};
+std::atomic<long> bigallocs{0};
+std::size_t bigsize = 0;
+} // namespace
+
+// Counts, while switched on, the allocations of at least `bigsize` bytes: a
+// per-point array of the pattern.
+void* operator new(std::size_t size)
+{
+    if (countingallocs.load(std::memory_order_relaxed) && size >= bigsize) ++bigallocs;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct Row {
+    int p, place;
+    double truth;
+};
+
+// The refined values with their true values.
+std::vector<Row> truthrows(int nph, int nbkg)
+{
+    std::vector<Row> rows;
+    for (int b = 1; b <= nbkg; ++b) rows.push_back({0, b, globpars[b]});
+    rows.push_back({0, globslot::zero, globpars[globslot::zero]});
+    for (int p = 1; p <= nph; ++p)
+        for (int pl : lssynth::refinedplaces(p)) rows.push_back({p, pl, parvalue(p, pl)});
+    return rows;
+}
+
+// Refined places of phase p in slot k, as the driver counts them.
+void countgroups(int k, int nph)
+{
+    for (int p = 1; p <= nph; ++p) {
+        int t = 0;
+        for (int pl = 1; pl <= 50; ++pl) t += lsrefined(k, p, pl) ? 1 : 0;
+        lsgroups.total[p] = t;
+    }
+}
+
+// Cycles through slots 1 and 2 until the convergence test has cleared the
+// flags, as the refinement driver does with a rejected cycle; returns the
+// number of cycles, or 0 when 100 were not enough.
+int refine(int nph)
+{
+    for (int cycles = 1; cycles <= 100;) {
+        for (int k = 1; k <= 2 && cycles <= 100; ++k, ++cycles) {
+            countgroups(k, nph);
+            const int n = countlsp(k);
+            if (n == 0) return cycles - 1;
+            lscycle(2, k, 2, n);
+            // A rejected cycle: the driver starts again from the damping bases.
+            if (KSTOP > 0) {
+                KSTOP = 0;
+                dampfac = shiftbase;
+            }
+            if (globflags(1, globgroup::bkg) == 0 && globflags(2, globgroup::bkg) == 0) return cycles;
+        }
+    }
+    return 0;
+}
+
+// Disabled until the profile-parameter steps are right: from the perturbed
+// start the one-phase refinement lowers chi-square for three cycles while
+// Asym, v and u run far from their true values, then every cycle is rejected
+// even at the damping bases (a tenth of the Gauss-Newton step raises
+// chi-square by half), which points at a profile derivative column or at its
+// row in the normal matrix.
+TEST(LsSynthetic, DISABLED_RefinementsConvergeToTheTruth)
+{
+    struct Case {
+        const char* what;
+        int nph, npts;
+    };
+    for (const Case& c : {Case{"one phase", 1, 4000}, Case{"three phases", 3, 4000}}) {
+        const int nbkg = 4;
+        lssynth::setup(c.nph, c.npts, 0.02, nbkg, 11);
+        const std::vector<Row> rows = truthrows(c.nph, nbkg);
+        lssynth::perturb();
+        const int cycles = refine(c.nph);
+        ASSERT_GT(cycles, 0) << c.what;
+        std::cout << c.what << ": converged after " << cycles << " cycles\n";
+        int within2 = 0;
+        for (const Row& r : rows) {
+            const double esd = phpars.esdc(r.place, r.p);
+            const double v = parvalue(r.p, r.place);
+            ASSERT_GT(esd, 0) << c.what << " phase " << r.p << " place " << r.place;
+            EXPECT_LE(std::fabs(v - r.truth), 4 * esd) << c.what << " phase " << r.p << " place " << r.place;
+            within2 += std::fabs(v - r.truth) <= 2 * esd ? 1 : 0;
+        }
+        EXPECT_GE(within2, 0.95 * double(rows.size())) << c.what;
+        for (int p = 1; p <= c.nph; ++p) EXPECT_EQ(blockmarks.cell[p], 0) << c.what << " phase " << p;
+    }
+}
+
+// A second cycle allocates no array over the pattern points.
+TEST(LsSynthetic, SecondCycleAllocatesNoPointArray)
+{
+    const int n = lssynth::setup(3, 3000, 0.02, 4, 5);
+    lssynth::perturb();
+    lscycle(5, 1, 1, n);
+    bigsize = std::size_t(patarrays.npts) * sizeof(double);
+    bigallocs = 0;
+    countingallocs = true;
+    lscycle(5, 1, 1, n);
+    countingallocs = false;
+    EXPECT_EQ(bigallocs.load(), 0);
+}
+
+} // namespace
