@@ -1,6 +1,6 @@
 // Stand-ins for the services of the cycle whose own routines are built with
 // other parts of the program (calculated pattern, intensity terms, phase
-// selectors, orientation factors, Le Bail partition, flag ties). Each keeps
+// selectors, orientation factors, flag ties). Each keeps
 // the effect the cycle relies on as far as it can without its owner's
 // storage; the owner's routine replaces it.
 #include "engine/lsservices.hpp"
@@ -15,10 +15,6 @@ void selphtypes(int) {}
 void tieflags(int) {}
 void blockparam(int) {}
 void pofactors(int, Array3<int>&, Array3<double>&) {}
-void reflpvii(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
-void reflpvoigt(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
-void reflgauss(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
-void refllorentz(int, int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
 double storedamp(int, int) { return 0; }
 void atomderivs(int, int) {}
 
