@@ -1,6 +1,5 @@
-// Stand-in for the plot preparation and the correction snapshot until the
-// Rietveld step provides them: nothing is changed.
+// Stand-in for the correction snapshot until the user corrections provide
+// it: nothing is recorded.
 #include "rietveld/plotdata.hpp"
 
-void plotdata(double, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&) {}
 void corrsnapshot() {}
