@@ -4,6 +4,9 @@
 // A word of the pattern-plot state, kept in list 12.
 inline double plotstate = 0.0;
 
+// 1 once the plot data of the current stage are ready.
+inline int plotready = 0;
+
 // Draws the program's small icon with its caption (window only).
 void plotlogo();
 
@@ -32,6 +35,3 @@ struct Zoomlevels {
     int current = 1;
 };
 inline Zoomlevels zoomlevels;
-
-// 1 once the curves and the reflection table have been rebuilt for the plot.
-inline int tickready = 0;

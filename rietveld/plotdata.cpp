@@ -107,5 +107,5 @@ void plotdata(double factor, Array3<int>& ihkl, Array3<double>& setfc, Array3<do
             }
         }
     sortticks();
-    tickready = 1;
+    plotready = 1;
 }

@@ -85,7 +85,7 @@ TEST(Plotdata, ReflectionTableRowsForOneAndTwoWavelengths)
             EXPECT_EQ(reftable(4, 8), 0.0);
             EXPECT_LT(reftable(4, 7), 0.0);
         }
-        EXPECT_EQ(tickready, 1);
+        EXPECT_EQ(plotready, 1);
     }
 }
 
