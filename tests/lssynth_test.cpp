@@ -59,7 +59,7 @@ void countgroups(int k, int nph)
 {
     for (int p = 1; p <= nph; ++p) {
         int t = 0;
-        for (int pl = 1; pl <= 50; ++pl) t += lsrefined(k, p, pl) ? 1 : 0;
+        for (int pl = 1; pl <= 50 + 5 * phatomcount[p]; ++pl) t += lsrefined(k, p, pl) ? 1 : 0;
         lsgroups.total[p] = t;
     }
 }
@@ -86,9 +86,9 @@ int refine(int nph)
     return 0;
 }
 
-// From the perturbed start both refinements converge through the damped
+// From the perturbed start the refinements converge through the damped
 // cycles; every refined value lies within 4 e.s.d.s of its truth, and at least
-// 95 % of the values of the two refinements together within 2 (a one-phase
+// 95 % of the values of the refinements together within 2 (a one-phase
 // refinement has only 14 values, of which one or two may fairly fall
 // between 2 and 4 e.s.d.s).
 TEST(LsSynthetic, RefinementsConvergeToTheTruth)
@@ -96,11 +96,19 @@ TEST(LsSynthetic, RefinementsConvergeToTheTruth)
     struct Case {
         const char* what;
         int nph, npts;
+        int firstdef = 0;
+        lssynth::Atoms atoms = lssynth::Atoms::none;
     };
     int values = 0, within2 = 0;
-    for (const Case& c : {Case{"one phase", 1, 4000}, Case{"three phases", 3, 4000}}) {
+    // zincite with atoms refines z of O and both B besides its cell and
+    // profile, its |F| taken from the atoms in every cycle
+    for (const Case& c : {Case{"one phase", 1, 4000}, Case{"three phases", 3, 4000},
+                          Case{"zincite with atoms", 1, 4000, 2, lssynth::Atoms::zincite}}) {
         const int nbkg = 4;
-        lssynth::setup(c.nph, c.npts, 0.02, nbkg, 11);
+        lssynth::Truth t;
+        t.firstdef = c.firstdef;
+        t.atoms = c.atoms;
+        lssynth::setup(c.nph, c.npts, 0.02, nbkg, 11, t);
         const std::vector<Row> rows = truthrows(c.nph, nbkg);
         lssynth::perturb();
         const int cycles = refine(c.nph);
