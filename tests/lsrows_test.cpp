@@ -17,30 +17,7 @@
 
 namespace {
 
-// Sets the value of a row as the cycle does and recomputes what depends on it.
-void setrow(const LsRow& r, double v)
-{
-    if (r.p > 0 && r.place <= 6) {
-        phcells.cell[r.p][r.place] = v;
-        if (r.place == 1 && phfamily[r.p] > 3) phcells.cell[r.p][2] = v;
-        if (r.place == 1 && phfamily[r.p] == 6) phcells.cell[r.p][3] = v;
-        phasecellsetup(r.p);
-        lssynth::lpcolumns(r.p);
-        if (lssynth::phaseatoms[r.p] != lssynth::Atoms::none) lssynth::atomamplitudes(r.p);
-        return;
-    }
-    if (r.p > 0 && r.place >= 51 && r.place <= 2050) {
-        const int a = (r.place - 51) / 5 + 1, k = (r.place - 51) % 5 + 1;
-        const double delta = v - atomvalue(r.p, a, k);
-        atomvalue(r.p, a, k) = v;
-        const int partner = sitepartner[r.p][a];
-        if (sitecount[r.p][a] > 1) atomvalue(r.p, partner, k) += k == 5 ? -delta : delta;
-        lssynth::atomamplitudes(r.p);
-        return;
-    }
-    parvalue(r.p, r.place) = v;
-    if (r.p == 0 && r.place <= 36) calcbkg(0);
-}
+void setrow(const LsRow& r, double v) { lssynth::setvalue(r.p, r.place, v); }
 
 // Fills the derivative columns of every phase for the slot, as the cycle does.
 void derivcolumns(int slot)

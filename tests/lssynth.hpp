@@ -381,6 +381,34 @@ inline int setup(int nph, int npts, double step, int nbkg, unsigned seed, const 
     return n;
 }
 
+// Sets value `place` of phase p (0: the global values) as a cycle applies
+// its shift, and recomputes what depends on it: a cell length moves the
+// lengths the crystal family ties to it, an atom on a shared site moves its
+// partner's coordinates and B the same way and its occupancy the opposite
+// way; an atomic phase's |F| is made again.
+inline void setvalue(int p, int place, double v)
+{
+    if (p > 0 && place <= 6) {
+        phcells.cell[p][place] = v;
+        if (place == 1 && phfamily[p] > 3) phcells.cell[p][2] = v;
+        if (place == 1 && phfamily[p] == 6) phcells.cell[p][3] = v;
+        phasecellsetup(p);
+        lpcolumns(p);
+        if (phaseatoms[p] != Atoms::none) atomamplitudes(p);
+        return;
+    }
+    if (p > 0 && place >= 51 && place <= 2050) {
+        const int a = (place - 51) / 5 + 1, k = (place - 51) % 5 + 1;
+        const double delta = v - atomvalue(p, a, k);
+        atomvalue(p, a, k) = v;
+        if (sitecount[p][a] > 1) atomvalue(p, sitepartner[p][a], k) += k == 5 ? -delta : delta;
+        atomamplitudes(p);
+        return;
+    }
+    parvalue(p, place) = v;
+    if (p == 0 && place <= 36) calcbkg(0);
+}
+
 // The start of a refinement: every cell length +0.2 %, w x 2, scales x 0.7
 // and zero 0.02 degrees; refined atomic places: z - 0.006 and B x 1.5.
 inline void perturb()
