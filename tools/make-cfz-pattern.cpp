@@ -45,6 +45,7 @@
 #include "rietveld/rietwords.hpp"
 #include "rietveld/workstore.hpp"
 #include "store/lists.hpp"
+#include "tools/poisson.hpp"
 
 namespace fs = std::filesystem;
 
@@ -72,45 +73,6 @@ constexpr Shape kShapes[3] = {
 double background(double tth)
 {
     return 45.0 + 160.0 * std::exp(-tth / 14.0) + 12.0 * std::exp(-0.5 * std::pow((tth - 24.0) / 7.0, 2));
-}
-
-// Uniform in (0, 1) from the top 53 bits.
-double uniform(std::mt19937_64& g)
-{
-    return (double(g() >> 11) + 0.5) * 0x1.0p-53;
-}
-
-// Poisson deviate of mean mu: multiplication of uniforms below 10, above it
-// Hormann's transformed rejection with squeeze (PTRS), which is exact.
-long poisson(double mu, std::mt19937_64& g)
-{
-    if (mu <= 0) return 0;
-    if (mu < 10.0) {
-        const double L = std::exp(-mu);
-        long k = 0;
-        double p = uniform(g);
-        while (p > L) {
-            ++k;
-            p *= uniform(g);
-        }
-        return k;
-    }
-    const double slam = std::sqrt(mu), loglam = std::log(mu);
-    const double b = 0.931 + 2.53 * slam;
-    const double a = -0.059 + 0.02483 * b;
-    const double invalpha = 1.1239 + 1.1328 / (b - 3.4);
-    const double vr = 0.9277 - 3.6224 / (b - 2);
-    for (;;) {
-        const double U = uniform(g) - 0.5;
-        const double V = uniform(g);
-        const double us = 0.5 - std::fabs(U);
-        const long k = long(std::floor((2 * a / us + b) * U + mu + 0.43));
-        if (us >= 0.07 && V <= vr) return k;
-        if (k < 0 || (us < 0.013 && V > us)) continue;
-        if (std::log(V) + std::log(invalpha) - std::log(a / (us * us) + b) <=
-            -mu + double(k) * loglam - std::lgamma(double(k) + 1))
-            return k;
-    }
 }
 
 void writefile(const fs::path& p, const std::string& text)
@@ -240,7 +202,7 @@ int main(int argc, char** argv)
     for (int k = 0; k < kPoints; ++k) {
         const double tth = kMin + k * kStep;
         char line[40];
-        std::snprintf(line, sizeof line, "%.2f %ld\n", tth, poisson(net[std::size_t(k)] + background(tth), g));
+        std::snprintf(line, sizeof line, "%.2f %ld\n", tth, cfzgen::poisson(net[std::size_t(k)] + background(tth), g));
         text += line;
     }
     writefile(outdir / "cfz.xy", text);
