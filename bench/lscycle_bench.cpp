@@ -1,7 +1,8 @@
 // BM_LsCycle: one complete least-squares cycle (both passes: profiles, R
 // factors, profile and cell derivatives, normal matrix, solution, checks) on
 // a synthetic three-phase pattern of 5000 points with 24 background terms,
-// zero and per phase Asym, m0, m1, w, v, u, Scale and the free cell lengths.
+// zero and per phase Asym, m0, m1, w, v, u, Scale and the free cell lengths;
+// the zincite phase takes |F| from its atoms and refines z of O and both B.
 // BM_NormalAccumulate: the symmetric accumulation of 5000 derivative rows of
 // 60 parameters and the mirror of the triangle.
 #include <benchmark/benchmark.h>
@@ -22,7 +23,9 @@ void BM_LsCycle(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        n = lssynth::setup(3, 5000, 0.02, 24, 7);
+        lssynth::Truth t;
+        t.atoms = lssynth::Atoms::zincite;
+        n = lssynth::setup(3, 5000, 0.02, 24, 7, t);
         lssynth::perturb();
         state.ResumeTiming();
         lscycle(5, 1, 1, n);

@@ -11,6 +11,8 @@
 #include "engine/profiles.hpp"
 #include "engine/workarrays.hpp"
 #include "rietveld/params.hpp"
+#include "rietveld/phaseprof.hpp"
+#include "rietveld/rietwords.hpp"
 #include "rietveld/workstore.hpp"
 
 namespace {
@@ -147,7 +149,48 @@ void BM_Profiles(benchmark::State& state)
     freereflarrays();
 }
 
+// The Rietveld partition of the same three phases over the same windows:
+// observed counts = 1.05 x calculated, background 10.
+void BM_PhaseProfiles(benchmark::State& state)
+{
+    setup();
+    printlevel = 1;
+    for (int p = 1; p <= 3; ++p) {
+        phaseon[p] = 1;
+        if (phasesets.profiletype[p] == profiletype::pearson7)
+            profpvii(p, derglob, ihkl, phkl, setfc, setfc1);
+        else
+            profpvoigt(p, derglob, ihkl, phkl, setfc, setfc1);
+    }
+    for (int j = 1; j <= patarrays.npts; ++j) {
+        double yc = 0;
+        for (int p = 1; p <= 3; ++p) yc += phasesets.phrecord[p][phrec::scale] * phprofile(j, p);
+        patarrays.yc[j] = yc;
+        patarrays.bkg[j] = 10.0;
+        patarrays.y[j] = 10.0 + 1.05 * yc;
+    }
+    for (auto _ : state) {
+        phaseprofiles(1, ihkl, phkl, setfc, setfc1, fobs);
+        benchmark::DoNotOptimize(fobs.data.data());
+    }
+    freereflarrays();
+}
+
+// Three passes of the window factors of the same phases.
+void BM_PeakWindows(benchmark::State& state)
+{
+    setup();
+    for (int p = 1; p <= 3; ++p) phaseon[p] = 1;
+    for (auto _ : state) {
+        peakwindows(1, 3, -1, ihkl, phkl, setfc, setfc1);
+        benchmark::DoNotOptimize(phkl.data.data());
+    }
+    freereflarrays();
+}
+
 } // namespace
 
 BENCHMARK(BM_Profiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhaseProfiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeakWindows)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -19,6 +19,26 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg2Rad = kPi / 180.0;
 } // namespace
 
+void symphases(const int h[3], std::vector<double>& terms)
+{
+    const int nops = symcodes.nops;
+    terms.resize(std::size_t(4 * std::max(nops, 1)));
+    for (int o = 1; o <= nops; ++o) {
+        double hr[3] = {0, 0, 0};
+        for (int r = 1; r <= 3; ++r)
+            for (int w = 1; w <= 2; ++w) {
+                const int e = symcodes.prot(o, r, w);
+                if (e != 0) hr[std::abs(e) - 1] += (e > 0 ? h[r - 1] : -h[r - 1]);
+            }
+        double* t = &terms[std::size_t(4 * (o - 1))];
+        t[0] = hr[0];
+        t[1] = hr[1];
+        t[2] = hr[2];
+        // 1000 keeps the phase argument positive for the sums
+        t[3] = h[0] * symcodes.ptrans(o, 1) + h[1] * symcodes.ptrans(o, 2) + h[2] * symcodes.ptrans(o, 3) + 1000.0;
+    }
+}
+
 void strfactors(int p, int mode, Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& /*setfc1*/)
 {
     hklmax.k = -99;
@@ -33,20 +53,7 @@ void strfactors(int p, int mode, Array3<int>& ihkl, Array3<double>& setfc, Array
         const double s2 = setfc(i, 3, p);
         hklmax.k = std::max(hklmax.k, h[1]);
         hklmax.l = std::max(hklmax.l, h[2]);
-        for (int o = 1; o <= nops; ++o) {
-            double hr[3] = {0, 0, 0};
-            for (int r = 1; r <= 3; ++r)
-                for (int w = 1; w <= 2; ++w) {
-                    const int e = symcodes.prot(o, r, w);
-                    if (e != 0) hr[std::abs(e) - 1] += (e > 0 ? h[r - 1] : -h[r - 1]);
-                }
-            double* t = &terms[std::size_t(4 * (o - 1))];
-            t[0] = hr[0];
-            t[1] = hr[1];
-            t[2] = hr[2];
-            t[3] = h[0] * symcodes.ptrans(o, 1) + h[1] * symcodes.ptrans(o, 2) +
-                   h[2] * symcodes.ptrans(o, 3) + 1000.0;
-        }
+        symphases(h, terms);
         for (int t = 1; t <= ntypes; ++t) {
             const auto& e = cellcont.e(t);
             double f = e.c + e.fprime;

@@ -5,7 +5,14 @@
 // and the peak-window factor 1 + I / Imax (maxintens). They work on the
 // reflections 1 .. nphasework.nrefl[p] of phase p in the work arrays.
 
+#include <vector>
+
 #include "engine/workarrays.hpp"
+
+// The symmetry terms of reflection h for fcsums: per stored operator of the
+// current symmetry the rotated indices h R and the translation phase h t
+// (plus 1000), four words each.
+void symphases(const int h[3], std::vector<double>& terms);
 
 // |F| into setfc column 1 from setfc column 3 (s2) with the symmetry, atoms
 // and scattering types selected by selphsym, selphatoms and selphaux. mode

@@ -9,24 +9,19 @@
 #include "engine/calcpat.hpp" // clearcalc, calcbkg, rfactors
 #include "engine/workarrays.hpp"
 #include "rietveld/params.hpp"
+#include "rietveld/phaseprof.hpp"
 
 // Intensity terms of one phase and the phase selectors.
 #include "engine/intensity.hpp"
 #include "rietveld/phtables.hpp"
 
 // Refinement services: ties of flags and values, blocking of orientation
-// values, orientation factors, the Le Bail partition of one phase.
+// values, orientation factors.
 void tieflags(int p);
 void blockparam(int p);
 void pofactors(int p, Array3<int>& ihkl, Array3<double>& setfc1);
-void reflpvii(int p, int work, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-              Array3<double>& setfc1, Array3<double>& fobs);
-void reflpvoigt(int p, int work, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-                Array3<double>& setfc1, Array3<double>& fobs);
-void reflgauss(int p, int work, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-               Array3<double>& setfc1, Array3<double>& fobs);
-void refllorentz(int p, int work, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-                 Array3<double>& setfc1, Array3<double>& fobs);
+// The Le Bail partition of one phase: reflpvii, reflpvoigt, reflgauss,
+// refllorentz (rietveld/phaseprof.hpp).
 
 // Stored amplitudes per phase and reflection (external or stored Le Bail |F|).
 double storedamp(int p, int refl);

@@ -9,3 +9,29 @@ inline int plotready = 0;
 
 // Draws the program's small icon with its caption (window only).
 void plotlogo();
+
+#include <array>
+
+// The background curve under the plot, by point (two columns of 10000):
+// column 1 is what the plot draws (the fitted background, plus the fixed
+// background in background modes 2 and 4).
+inline constexpr int kPlotPoints = 10000;
+struct Plotbkg {
+    std::array<std::array<double, kPlotPoints + 1>, 3> col{};
+};
+inline Plotbkg plotbkg;
+
+// The ten zoom levels of the pattern plot: point window, 2-theta window and
+// the curve factor (the calculated curve is drawn as factor x calculated
+// counts plus the background curve); `current` is the level in use.
+struct Zoomlevels {
+    static constexpr int kLevels = 10;
+    struct Level {
+        int first = 1, last = 0;
+        double tthmin = 0, tthmax = 0;
+        double factor = 1.0;
+    };
+    std::array<Level, kLevels + 1> level{}; // levels 1..10
+    int current = 1;
+};
+inline Zoomlevels zoomlevels;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,22 @@
 #include "store/patlists.hpp"
 #include "store/reclist.hpp"
 
-void getcells()
+namespace {
+
+// Each loader reads the working list or its saved copy through the list
+// routine it is given.
+void cellsfrom(void (*ld)(int))
 {
     for (int p = 1; p <= nphasework.nphase; ++p) {
-        ldcell(p);
+        ld(p);
         for (int i = 1; i <= 6; ++i) phcells.cell[p][i] = phasecell(6 + i);
     }
 }
+
+} // namespace
+
+void getcells() { cellsfrom(ldcell); }
+void getcellsav() { cellsfrom(ldcellsav); }
 
 void getsymm()
 {
@@ -79,12 +89,14 @@ void getcontents()
     }
 }
 
-void getcoords()
+namespace {
+
+void coordsfrom(void (*ld)(int&, int&))
 {
     nphasework.maxatoms = -999;
     for (int p = 1; p <= nphasework.nphase; ++p) {
         int natoms = 0, n = p;
-        ldcoord(natoms, n);
+        ld(natoms, n);
         auto& ph = phatoms.ph[p];
         ph.natoms = natoms;
         phatomcount[p] = natoms;
@@ -102,6 +114,11 @@ void getcoords()
     }
 }
 
+} // namespace
+
+void getcoords() { coordsfrom(ldcoord); }
+void getcoordsav() { coordsfrom(ldcoordsav); }
+
 namespace {
 
 float wordreal(std::uint32_t w)
@@ -111,12 +128,10 @@ float wordreal(std::uint32_t w)
     return v;
 }
 
-} // namespace
-
-void getpattern()
+void patternfrom(void (*ld)(int&))
 {
     int npts = 0;
-    ldpattern(npts);
+    ld(npts);
     patarrays.npts = npts;
     patarrays.tthmin = tthrange.min;
     patarrays.tthmax = tthrange.max;
@@ -141,11 +156,12 @@ void getpattern()
     }
 }
 
-void getreflarr(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1)
+void reflfrom(void (*ld)(int&), Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+              Array3<double>& setfc1)
 {
     for (auto& n : nphasework.nrefl) n = 0;
     int nrefl = 0;
-    ldrefl(nrefl);
+    ld(nrefl);
     std::uint32_t rec[kReflRecLen] = {};
     for (int r = 1; r <= nrefl; ++r) {
         getreflrec(rec);
@@ -176,7 +192,8 @@ void getreflarr(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, 
     }
 }
 
-void putreflarr(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1)
+void reflto(void (*wr)(std::span<const double>, std::span<const double>), Array3<int>& ihkl, Array3<double>& phkl,
+            Array3<double>& setfc, Array3<double>& setfc1)
 {
     // rows of every phase, each followed by its second-wavelength copy, then
     // put in 2-theta order so that the stored list is sorted like the one the
@@ -229,5 +246,30 @@ void putreflarr(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, 
         col2[std::size_t(kMaxReflRows + i - 1)] = r.sr2;
         col1[std::size_t(i - 1)] = r.fo;
     }
-    wrrefl(col1, col2);
+    wr(col1, col2);
+}
+
+} // namespace
+
+void getpattern() { patternfrom(ldpattern); }
+void getpatsav() { patternfrom(ldpatsav); }
+
+void getreflarr(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1)
+{
+    reflfrom(ldrefl, ihkl, phkl, setfc, setfc1);
+}
+
+void getreflsav(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1)
+{
+    reflfrom(ldreflsav, ihkl, phkl, setfc, setfc1);
+}
+
+void putreflarr(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1)
+{
+    reflto(wrrefl, ihkl, phkl, setfc, setfc1);
+}
+
+void putreflsav(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1)
+{
+    reflto(wrreflsav, ihkl, phkl, setfc, setfc1);
 }

@@ -2,6 +2,7 @@
 #include "rietveld/putstate.hpp"
 
 #include <array>
+#include <span>
 #include <cstdlib>
 
 #include "control/messages.hpp"
@@ -14,7 +15,7 @@ namespace {
 
 // Phase q's atoms from the working tables into atomtab in list form, then
 // its block of list 15.
-void storephase(int q)
+void storephase(int q, void (*wr)(int, int))
 {
     selphatoms(q);
     const auto& ph = phatoms.ph.at(q);
@@ -28,29 +29,34 @@ void storephase(int q)
         atomtab.b(i) = a.rec[4];
         atomtab.label(i) = a.label;
     }
-    wrcoord(ph.natoms, q);
+    wr(ph.natoms, q);
 }
 
-} // namespace
-
-void putcoords(int phase)
+void coordsto(int phase, void (*wr)(int, int))
 {
     const int n = nphasework.nphase;
     if (phase < 1 || phase > n) {
-        msgreport(kMsgFatal, " OVERFLOW in putcoords", 1);
+        msgreport(kMsgFatal, wr == wrcoord ? " OVERFLOW in putcoords" : " OVERFLOW in putcoordsav", 1);
         std::abort(); // not reached: a fatal message ends the run
     }
-    for (int q = phase; q <= n; ++q) storephase(q);
+    for (int q = phase; q <= n; ++q) storephase(q, wr);
     selphatoms(phase);
 }
 
-void putcells()
+void cellsto(void (*wr)(std::span<const double, 9>, int))
 {
     for (int p = 1; p <= nphasework.nphase; ++p) {
         for (int i = 1; i <= 6; ++i) curcell(i) = phcells.cell[p][i];
         std::array<double, 9> cell{};
         for (int i = 0; i < 6; ++i) cell[std::size_t(i)] = phcells.cell[p][i + 1];
         for (int i = 0; i < 3; ++i) cell[std::size_t(6 + i)] = phasecell(13 + i);
-        wrcell(cell, p);
+        wr(cell, p);
     }
 }
+
+} // namespace
+
+void putcoords(int phase) { coordsto(phase, wrcoord); }
+void putcoordsav(int phase) { coordsto(phase, wrcoordsav); }
+void putcells() { cellsto(wrcell); }
+void putcellsav() { cellsto(wrcellsav); }

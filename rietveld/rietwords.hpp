@@ -31,7 +31,9 @@ inline int brindley = 0;
 inline int anylebail = 0;
 
 // Lower limit of the Pearson VII shape parameter m of the profile routines:
-// 1.6 for neutron data, 1.0 otherwise.
+// 1.6 for neutron data, 1.0 otherwise, set at the start of a step; the
+// reflection, window and plot routines leave in it the bound of the phase
+// they last worked on.
 inline double mixlow = 1.0;
 
 // Per phase the 2-theta (degrees), mixing value and FWHM (degrees) of its
@@ -43,3 +45,4 @@ struct ReflWidths {
     std::array<std::array<double, kMaxWidths + 1>, kMaxPhases + 1> fwhm{};
 };
 inline ReflWidths reflwidths;
+

@@ -1,9 +1,12 @@
 // The derivative rows of the normal equations against central differences
 // of the calculated pattern, each parameter moved the way a cycle applies its
-// shift (a cell length with the lengths the crystal family ties to it).
+// shift (a cell length with the lengths the crystal family ties to it, an
+// atom on a shared site with its partner: the same coordinate and B moves,
+// the opposite occupancy move).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/lscycle.hpp"
@@ -14,20 +17,7 @@
 
 namespace {
 
-// Sets the value of a row as the cycle does and recomputes what depends on it.
-void setrow(const LsRow& r, double v)
-{
-    if (r.p > 0 && r.place <= 6) {
-        phcells.cell[r.p][r.place] = v;
-        if (r.place == 1 && phfamily[r.p] > 3) phcells.cell[r.p][2] = v;
-        if (r.place == 1 && phfamily[r.p] == 6) phcells.cell[r.p][3] = v;
-        phasecellsetup(r.p);
-        lssynth::lpcolumns(r.p);
-        return;
-    }
-    parvalue(r.p, r.place) = v;
-    if (r.p == 0 && r.place <= 36) calcbkg(0);
-}
+void setrow(const LsRow& r, double v) { lssynth::setvalue(r.p, r.place, v); }
 
 // Fills the derivative columns of every phase for the slot, as the cycle does.
 void derivcolumns(int slot)
@@ -37,11 +27,21 @@ void derivcolumns(int slot)
     lssynth::calcobs(y);
     lsnumber(slot);
     for (int p = 1; p <= nphasework.nphase; ++p) {
+        if (lssynth::phaseatoms[p] != lssynth::Atoms::none) {
+            selphsym(p);
+            selphatoms(p);
+            selphaux(p);
+            atomderivs(p, 3);
+        }
         clearders(p);
-        if (phasesets.profiletype[p] == profiletype::pearson7)
+        AtomDerivs at{derx, dery, derz, derocc, derbfac, derxph, deryph, derzph, derbph, derocph};
+        if (phasesets.profiletype[p] == profiletype::pearson7) {
             derpvii(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-        else
+            derpviiat(p, at, ihkl, phkl, setfc, setfc1, slot);
+        } else {
             derpvoigt(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
+            derpvoigtat(p, at, ihkl, phkl, setfc, setfc1, slot);
+        }
     }
 }
 
@@ -51,11 +51,25 @@ TEST(LsRows, EveryRowIsTheDifferenceOfThePattern)
         const char* what;
         int nph;
         bool perturbed;
+        int firstdef = 0;
+        lssynth::Atoms atoms = lssynth::Atoms::none;
     };
+    // The zincite phases take |F| from their atoms (the cell rows then carry
+    // the rate of |F|^2 with the angle) and refine every value of every atom
+    // that has rows.
     for (const Case& c : {Case{"one phase at the truth", 1, false}, Case{"one phase perturbed", 1, true},
-                          Case{"three phases perturbed", 3, true}}) {
-        lssynth::setup(c.nph, 1500, 0.05, 4, 3);
+                          Case{"three phases perturbed", 3, true},
+                          Case{"zincite atoms", 1, true, 2, lssynth::Atoms::zincite},
+                          Case{"Fe/Mg shared site", 1, true, 2, lssynth::Atoms::femgsite},
+                          Case{"three phases, zincite atoms", 3, true, 0, lssynth::Atoms::zincite}}) {
+        lssynth::Truth t;
+        t.firstdef = c.firstdef;
+        t.atoms = c.atoms;
+        lssynth::setup(c.nph, 1500, 0.05, 4, 3, t);
         if (c.perturbed) lssynth::perturb();
+        for (int p = 1; p <= c.nph; ++p)
+            for (int a = 1; a <= phatomcount[p]; ++a)
+                for (int k = 1; k <= 5; ++k) refflags(1, lssynth::atomplace(a, k), p) = 1;
         // Every peak window spans the whole pattern: a point entering or
         // leaving a window is a jump of the pattern that no derivative
         // describes.
@@ -76,15 +90,19 @@ TEST(LsRows, EveryRowIsTheDifferenceOfThePattern)
             setrow(row, v0 - h);
             lssynth::calcobs(ym);
             setrow(row, v0);
-            double num = 0, den = 0, big = 0;
+            // A derivative that vanishes (an atom's x on a special position)
+            // leaves only the rounding of the pattern in the difference.
+            double num = 0, den = 0, big = 0, ysq = 0;
             for (int i = 1; i <= npts; ++i) {
+                ysq += yp[std::size_t(i)] * yp[std::size_t(i)];
                 const double fd = (yp[std::size_t(i)] - ym[std::size_t(i)]) / (2 * h);
                 const double an = rows[std::size_t(i)][std::size_t(r - 1)];
                 num += (fd - an) * (fd - an);
                 den += fd * fd;
                 big = std::max(big, std::fabs(fd));
             }
-            EXPECT_LE(std::sqrt(num), 1e-4 * std::sqrt(den) + 1e-9)
+            const double rounding = 8 * std::numeric_limits<double>::epsilon() * std::sqrt(ysq) / h;
+            EXPECT_LE(std::sqrt(num), 1e-4 * std::sqrt(den) + rounding + 1e-9)
                 << c.what << ": phase " << row.p << " place " << row.place << " |fd| " << std::sqrt(den)
                 << " |an-fd| " << std::sqrt(num);
         }

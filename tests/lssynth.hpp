@@ -4,15 +4,28 @@
 // pseudo-Voigt, zincite Pearson VII) with Cu K-alpha1/K-alpha2, a polynomial
 // background, a pattern computed by the program's own profile routines from
 // known values, and Poisson noise from a fixed seed. The |F| of each
-// reflection is a fixed smooth function of s^2; the phases carry no atoms.
+// reflection is a fixed smooth function of s^2, except for a zincite phase
+// given atoms (Zn and O, or Fe and Mg sharing the metal site, and O): its
+// |F| comes from the atoms through the structure-factor routines.
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <numbers>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "datain/datasettings.hpp"
+#include "engine/intensity.hpp"
+#include "engine/lsservices.hpp"
+#include "engine/normal.hpp"
+#include "platform/recio.hpp"
+#include "rietveld/phtables.hpp"
+#include "store/fcsums.hpp"
+#include "store/spacegroup.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/lscycle.hpp"
 #include "engine/lsgroups.hpp"
@@ -60,21 +73,133 @@ inline void lpcolumns(int p)
         }
 }
 
-// The true values of the refined parameters.
+// Atoms of the zincite phase.
+enum class Atoms { none, zincite, femgsite };
+
+// The true values of the refined parameters. Phase p of the set-up is
+// kPhases[firstdef + p - 1].
 struct Truth {
     std::vector<double> bkg{300.0, -40.0, 25.0, -10.0};
     double zero = 0.0;
+    int firstdef = 0;
+    Atoms atoms = Atoms::none;
 };
 
+// What each phase of the last set-up is.
+inline int phasedef[4] = {0, 0, 1, 2};
+inline Atoms phaseatoms[4] = {};
+
+inline const PhaseDef& def(int p) { return kPhases[phasedef[p]]; }
+
+// Place of value k (1 x .. 5 occupancy) of atom a.
+constexpr int atomplace(int a, int k) { return 50 + 5 * (a - 1) + k; }
+
+// Atomic places refined in the synthetic refinement: z of O and both B.
+inline std::vector<int> refinedatomplaces(int p)
+{
+    if (phaseatoms[p] != Atoms::zincite) return {};
+    return {atomplace(1, 4), atomplace(2, 3), atomplace(2, 4)};
+}
+
 // Places refined per phase: Asym, m0, m1, w, v, u, Scale and the free cell
-// lengths (a, and c for the hexagonal phases).
+// lengths (a, and c for the hexagonal phases), and the atomic places.
 inline std::vector<int> refinedplaces(int p)
 {
     std::vector<int> v{parslot::cell};
-    if (kPhases[p - 1].fam == 5) v.push_back(parslot::cell + 2);
+    if (def(p).fam == 5) v.push_back(parslot::cell + 2);
     for (int pl : {parslot::asym, parslot::m0, parslot::m1, parslot::w, parslot::v, parslot::u, parslot::scale})
         v.push_back(pl);
+    for (int pl : refinedatomplaces(p)) v.push_back(pl);
     return v;
+}
+
+// The symmetry of the space group `sym` into phase p's table.
+inline void makegroup(int p, const std::string& sym)
+{
+    std::string g = sym;
+    g.resize(16, ' ');
+    std::copy(g.begin(), g.end(), symops.symbol.begin());
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("vardel_lssynth_" + std::to_string(::getpid()) + ".lis");
+    recio::openunit(6, path.string(), recio::Status::unknown, recio::Form::formatted);
+    const int rc = sgsymbol();
+    recio::closeunit(6);
+    std::filesystem::remove(path);
+    if (rc != 0) throw std::runtime_error("space group " + sym);
+    auto& s = phsymm.ph[std::size_t(p)];
+    s.centric = symcodes.centric;
+    s.family = symops.family;
+    s.nops = symcodes.nops;
+    s.lattmult = symcodes.lattmult;
+    s.latticeidx = symcodes.latticeidx;
+    std::copy(&symcodes.packedrot[0][0][0], &symcodes.packedrot[0][0][0] + 24 * 6, &s.packedrot[0][0][0]);
+    std::copy(&symcodes.packedtrans[0][0], &symcodes.packedtrans[0][0] + 24 * 3, &s.packedtrans[0][0]);
+}
+
+// Zincite's atoms in phase p (P 63 m c, 2b sites with site factor 1/6 of
+// the twelve operators): Zn, or Fe 0.6 and Mg 0.4 sharing the site, at
+// (1/3, 2/3, 0) and O at (1/3, 2/3, 0.382); Cu K-alpha anomalous terms.
+inline void zinciteatoms(int p, Atoms kind)
+{
+    struct Type {
+        double c, a[4], b[4], fp, fpp;
+    };
+    const Type zn{1.3041, {14.0743, 7.0318, 5.1652, 2.41}, {3.2655, 0.2333, 10.3163, 58.7097}, -1.612, 0.678};
+    const Type fe{1.0369, {11.7695, 7.3573, 3.5222, 2.3045}, {4.7611, 0.3072, 15.3535, 76.8805}, -1.134, 3.197};
+    const Type mg{0.8584, {5.4204, 2.1735, 1.2269, 2.3073}, {2.8275, 79.2611, 0.3808, 7.1937}, 0.165, 0.177};
+    const Type o{0.2508, {3.0485, 2.2868, 1.5463, 0.867}, {13.2771, 5.7011, 0.3239, 32.9089}, 0.047, 0.032};
+    std::vector<Type> types;
+    struct At {
+        int type;
+        double x, y, z, b, occ;
+    };
+    std::vector<At> atoms;
+    if (kind == Atoms::zincite) {
+        types = {zn, o};
+        atoms = {{1, 1.0 / 3, 2.0 / 3, 0.0, 0.6, 1.0}, {2, 1.0 / 3, 2.0 / 3, 0.382, 0.8, 1.0}};
+    } else {
+        types = {fe, mg, o};
+        atoms = {{1, 1.0 / 3, 2.0 / 3, 0.0, 0.6, 0.6}, {2, 1.0 / 3, 2.0 / 3, 0.0, 0.5, 0.4},
+                 {3, 1.0 / 3, 2.0 / 3, 0.382, 0.8, 1.0}};
+    }
+    makegroup(p, "p 63 m c");
+    auto& c = phcontents.ph[std::size_t(p)];
+    c.ntypes = int(types.size());
+    for (int t = 1; t <= c.ntypes; ++t) {
+        const Type& ty = types[std::size_t(t - 1)];
+        auto& e = c.el[std::size_t(t)];
+        e.c = ty.c;
+        for (int j = 0; j < 4; ++j) e.a[std::size_t(j)] = ty.a[j], e.b[std::size_t(j)] = ty.b[j];
+        e.fprime = ty.fp;
+        e.fdprime = ty.fpp;
+    }
+    auto& ph = phatoms.ph[std::size_t(p)];
+    ph.natoms = int(atoms.size());
+    for (int i = 1; i <= ph.natoms; ++i) {
+        const At& a = atoms[std::size_t(i - 1)];
+        ph.at[std::size_t(i)].typeidx = a.type;
+        ph.at[std::size_t(i)].rec = {0, a.x, a.y, a.z, a.b, a.occ};
+        ph.at[std::size_t(i)].site = 1.0 / 6;
+        sitecount[p][i] = 1;
+        sitepartner[p][i] = 0;
+    }
+    if (kind == Atoms::femgsite) {
+        sitecount[p][1] = 2;
+        sitepartner[p][1] = 2;
+        sitecount[p][2] = 0;
+        sitepartner[p][2] = 1;
+    }
+    phatomcount[p] = ph.natoms;
+    phasesets.intmodel[p] = 0;
+}
+
+// |F| of the atoms of phase p into setfc column 1.
+inline void atomamplitudes(int p)
+{
+    selphsym(p);
+    selphatoms(p);
+    selphaux(p);
+    strfactors(p, 0, ihkl, setfc, setfc1);
 }
 
 // Computes yc + background into y (no noise) with the current values.
@@ -142,7 +267,7 @@ inline int setup(int nph, int npts, double step, int nbkg, unsigned seed, const 
     std::vector<R> refl[4];
     const double hi = patarrays.tthmax + 2.0;
     for (int p = 1; p <= nph; ++p) {
-        const auto& ph = kPhases[p - 1];
+        const auto& ph = kPhases[t.firstdef + p - 1];
         for (int h = 0; h <= 12; ++h)
             for (int k = 0; k <= h; ++k)
                 for (int l = (ph.fam == 6 ? 0 : -20); l <= (ph.fam == 6 ? k : 20); ++l) {
@@ -163,7 +288,7 @@ inline int setup(int nph, int npts, double step, int nbkg, unsigned seed, const 
     int maxrefl = 1;
     for (int p = 1; p <= nph; ++p) maxrefl = std::max(maxrefl, int(refl[p].size()));
     allocreflarrays(maxrefl, nph, npts);
-    allocderivs(npts, 8, maxrefl, 1, nph);
+    allocderivs(npts, 8, maxrefl, t.atoms == Atoms::none ? 1 : 3, nph);
     fobsold.allocate(maxrefl, nph);
     nphasework.nphase = nph;
     nphasework.maxrefl = maxrefl;
@@ -172,8 +297,14 @@ inline int setup(int nph, int npts, double step, int nbkg, unsigned seed, const 
         globflags(k, globgroup::bkg) = 1;
         globflags(k, globgroup::zero) = 1;
     }
+    fcsumsexact = t.atoms != Atoms::none;
+    datasettings.anomalous = 1;
+    datasettings.polcode = 0;
+    datasettings.synchrotron = datasettings.neutron = 0;
     for (int p = 1; p <= nph; ++p) {
-        const auto& ph = kPhases[p - 1];
+        phasedef[p] = t.firstdef + p - 1;
+        phaseatoms[p] = def(p).lattice == 0 ? t.atoms : Atoms::none;
+        const auto& ph = def(p);
         nphasework.nrefl[p] = int(refl[p].size());
         phasesets.profiletype[p] = ph.shape;
         phasesets.intmodel[p] = 0;
@@ -214,6 +345,15 @@ inline int setup(int nph, int npts, double step, int nbkg, unsigned seed, const 
             setfc1(i, 1, p) = setfc1(i, 10, p) = setfc1(i, 13, p) = 1.0;
             setfc1(i, 14, p) = setfc1(i, 15, p) = 1.0;
         }
+        if (phaseatoms[p] != Atoms::none) {
+            // the scale brings the strongest atomic |F| near the smooth one
+            zinciteatoms(p, phaseatoms[p]);
+            atomamplitudes(p);
+            double fmax = 0;
+            for (int i = 1; i <= nphasework.nrefl[p]; ++i) fmax = std::max(fmax, setfc(i, 1, p));
+            rec[phrec::scale] = ph.scale * (40.0 * 40.0) / (fmax * fmax);
+            lsgroups.atoms[p] = 1;
+        }
         lpcolumns(p);
         const auto places = refinedplaces(p);
         for (int k = 1; k <= 2; ++k)
@@ -241,8 +381,36 @@ inline int setup(int nph, int npts, double step, int nbkg, unsigned seed, const 
     return n;
 }
 
+// Sets value `place` of phase p (0: the global values) as a cycle applies
+// its shift, and recomputes what depends on it: a cell length moves the
+// lengths the crystal family ties to it, an atom on a shared site moves its
+// partner's coordinates and B the same way and its occupancy the opposite
+// way; an atomic phase's |F| is made again.
+inline void setvalue(int p, int place, double v)
+{
+    if (p > 0 && place <= 6) {
+        phcells.cell[p][place] = v;
+        if (place == 1 && phfamily[p] > 3) phcells.cell[p][2] = v;
+        if (place == 1 && phfamily[p] == 6) phcells.cell[p][3] = v;
+        phasecellsetup(p);
+        lpcolumns(p);
+        if (phaseatoms[p] != Atoms::none) atomamplitudes(p);
+        return;
+    }
+    if (p > 0 && place >= 51 && place <= 2050) {
+        const int a = (place - 51) / 5 + 1, k = (place - 51) % 5 + 1;
+        const double delta = v - atomvalue(p, a, k);
+        atomvalue(p, a, k) = v;
+        if (sitecount[p][a] > 1) atomvalue(p, sitepartner[p][a], k) += k == 5 ? -delta : delta;
+        atomamplitudes(p);
+        return;
+    }
+    parvalue(p, place) = v;
+    if (p == 0 && place <= 36) calcbkg(0);
+}
+
 // The start of a refinement: every cell length +0.2 %, w x 2, scales x 0.7
-// and zero 0.02 degrees.
+// and zero 0.02 degrees; refined atomic places: z - 0.006 and B x 1.5.
 inline void perturb()
 {
     for (int p = 1; p <= nphasework.nphase; ++p) {
@@ -250,6 +418,11 @@ inline void perturb()
         phasecellsetup(p);
         phasesets.phrecord[p][phrec::w] *= 2;
         phasesets.phrecord[p][phrec::scale] *= 0.7;
+        for (int pl : refinedatomplaces(p)) {
+            if ((pl - 51) % 5 == 3) parvalue(p, pl) *= 1.5;
+            else parvalue(p, pl) -= 0.006;
+        }
+        if (phaseatoms[p] != Atoms::none) atomamplitudes(p);
     }
     globpars[globslot::zero] = 0.02;
 }

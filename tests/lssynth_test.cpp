@@ -8,6 +8,7 @@
 #include <new>
 
 #include "engine/lscycle.hpp"
+#include "engine/lu.hpp"
 #include "engine/normal.hpp"
 #include "tests/lssynth.hpp"
 
@@ -59,7 +60,7 @@ void countgroups(int k, int nph)
 {
     for (int p = 1; p <= nph; ++p) {
         int t = 0;
-        for (int pl = 1; pl <= 50; ++pl) t += lsrefined(k, p, pl) ? 1 : 0;
+        for (int pl = 1; pl <= 50 + 5 * phatomcount[p]; ++pl) t += lsrefined(k, p, pl) ? 1 : 0;
         lsgroups.total[p] = t;
     }
 }
@@ -86,9 +87,59 @@ int refine(int nph)
     return 0;
 }
 
-// From the perturbed start both refinements converge through the damped
+// sqrt(sigma^2 [(J^T W J)^-1]_pp) for every row, J formed by central
+// differences of the pattern at the current values and sigma^2 the weighted
+// sum of squares over N - n.
+std::vector<double> differenceesds(const std::vector<Row>& rows)
+{
+    const int n = int(rows.size()), npts = patarrays.npts;
+    const std::size_t nn = rows.size();
+    std::vector<double> y0, yp, ym;
+    lssynth::calcobs(y0);
+    std::vector<std::vector<double>> J(nn);
+    for (int r = 0; r < n; ++r) {
+        const Row& row = rows[std::size_t(r)];
+        const double v0 = parvalue(row.p, row.place);
+        const double h = std::max(std::fabs(v0) * 1e-6, 1e-8);
+        lssynth::setvalue(row.p, row.place, v0 + h);
+        lssynth::calcobs(yp);
+        lssynth::setvalue(row.p, row.place, v0 - h);
+        lssynth::calcobs(ym);
+        lssynth::setvalue(row.p, row.place, v0);
+        auto& col = J[std::size_t(r)];
+        col.resize(std::size_t(npts) + 1);
+        for (int i = 1; i <= npts; ++i) col[std::size_t(i)] = (yp[std::size_t(i)] - ym[std::size_t(i)]) / (2 * h);
+    }
+    double chi2 = 0;
+    for (int i = 1; i <= npts; ++i) {
+        const double d = patarrays.y[i] - y0[std::size_t(i)];
+        chi2 += patarrays.w[i] * d * d;
+    }
+    std::vector<double> m(nn * nn);
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) {
+            double s = 0;
+            for (int i = 1; i <= npts; ++i)
+                s += patarrays.w[i] * J[std::size_t(a)][std::size_t(i)] * J[std::size_t(b)][std::size_t(i)];
+            m[std::size_t(a) + std::size_t(n) * std::size_t(b)] = s;
+        }
+    std::vector<int> indx(nn);
+    double dsign = 0;
+    int flag = 0;
+    ludecomp(m.data(), n, n, indx.data(), dsign, flag);
+    std::vector<double> esd(nn);
+    for (int p = 0; p < n; ++p) {
+        std::vector<double> e(nn, 0.0);
+        e[std::size_t(p)] = 1;
+        lusolve(m.data(), n, n, indx.data(), e.data());
+        esd[std::size_t(p)] = std::sqrt(chi2 / double(npts - n) * e[std::size_t(p)]);
+    }
+    return esd;
+}
+
+// From the perturbed start the refinements converge through the damped
 // cycles; every refined value lies within 4 e.s.d.s of its truth, and at least
-// 95 % of the values of the two refinements together within 2 (a one-phase
+// 95 % of the values of the refinements together within 2 (a one-phase
 // refinement has only 14 values, of which one or two may fairly fall
 // between 2 and 4 e.s.d.s).
 TEST(LsSynthetic, RefinementsConvergeToTheTruth)
@@ -96,11 +147,19 @@ TEST(LsSynthetic, RefinementsConvergeToTheTruth)
     struct Case {
         const char* what;
         int nph, npts;
+        int firstdef = 0;
+        lssynth::Atoms atoms = lssynth::Atoms::none;
     };
     int values = 0, within2 = 0;
-    for (const Case& c : {Case{"one phase", 1, 4000}, Case{"three phases", 3, 4000}}) {
+    // zincite with atoms refines z of O and both B besides its cell and
+    // profile, its |F| taken from the atoms in every cycle
+    for (const Case& c : {Case{"one phase", 1, 4000}, Case{"three phases", 3, 4000},
+                          Case{"zincite with atoms", 1, 4000, 2, lssynth::Atoms::zincite}}) {
         const int nbkg = 4;
-        lssynth::setup(c.nph, c.npts, 0.02, nbkg, 11);
+        lssynth::Truth t;
+        t.firstdef = c.firstdef;
+        t.atoms = c.atoms;
+        lssynth::setup(c.nph, c.npts, 0.02, nbkg, 11, t);
         const std::vector<Row> rows = truthrows(c.nph, nbkg);
         lssynth::perturb();
         const int cycles = refine(c.nph);
@@ -115,6 +174,13 @@ TEST(LsSynthetic, RefinementsConvergeToTheTruth)
             ++values;
         }
         for (int p = 1; p <= c.nph; ++p) EXPECT_EQ(blockmarks.cell[p], 0) << c.what << " phase " << p;
+        // the cell e.s.d.s are those of the differences of the pattern
+        const std::vector<double> fdesd = differenceesds(rows);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (rows[r].p == 0 || rows[r].place > 6) continue;
+            EXPECT_NEAR(phpars.esdc(rows[r].place, rows[r].p), fdesd[r], 0.05 * fdesd[r])
+                << c.what << " phase " << rows[r].p << " cell place " << rows[r].place;
+        }
     }
     EXPECT_GE(within2, 0.95 * double(values)) << within2 << " of " << values;
 }

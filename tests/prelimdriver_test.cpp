@@ -32,18 +32,26 @@ void setrange(int nph, int nactive)
     nphasework = NPhaseWork{};
     nphasework.nphase = nph;
     nphasework.maxrefl = 1;
+    pfx::setgrid(20.1, 0.1, 5);
+    allocreflarrays(1, nph, 5);
     for (int p = 1; p <= nph; ++p) {
         nphasework.nrefl[p] = 1;
         phaseon[p] = p <= nactive ? 1 : 0;
         phasedone[p] = 0;
+        // a Pearson VII peak in the middle of the range: the reflection
+        // routines run on it whenever the level changes
         phasesets.profiletype[p] = profiletype::pearson7;
+        phasesets.phrecord[p][phrec::scale] = 1.0;
+        phasesets.phrecord[p][phrec::m0] = 1.5;
+        phasesets.phrecord[p][phrec::w] = 0.01;
+        phasesets.mixmin[p] = 0.6;
+        phasesets.mixmax[p] = 20.0;
+        for (int k = 1; k <= 3; ++k) phasesets.po[p][k] = 1.0;
+        pfx::putrefl(p, 1, 20.3);
     }
     for (int p = nph + 1; p <= kMaxPhases; ++p) phaseon[p] = 0;
-    patarrays.npts = 5;
-    for (int i = 1; i <= 5; ++i) patarrays.tthcorr[i] = patarrays.tth[i] = 20 + 0.1 * i;
     bkgmode.code = bkgcode::polynomial;
     bkgmode.polydegree = 2;
-    allocreflarrays(1, nph, 5);
     winmode = 0;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
 #include "control/workflow.hpp"
@@ -177,9 +179,16 @@ protected:
     Array2<double> dg;
     Array3<int> ih;
     Array3<double> ph, sf, sf1, fo;
+    // the reflection-list files of print level 2 go to the current
+    // directory: a scratch one of the test's own
+    std::filesystem::path scratch, back;
 
     void SetUp() override
     {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "vardel-riet-XXXXXX").string();
+        scratch = mkdtemp(tmpl.data());
+        back = std::filesystem::current_path();
+        std::filesystem::current_path(scratch);
         rec = Record{};
         rietsvc = doubles();
         winmode = 0;
@@ -222,6 +231,9 @@ protected:
     {
         rietsvc = rietservices();
         winmode = 1;
+        std::filesystem::current_path(back);
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
     }
     int run()
     {

@@ -9,14 +9,18 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "control/cmdfile.hpp"
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
 #include "control/workflow.hpp"
 #include "datain/datasettings.hpp"
+#include "engine/calcpat.hpp"
 #include "engine/lsstate.hpp"
 #include "engine/workarrays.hpp"
 #include "platform/recio.hpp"
+#include "prelim/background.hpp"
 #include "profile_fixture.hpp"
 #include "rietveld/flags.hpp"
 #include "rietveld/hklterms.hpp"
@@ -54,6 +58,25 @@ struct Listing {
     {
         if (recio::isconnected(6)) recio::closeunit(6);
         fs::remove(file);
+    }
+};
+
+// Runs a test in a scratch directory of its own: the reflection-list files
+// of print level 2 are written to the current directory.
+struct InScratch {
+    fs::path dir, back;
+    InScratch()
+    {
+        std::string tmpl = (fs::temp_directory_path() / "vardel-stage-XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+        back = fs::current_path();
+        fs::current_path(dir);
+    }
+    ~InScratch()
+    {
+        fs::current_path(back);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
     }
 };
 
@@ -475,7 +498,13 @@ TEST(Hklterms, EachPhaseUsesItsOwnReciprocalAxes)
 
 // ------------------------------------------------------------- stage driver
 
-// One Gaussian phase of three reflections on a 20-40 degree grid.
+// One Gaussian phase of three reflections at 25, 30 and 35 degrees on a
+// 20-40 degree grid, starting from |F| = 0, 2.5 and 7.0. The observed counts
+// are the phase's own profile for |F| = 4, 2.5 and 7 without background: the
+// first reflection is observed although its starting modulus is 0.
+const double kStartF[3] = {0.0, 2.5, 7.0};
+const double kTrueF[3] = {4.0, 2.5, 7.0};
+
 void onephase(int intmodel, int atoms)
 {
     resetflags(1);
@@ -485,27 +514,25 @@ void onephase(int intmodel, int atoms)
     phasesets.intmodel[1] = intmodel;
     phatomuse[1] = atoms;
     wavecount.lambda1 = 1.540598;
-    nphasework.nphase = 1;
-    nphasework.nrefl[1] = 3;
-    nphasework.maxrefl = 3;
-    allocreflarrays(3, 1, patarrays.npts);
-    const double tth[3] = {25.0, 30.0, 35.0}, fo[3] = {0.0, 2.5, 7.0};
+    bkgmode.code = bkgcode::polynomial;
+    bkgmode.polydegree = 1;
+    pfx::setrefls(1, 3);
+    const double tth[3] = {25.0, 30.0, 35.0};
     for (int j = 1; j <= 3; ++j) {
+        pfx::putrefl(1, j, tth[j - 1], kTrueF[j - 1]);
         ihkl(j, 1, 1) = j;
         ihkl(j, 4, 1) = 6;
-        setfc(j, 1, 1) = 1.0;
-        setfc(j, 2, 1) = tth[j - 1];
-        setfc(j, 4, 1) = 1.0;
-        setfc(j, 7, 1) = 1.0;
-        phkl(j, 5, 1) = 5.0;
-        fobs(j, 1, 1) = fo[j - 1];
     }
+    for (int i = 1; i <= patarrays.npts; ++i) phprofile(i, 1) = 0.0;
+    profilebytype(1, derglob, ihkl, phkl, setfc, setfc1);
     for (int i = 1; i <= patarrays.npts; ++i) {
-        patarrays.y[i] = 100.0;
+        patarrays.y[i] = phprofile(i, 1);
         patarrays.w[i] = 0.01;
     }
+    for (int j = 1; j <= 3; ++j) setfc(j, 1, 1) = kStartF[j - 1];
     phaseon = {};
     phaseon[1] = 1;
+    profredo = {};
     runflags = Runflags{};
     winmode = 0;
     grafopen = 0;
@@ -515,6 +542,7 @@ void onephase(int intmodel, int atoms)
 
 TEST(Rietstages, AutomaticModeWithoutWindowGoesOnAtOnce)
 {
+    InScratch scratch;
     Listing lst;
     onephase(1, 3);
     printlevel = 2;
@@ -528,7 +556,11 @@ TEST(Rietstages, AutomaticModeWithoutWindowGoesOnAtOnce)
     EXPECT_EQ(resultflags.refllists, 1);
     EXPECT_EQ(printlevel, 2);
     for (int j = 1; j <= 3; ++j) EXPECT_EQ(setfc(j, 1, 1), fobs(j, 1, 1)) << j;
-    EXPECT_EQ(setfc(1, 1, 1), 0.0); // more than one atom: no fill
+    // more than one atom: no fill; the partition keeps the observed moduli
+    // on the scale of the starting ones, and a zero modulus stays zero
+    EXPECT_EQ(setfc(1, 1, 1), 0.0);
+    EXPECT_NEAR(setfc(2, 1, 1), 2.5, 1e-9);
+    EXPECT_NEAR(setfc(3, 1, 1), 7.0, 1e-9);
     EXPECT_NE(lst.text().find("      Le Bail algorithm has been required for phase #   1"), std::string::npos);
     EXPECT_EQ(anylebail, 1);
     freereflarrays();
@@ -536,14 +568,21 @@ TEST(Rietstages, AutomaticModeWithoutWindowGoesOnAtOnce)
 
 TEST(Rietstages, OneAtomLeBailFillsEmptyModuliWithTheSmallestObserved)
 {
+    // The first partition gives |Fo| = 0, 2.5, 7 (a peak with |F| = 0 takes
+    // no share of the counts). The empty modulus then starts from 2.5, so
+    // the second partition finds the observed peak at 25 degrees: |Fo| is
+    // proportional to 4, 2.5, 7 and rescaled to the sum of the filled
+    // moduli, 2.5 + 2.5 + 7 = 12.
+    InScratch scratch;
     Listing lst;
     onephase(1, 1);
     int restartcopy = 0, status = 0;
     rietstages(derglob, ihkl, phkl, setfc, setfc1, fobs, restartcopy, status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(fobs(1, 1, 1), 2.5);
-    EXPECT_EQ(setfc(1, 1, 1), 2.5);
-    EXPECT_EQ(setfc(3, 1, 1), 7.0);
+    for (int j = 1; j <= 3; ++j) {
+        EXPECT_NEAR(fobs(j, 1, 1), kTrueF[j - 1] * 12.0 / 13.5, 1e-9) << j;
+        EXPECT_EQ(setfc(j, 1, 1), fobs(j, 1, 1)) << j;
+    }
     freereflarrays();
 }
 
