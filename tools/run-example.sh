@@ -15,9 +15,8 @@ cd "$scratch"
 status=0
 "$root/build/vardel" cfz || status=$?
 if [ -f cfz.out ]; then
-    # the last cycle summary: agreement factors and weight fractions
-    awk '/CHI\*\*2 =/ { block = "" } { block = block $0 "\n" } END { printf "%s", block }' cfz.out |
-        sed -n '/CHI\*\*2 =/,/esd=/p'
+    # the final agreement factors and the weight-fraction table
+    awk '/FINAL RESULTS/ { on = 1 } on { print } on && /^ ---/ && ++rules == 3 { exit }' cfz.out
     tail -n 2 cfz.out
     echo
     echo "true weight fractions (cfz_truth.txt):"
