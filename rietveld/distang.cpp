@@ -245,22 +245,24 @@ void bondlengths(double dmin, double dmax)
         if (!inuse(i)) continue;
         list.clear();
         const double pi[3] = {atomtab.par(i, 1), atomtab.par(i, 2), atomtab.par(i, 3)};
-        for (int j = i; j <= n; ++j) {
-            if (!inuse(j)) continue;
+        // the neighbours among atom j's images; a full list ends the search
+        // in atom j
+        auto search = [&](int j) {
             for (const Image& im : imgs[std::size_t(j)])
-              for (const Copy& cp : copies(pi, im.pos, dmin, dmax)) {
-                const Entry e{j, im.op, im.trans, cp.d};
-                if (int(list.size()) < kMaxBondEntries)
-                    list.push_back(e);
-                else
-                    list.back() = e;
-                if (int(list.size()) == kMaxBondEntries) {
-                    recio::writef(kUnit, "*", {std::string("TOO MANY DISTANCES - overflow! ")});
-                    goto nextatom; // on with the next atom j
+                for (const Copy& cp : copies(pi, im.pos, dmin, dmax)) {
+                    const Entry e{j, im.op, im.trans, cp.d};
+                    if (int(list.size()) < kMaxBondEntries)
+                        list.push_back(e);
+                    else
+                        list.back() = e;
+                    if (int(list.size()) == kMaxBondEntries) {
+                        recio::writef(kUnit, "*", {std::string("TOO MANY DISTANCES - overflow! ")});
+                        return;
+                    }
                 }
-              }
-        nextatom:;
-        }
+        };
+        for (int j = i; j <= n; ++j)
+            if (inuse(j)) search(j);
         std::string text = fmtstr("(i4,'(1,1) - ')", {i});
         line("");
         std::size_t k = 0;

@@ -3,9 +3,12 @@
 // symmetry operators as text, the centring translations and, on request,
 // the interatomic distances and the bond angles within the limits in
 // `distlimits`. The atoms, cell and symmetry are the refinement's current
-// ones. Each distance is to the nearest lattice copy of a symmetry image of
-// a neighbour; an image is named n(s,t): atom n, operator s (negative for s
-// times the inversion of a centrosymmetric group) and centring translation t.
+// ones. A neighbour is a lattice copy of a symmetry image of an atom; every
+// copy within the limits is listed. An image is named n(s,t): atom n,
+// operator s (negative for s times the inversion of a centrosymmetric
+// group) and centring translation t. Two neighbours make an angle only when
+// the copies bonded to the central atom are within the distance limits of
+// each other.
 
 // Limits of the report: distances in Angstrom, angles in degrees. A
 // distance or angle is listed when min < value <= max.
