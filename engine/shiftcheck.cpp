@@ -203,30 +203,47 @@ void fwhmcheck(int slot, int p, int& result)
     if (u != 0 || v != 0) result = 2;
 }
 
-void mixpviicheck(int slot, int p, int& result)
+namespace {
+
+// Scans the phase's reflections for a mixing parameter out of range: `mix` gives it at 2-theta,
+// `inrange` judges it, `col7` is the intensity bound below which a few outliers are tolerated.
+// The first one beyond the tolerance restores and blocks the shape places (asym..m2): 1, else 0.
+template <class Mix, class InRange>
+int mixblock(int p, double col7, Mix mix, InRange inrange)
 {
-    (void)slot;
-    result = 0;
     int tolcount = 0;
     const int L = tolerance(p, 2);
-    const double m0 = nv(p, parslot::m0), m1 = nv(p, parslot::m1), m2 = nv(p, parslot::m2);
     for (int i = 1; i <= nphasework.nrefl[p]; ++i) {
         const double tth = setfc(i, 2, p);
-        const double x = tth * kDeg;
-        const double m = m0 + m1 / x + m2 / (x * x);
-        if (m >= phasesets.mixmin[p] && m < phasesets.mixmax[p]) continue;
-        if (tolerated(p, i, tolcount, L, 1.3)) continue;
+        const double m = mix(tth);
+        if (inrange(m)) continue;
+        if (tolerated(p, i, tolcount, L, col7)) continue;
         if (printlevel != 0)
             report(0, reflmsg("Mixing Parameter for phase #", p, i, tth) + ", mix = " + fmtf(m, 10, 5) +
                           " is getting out of allowed values. Parameter blocked.", true);
-        result = 1;
-        break;
+        for (int place = parslot::asym; place <= parslot::m2; ++place) {
+            restore(p, place, true);
+            blockplace(p, place);
+        }
+        return 1;
     }
+    return 0;
+}
+
+} // namespace
+
+void mixpviicheck(int slot, int p, int& result)
+{
+    (void)slot;
+    const double m0 = nv(p, parslot::m0), m1 = nv(p, parslot::m1), m2 = nv(p, parslot::m2);
+    result = mixblock(
+        p, 1.3,
+        [&](double tth) {
+            const double x = tth * kDeg;
+            return m0 + m1 / x + m2 / (x * x);
+        },
+        [&](double m) { return m >= phasesets.mixmin[p] && m < phasesets.mixmax[p]; });
     if (result == 0) return;
-    for (int place = parslot::asym; place <= parslot::m2; ++place) {
-        restore(p, place, true);
-        blockplace(p, place);
-    }
     blockmarks.shape[p] = 1;
     if (m1 != 0 || m2 != 0) result = 2;
 }
@@ -234,27 +251,14 @@ void mixpviicheck(int slot, int p, int& result)
 void mixpvcheck(int slot, int p, int& result)
 {
     (void)slot;
-    result = 0;
-    int tolcount = 0;
-    const int L = tolerance(p, 2);
     const double m0 = nv(p, parslot::m0), m1 = nv(p, parslot::m1), m2 = nv(p, parslot::m2);
-    for (int i = 1; i <= nphasework.nrefl[p]; ++i) {
-        const double tth = setfc(i, 2, p);
-        const double t = std::tan(tth * kDeg / 2);
-        const double eta = m0 + m1 * t + m2 * t * t;
-        if (eta <= 1 && eta >= 0) continue;
-        if (tolerated(p, i, tolcount, L, 1.1)) continue;
-        if (printlevel != 0)
-            report(0, reflmsg("Mixing Parameter for phase #", p, i, tth) + ", mix = " + fmtf(eta, 10, 5) +
-                          " is getting out of allowed values. Parameter blocked.", true);
-        result = 1;
-        break;
-    }
-    if (result == 0) return;
-    for (int place = parslot::asym; place <= parslot::m2; ++place) {
-        restore(p, place, true);
-        blockplace(p, place);
-    }
+    result = mixblock(
+        p, 1.1,
+        [&](double tth) {
+            const double t = std::tan(tth * kDeg / 2);
+            return m0 + m1 * t + m2 * t * t;
+        },
+        [](double eta) { return eta <= 1 && eta >= 0; });
 }
 
 void anifwhmcheck(int p)
