@@ -192,13 +192,18 @@ IoResult readline(int unit, std::string& line)
     line.clear();
     bool any = false;
     int c;
+    // A record ends at LF, CR LF or a lone CR (old Macintosh text files).
     while ((c = std::getc(u->fp)) != EOF) {
         any = true;
         if (c == '\n') break;
+        if (c == '\r') {
+            const int next = std::getc(u->fp);
+            if (next != '\n' && next != EOF) std::ungetc(next, u->fp);
+            break;
+        }
         line += static_cast<char>(c);
     }
     if (!any) return std::ferror(u->fp) ? syserror() : fail(IoClass::eof, kEofCode);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     return {};
 }
 

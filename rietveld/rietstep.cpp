@@ -53,8 +53,9 @@ void banner()
     listline("");
 }
 
-// Steps 4 to 11: the pattern and every phase into the working storage.
-void loadall()
+} // namespace
+
+void rietload()
 {
     getpattern();
     nphasework.nphase = phasefiles.count;
@@ -108,6 +109,8 @@ void loadall()
         profredo[p] = 1;
     }
 }
+
+namespace {
 
 // Step 14.1: the Brindley correction needs every phase's particle radius.
 void brindleycheck(bool requested)
@@ -204,7 +207,7 @@ void rietroutine(int& status)
     mixlow = datasettings.neutron == 1 ? 1.6 : 1.0;
     fillsintable();
 
-    loadall();
+    rietload();
 
     status = 0;
     if (runflags.restart == 0) rietdirective(status);

@@ -9,6 +9,12 @@
 // code of a prompt unchanged.
 void rietroutine(int& status);
 
+// Steps 4 to 11 of the step: the pattern (list 12), the reflections (list 6),
+// the phase settings (list 13), cells, symmetry, contents and atoms of every
+// phase from the open binary structure file into the working storage, with
+// the work arrays allocated for them.
+void rietload();
+
 // Reads the directive lines of the command being dispatched (the RIETVELD
 // directive); status out 0, or -1 after an error (reported as an ERROR).
 //   noau  no automatic strategy: the user sets the refine flags

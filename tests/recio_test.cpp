@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -395,6 +396,42 @@ TEST_F(RecioUnits, RecordsEndAtNewlineWithoutCarriageReturn)
     IoResult r = readline(20, line);
     EXPECT_EQ(r.cls, IoClass::eof);
     EXPECT_EQ(r.code, kEofCode);
+}
+
+// LF, CR LF and a lone CR all end a record; a CR LF pair is one end, not two.
+TEST_F(RecioUnits, RecordEndsOfEveryLineConvention)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> records;
+    };
+    const Case cases[] = {
+        {"5.00 177\r5.02 182\r", {"5.00 177", "5.02 182"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"a\r\nb\n", {"a", "b"}},
+        {"a\n\rb\r", {"a", "", "b"}},
+        {"\r", {""}},
+    };
+    for (const Case& c : cases) {
+        writefile("ends.txt", c.text);
+        ASSERT_TRUE(openunit(20, "ends.txt", Status::old, Form::formatted).ok());
+        std::string line;
+        for (const std::string& want : c.records) {
+            ASSERT_TRUE(readline(20, line).ok()) << c.text;
+            EXPECT_EQ(line, want);
+        }
+        EXPECT_EQ(readline(20, line).cls, IoClass::eof) << c.text;
+        closeunit(20);
+    }
+    // list-directed reading of two numbers per record across lone CRs
+    writefile("ends.txt", "  5.000   58\r  5.020  174\r");
+    ASSERT_TRUE(openunit(20, "ends.txt", Status::old, Form::formatted).ok());
+    double t = 0, y = 0;
+    ASSERT_TRUE(readf(20, "*", {&t, &y}).ok());
+    ASSERT_TRUE(readf(20, "*", {&t, &y}).ok());
+    EXPECT_DOUBLE_EQ(t, 5.02);
+    EXPECT_DOUBLE_EQ(y, 174.0);
+    closeunit(20);
 }
 
 // ---- format texts and internal files ------------------------------------------
