@@ -261,64 +261,65 @@ void mixpvcheck(int slot, int p, int& result)
         [](double eta) { return eta <= 1 && eta >= 0; });
 }
 
-void anifwhmcheck(int p)
+namespace {
+
+// Anisotropic sets set0..set0+2 (six places each, switches set0+1..set0+3),
+// each falling back to its isotropic place in `iso` when switched off;
+// `value` combines the three at 2-theta and `inrange` judges the result. The
+// first reflection out of range beyond the tolerance blocks all 18 places.
+static_assert(anisosw::w == 1 && anisosw::v == 2 && anisosw::u == 3 && anisosw::m0 == 4 && anisosw::m1 == 5 &&
+              anisosw::m2 == 6);
+
+template <class Value, class InRange>
+void aniblock(int p, int set0, const std::array<int, 3>& iso, const char* what, Value value, InRange inrange)
 {
-    for (int s = 0; s < 3; ++s) tieaniso(p, parslot::aniso + 6 * s);
+    for (int s = set0; s < set0 + 3; ++s) tieaniso(p, parslot::aniso + 6 * s);
     int tolcount = 0;
     const int L = tolerance(p, 0);
     const auto& sw = anisoflags.sw[p];
-    bool fail = false;
-    for (int i = 1; i <= nphasework.nrefl[p] && !fail; ++i) {
+    for (int i = 1; i <= nphasework.nrefl[p]; ++i) {
         hklterms(p, i, ihkl);
-        const double W = sw[anisosw::w] > 0 ? anisoterm(p, parslot::aniso, i) : nv(p, parslot::w);
-        const double V = sw[anisosw::v] > 0 ? anisoterm(p, parslot::aniso + 6, i) : nv(p, parslot::v);
-        const double U = sw[anisosw::u] > 0 ? anisoterm(p, parslot::aniso + 12, i) : nv(p, parslot::u);
+        double t[3];
+        for (int k = 0; k < 3; ++k)
+            t[k] = sw[set0 + k + 1] > 0 ? anisoterm(p, parslot::aniso + 6 * (set0 + k), i)
+                                        : nv(p, iso[std::size_t(k)]);
         const double tth = setfc(i, 2, p);
-        const double t = std::tan(tth * kDeg / 2);
-        const double h2 = W + V * t + U * t * t;
-        if (h2 > 1e-5) continue;
+        if (inrange(value(t[0], t[1], t[2], tth))) continue;
         if (tolerated(p, i, tolcount, L, 1.1)) continue;
         report(printlevel == 0 ? kMsgBoxOnly : 0,
-               "FWHM Anis. for phase #" + fmti(p, 4) + " Refl. #" + fmti(i, 6) + " 2-th :" + fmtf(tth, 8, 3) +
-                   " is getting out of allowed values. Param.blocked.",
+               std::string(what) + " for phase #" + fmti(p, 4) + " Refl. #" + fmti(i, 6) + " 2-th :" +
+                   fmtf(tth, 8, 3) + " is getting out of allowed values. Param.blocked.",
                false);
-        fail = true;
+        for (int place = parslot::aniso + 6 * set0; place < parslot::aniso + 6 * set0 + 18; ++place) {
+            restore(p, place, false);
+            blockplace(p, place);
+        }
+        return;
     }
-    if (!fail) return;
-    for (int place = parslot::aniso; place < parslot::aniso + 18; ++place) {
-        restore(p, place, false);
-        blockplace(p, place);
-    }
+}
+
+} // namespace
+
+void anifwhmcheck(int p)
+{
+    aniblock(
+        p, 0, {parslot::w, parslot::v, parslot::u}, "FWHM Anis.",
+        [](double W, double V, double U, double tth) {
+            const double t = std::tan(tth * kDeg / 2);
+            return W + V * t + U * t * t;
+        },
+        [](double h2) { return h2 > 1e-5; });
 }
 
 void anibetacheck(int p)
 {
-    for (int s = 3; s < 6; ++s) tieaniso(p, parslot::aniso + 6 * s);
-    int tolcount = 0;
-    const int L = tolerance(p, 0);
-    const auto& sw = anisoflags.sw[p];
-    bool fail = false;
-    for (int i = 1; i <= nphasework.nrefl[p] && !fail; ++i) {
-        hklterms(p, i, ihkl);
-        const double M0 = sw[anisosw::m0] > 0 ? anisoterm(p, parslot::aniso + 18, i) : nv(p, parslot::m0);
-        const double M1 = sw[anisosw::m1] > 0 ? anisoterm(p, parslot::aniso + 24, i) : nv(p, parslot::m1);
-        const double M2 = sw[anisosw::m2] > 0 ? anisoterm(p, parslot::aniso + 30, i) : nv(p, parslot::m2);
-        const double tth = setfc(i, 2, p);
-        const double x = tth * kDeg;
-        const double m = M0 + M1 / x + M2 / (x * x);
-        if (m < 20 && m >= phasesets.mixmin[p]) continue;
-        if (tolerated(p, i, tolcount, L, 1.1)) continue;
-        report(printlevel == 0 ? kMsgBoxOnly : 0,
-               "BETA Anis. for phase #" + fmti(p, 4) + " Refl. #" + fmti(i, 6) + " 2-th :" + fmtf(tth, 8, 3) +
-                   " is getting out of allowed values. Param.blocked.",
-               false);
-        fail = true;
-    }
-    if (!fail) return;
-    for (int place = parslot::aniso + 18; place < parslot::aniso + 36; ++place) {
-        restore(p, place, false);
-        blockplace(p, place);
-    }
+    aniblock(
+        p, 3, {parslot::m0, parslot::m1, parslot::m2}, "BETA Anis.",
+        [](double M0, double M1, double M2, double tth) {
+            const double x = tth * kDeg;
+            return M0 + M1 / x + M2 / (x * x);
+        },
+        [&](double m) { return m < 20 && m >= phasesets.mixmin[p]; });
 }
 
 void bcheck(int p)
