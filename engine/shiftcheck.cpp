@@ -203,30 +203,47 @@ void fwhmcheck(int slot, int p, int& result)
     if (u != 0 || v != 0) result = 2;
 }
 
-void mixpviicheck(int slot, int p, int& result)
+namespace {
+
+// Scans the phase's reflections for a mixing parameter out of range: `mix` gives it at 2-theta,
+// `inrange` judges it, `col7` is the intensity bound below which a few outliers are tolerated.
+// The first one beyond the tolerance restores and blocks the shape places (asym..m2): 1, else 0.
+template <class Mix, class InRange>
+int mixblock(int p, double col7, Mix mix, InRange inrange)
 {
-    (void)slot;
-    result = 0;
     int tolcount = 0;
     const int L = tolerance(p, 2);
-    const double m0 = nv(p, parslot::m0), m1 = nv(p, parslot::m1), m2 = nv(p, parslot::m2);
     for (int i = 1; i <= nphasework.nrefl[p]; ++i) {
         const double tth = setfc(i, 2, p);
-        const double x = tth * kDeg;
-        const double m = m0 + m1 / x + m2 / (x * x);
-        if (m >= phasesets.mixmin[p] && m < phasesets.mixmax[p]) continue;
-        if (tolerated(p, i, tolcount, L, 1.3)) continue;
+        const double m = mix(tth);
+        if (inrange(m)) continue;
+        if (tolerated(p, i, tolcount, L, col7)) continue;
         if (printlevel != 0)
             report(0, reflmsg("Mixing Parameter for phase #", p, i, tth) + ", mix = " + fmtf(m, 10, 5) +
                           " is getting out of allowed values. Parameter blocked.", true);
-        result = 1;
-        break;
+        for (int place = parslot::asym; place <= parslot::m2; ++place) {
+            restore(p, place, true);
+            blockplace(p, place);
+        }
+        return 1;
     }
+    return 0;
+}
+
+} // namespace
+
+void mixpviicheck(int slot, int p, int& result)
+{
+    (void)slot;
+    const double m0 = nv(p, parslot::m0), m1 = nv(p, parslot::m1), m2 = nv(p, parslot::m2);
+    result = mixblock(
+        p, 1.3,
+        [&](double tth) {
+            const double x = tth * kDeg;
+            return m0 + m1 / x + m2 / (x * x);
+        },
+        [&](double m) { return m >= phasesets.mixmin[p] && m < phasesets.mixmax[p]; });
     if (result == 0) return;
-    for (int place = parslot::asym; place <= parslot::m2; ++place) {
-        restore(p, place, true);
-        blockplace(p, place);
-    }
     blockmarks.shape[p] = 1;
     if (m1 != 0 || m2 != 0) result = 2;
 }
@@ -234,87 +251,75 @@ void mixpviicheck(int slot, int p, int& result)
 void mixpvcheck(int slot, int p, int& result)
 {
     (void)slot;
-    result = 0;
-    int tolcount = 0;
-    const int L = tolerance(p, 2);
     const double m0 = nv(p, parslot::m0), m1 = nv(p, parslot::m1), m2 = nv(p, parslot::m2);
-    for (int i = 1; i <= nphasework.nrefl[p]; ++i) {
-        const double tth = setfc(i, 2, p);
-        const double t = std::tan(tth * kDeg / 2);
-        const double eta = m0 + m1 * t + m2 * t * t;
-        if (eta <= 1 && eta >= 0) continue;
-        if (tolerated(p, i, tolcount, L, 1.1)) continue;
-        if (printlevel != 0)
-            report(0, reflmsg("Mixing Parameter for phase #", p, i, tth) + ", mix = " + fmtf(eta, 10, 5) +
-                          " is getting out of allowed values. Parameter blocked.", true);
-        result = 1;
-        break;
-    }
-    if (result == 0) return;
-    for (int place = parslot::asym; place <= parslot::m2; ++place) {
-        restore(p, place, true);
-        blockplace(p, place);
-    }
+    result = mixblock(
+        p, 1.1,
+        [&](double tth) {
+            const double t = std::tan(tth * kDeg / 2);
+            return m0 + m1 * t + m2 * t * t;
+        },
+        [](double eta) { return eta <= 1 && eta >= 0; });
 }
 
-void anifwhmcheck(int p)
+namespace {
+
+// Anisotropic sets set0..set0+2 (six places each, switches set0+1..set0+3),
+// each falling back to its isotropic place in `iso` when switched off;
+// `value` combines the three at 2-theta and `inrange` judges the result. The
+// first reflection out of range beyond the tolerance blocks all 18 places.
+static_assert(anisosw::w == 1 && anisosw::v == 2 && anisosw::u == 3 && anisosw::m0 == 4 && anisosw::m1 == 5 &&
+              anisosw::m2 == 6);
+
+template <class Value, class InRange>
+void aniblock(int p, int set0, const std::array<int, 3>& iso, const char* what, Value value, InRange inrange)
 {
-    for (int s = 0; s < 3; ++s) tieaniso(p, parslot::aniso + 6 * s);
+    for (int s = set0; s < set0 + 3; ++s) tieaniso(p, parslot::aniso + 6 * s);
     int tolcount = 0;
     const int L = tolerance(p, 0);
     const auto& sw = anisoflags.sw[p];
-    bool fail = false;
-    for (int i = 1; i <= nphasework.nrefl[p] && !fail; ++i) {
+    for (int i = 1; i <= nphasework.nrefl[p]; ++i) {
         hklterms(p, i, ihkl);
-        const double W = sw[anisosw::w] > 0 ? anisoterm(p, parslot::aniso, i) : nv(p, parslot::w);
-        const double V = sw[anisosw::v] > 0 ? anisoterm(p, parslot::aniso + 6, i) : nv(p, parslot::v);
-        const double U = sw[anisosw::u] > 0 ? anisoterm(p, parslot::aniso + 12, i) : nv(p, parslot::u);
+        double t[3];
+        for (int k = 0; k < 3; ++k)
+            t[k] = sw[set0 + k + 1] > 0 ? anisoterm(p, parslot::aniso + 6 * (set0 + k), i)
+                                        : nv(p, iso[std::size_t(k)]);
         const double tth = setfc(i, 2, p);
-        const double t = std::tan(tth * kDeg / 2);
-        const double h2 = W + V * t + U * t * t;
-        if (h2 > 1e-5) continue;
+        if (inrange(value(t[0], t[1], t[2], tth))) continue;
         if (tolerated(p, i, tolcount, L, 1.1)) continue;
         report(printlevel == 0 ? kMsgBoxOnly : 0,
-               "FWHM Anis. for phase #" + fmti(p, 4) + " Refl. #" + fmti(i, 6) + " 2-th :" + fmtf(tth, 8, 3) +
-                   " is getting out of allowed values. Param.blocked.",
+               std::string(what) + " for phase #" + fmti(p, 4) + " Refl. #" + fmti(i, 6) + " 2-th :" +
+                   fmtf(tth, 8, 3) + " is getting out of allowed values. Param.blocked.",
                false);
-        fail = true;
+        for (int place = parslot::aniso + 6 * set0; place < parslot::aniso + 6 * set0 + 18; ++place) {
+            restore(p, place, false);
+            blockplace(p, place);
+        }
+        return;
     }
-    if (!fail) return;
-    for (int place = parslot::aniso; place < parslot::aniso + 18; ++place) {
-        restore(p, place, false);
-        blockplace(p, place);
-    }
+}
+
+} // namespace
+
+void anifwhmcheck(int p)
+{
+    aniblock(
+        p, 0, {parslot::w, parslot::v, parslot::u}, "FWHM Anis.",
+        [](double W, double V, double U, double tth) {
+            const double t = std::tan(tth * kDeg / 2);
+            return W + V * t + U * t * t;
+        },
+        [](double h2) { return h2 > 1e-5; });
 }
 
 void anibetacheck(int p)
 {
-    for (int s = 3; s < 6; ++s) tieaniso(p, parslot::aniso + 6 * s);
-    int tolcount = 0;
-    const int L = tolerance(p, 0);
-    const auto& sw = anisoflags.sw[p];
-    bool fail = false;
-    for (int i = 1; i <= nphasework.nrefl[p] && !fail; ++i) {
-        hklterms(p, i, ihkl);
-        const double M0 = sw[anisosw::m0] > 0 ? anisoterm(p, parslot::aniso + 18, i) : nv(p, parslot::m0);
-        const double M1 = sw[anisosw::m1] > 0 ? anisoterm(p, parslot::aniso + 24, i) : nv(p, parslot::m1);
-        const double M2 = sw[anisosw::m2] > 0 ? anisoterm(p, parslot::aniso + 30, i) : nv(p, parslot::m2);
-        const double tth = setfc(i, 2, p);
-        const double x = tth * kDeg;
-        const double m = M0 + M1 / x + M2 / (x * x);
-        if (m < 20 && m >= phasesets.mixmin[p]) continue;
-        if (tolerated(p, i, tolcount, L, 1.1)) continue;
-        report(printlevel == 0 ? kMsgBoxOnly : 0,
-               "BETA Anis. for phase #" + fmti(p, 4) + " Refl. #" + fmti(i, 6) + " 2-th :" + fmtf(tth, 8, 3) +
-                   " is getting out of allowed values. Param.blocked.",
-               false);
-        fail = true;
-    }
-    if (!fail) return;
-    for (int place = parslot::aniso + 18; place < parslot::aniso + 36; ++place) {
-        restore(p, place, false);
-        blockplace(p, place);
-    }
+    aniblock(
+        p, 3, {parslot::m0, parslot::m1, parslot::m2}, "BETA Anis.",
+        [](double M0, double M1, double M2, double tth) {
+            const double x = tth * kDeg;
+            return M0 + M1 / x + M2 / (x * x);
+        },
+        [&](double m) { return m < 20 && m >= phasesets.mixmin[p]; });
 }
 
 void bcheck(int p)

@@ -79,12 +79,7 @@ void geomphase(int p)
     const int n = phatomcount[p];
     if (n > kMaxSiteAtoms) engineabort("OVERFLOW in geomphase");
     const auto& cell = phcells.cell[p];
-    curcell.a = cell[1];
-    curcell.b = cell[2];
-    curcell.c = cell[3];
-    curcell.alpha = cell[4];
-    curcell.beta = cell[5];
-    curcell.gamma = cell[6];
+    for (int i = 1; i <= 6; ++i) curcell(i) = cell[std::size_t(i)];
     // the site-symmetry set-up takes the direct cell from the phase-cell words
     for (int i = 1; i <= 6; ++i) phasecell(6 + i) = cell[std::size_t(i)];
     sitesyminit(-1);

@@ -8,6 +8,7 @@
 #include "engine/workarrays.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/workstore.hpp"
+#include "store/cell.hpp"
 #include "store/curcell.hpp"
 
 S2Metric s2metric;
@@ -27,29 +28,15 @@ double tthof(double s2, double lambda)
 void phasecellsetup(int p)
 {
     const double rad = std::numbers::pi / 180.0;
-    auto& c = phcells.cell[p];
-    const double ca = std::cos(c[4] * rad), cb = std::cos(c[5] * rad), cg = std::cos(c[6] * rad);
-    const double sa = std::sin(c[4] * rad), sb = std::sin(c[5] * rad), sg = std::sin(c[6] * rad);
-    const double v = c[1] * c[2] * c[3] * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+    const auto& c = phcells.cell[p];
+    std::array<double, 7> direct = c;
+    for (int i = 4; i <= 6; ++i) direct[std::size_t(i)] *= rad;
     auto& r = phcells.recip[p];
-    r[1] = c[2] * c[3] * sa / v;
-    r[2] = c[1] * c[3] * sb / v;
-    r[3] = c[1] * c[2] * sg / v;
-    r[4] = (cb * cg - ca) / (sb * sg);
-    r[5] = (ca * cg - cb) / (sa * sg);
-    r[6] = (ca * cb - cg) / (sa * sb);
-    curcell.a = c[1];
-    curcell.b = c[2];
-    curcell.c = c[3];
-    curcell.alpha = c[4];
-    curcell.beta = c[5];
-    curcell.gamma = c[6];
-    curcell.astar = r[1];
-    curcell.bstar = r[2];
-    curcell.cstar = r[3];
-    curcell.cosalphastar = r[4];
-    curcell.cosbetastar = r[5];
-    curcell.cosgammastar = r[6];
+    r = recipof(direct);
+    for (int i = 1; i <= 6; ++i) {
+        curcell(i) = c[std::size_t(i)];
+        curcell(6 + i) = r[std::size_t(i)];
+    }
     auto& m = s2metric.c;
     m[1] = r[1] * r[1] / 4;
     m[2] = r[2] * r[2] / 4;

@@ -135,20 +135,29 @@ void ldcell(int p) { loadcell(1, p); }
 void wrcellsav(std::span<const double, 9> cell, int p) { writecell(34, cell, p); }
 void ldcellsav(int p) { loadcell(34, p); }
 
+std::array<double, 7> recipof(const std::array<double, 7>& cell)
+{
+    const double ca = std::cos(cell[4]), cb = std::cos(cell[5]), cg = std::cos(cell[6]);
+    const double sa = std::sin(cell[4]), sb = std::sin(cell[5]), sg = std::sin(cell[6]);
+    const double a = cell[1], b = cell[2], c = cell[3];
+    const double v =
+        a * b * c * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
+    return {0.0,
+            b * c * sa / v,
+            a * c * sb / v,
+            a * b * sg / v,
+            (cb * cg - ca) / (sb * sg),
+            (ca * cg - cb) / (sa * sg),
+            (ca * cb - cg) / (sa * sb)};
+}
+
 void recipcell()
 {
     for (int i = 4; i <= 6; ++i) curcell(i) *= kDeg;
-    const double ca = std::cos(curcell(4)), cb = std::cos(curcell(5)), cg = std::cos(curcell(6));
-    const double sa = std::sin(curcell(4)), sb = std::sin(curcell(5)), sg = std::sin(curcell(6));
-    const double a = curcell(1), b = curcell(2), c = curcell(3);
-    const double v =
-        a * b * c * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
-    curcell(7) = b * c * sa / v;
-    curcell(8) = a * c * sb / v;
-    curcell(9) = a * b * sg / v;
-    curcell(10) = (cb * cg - ca) / (sb * sg);
-    curcell(11) = (ca * cg - cb) / (sa * sg);
-    curcell(12) = (ca * cb - cg) / (sa * sb);
+    std::array<double, 7> direct{};
+    for (int i = 1; i <= 6; ++i) direct[std::size_t(i)] = curcell(i);
+    const auto r = recipof(direct);
+    for (int i = 1; i <= 6; ++i) curcell(6 + i) = r[std::size_t(i)];
 }
 
 double twotheta(double s2)

@@ -44,6 +44,11 @@ void ldcell(int p);
 void wrcellsav(std::span<const double, 9> cell, int p);
 void ldcellsav(int p);
 
+// Reciprocal of a direct cell: cell[1..6] = a b c (Angstrom), alpha beta gamma
+// (radians); gives [1..6] = a* b* c* (1/Angstrom), cos alpha*, cos beta*,
+// cos gamma* (place 0 unused in both).
+std::array<double, 7> recipof(const std::array<double, 7>& cell);
+
 // Completes curcell from its direct part; converts the angles to radians in
 // place, so they must hold degrees on every call.
 void recipcell();

@@ -57,15 +57,8 @@ int numbersinto(int rec, std::span<const int> words)
 // List 3 fetched whole at the store's base; its length in words.
 int fetchcontent()
 {
-    store.top = store.base;
-    int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
-    listinfo(kContent, count, first, last, hdrlen, length);
-    const int top = store.top;
-    if (first != -1) reglist(kContent, count, top, top + length - 1);
-    int loaded = 0;
-    fetchlist(kContent, count, top, loaded);
-    store.top = top + length;
-    return length;
+    int count = 0;
+    return fetchwhole(kContent, count, true);
 }
 
 // Checks the block at list offset off and returns the offset of its closing

@@ -24,15 +24,8 @@ int roundint(float x) { return static_cast<int>(std::lround(x)); }
 // List k fetched whole at the store's base; its length in words.
 int fetchcoords(listtype k)
 {
-    store.top = store.base;
-    int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
-    listinfo(k, count, first, last, hdrlen, length);
-    const int top = store.top;
-    if (first != -1) reglist(k, count, top, top + length - 1);
-    int loaded = 0;
-    fetchlist(k, count, top, loaded);
-    store.top = top + length;
-    return length;
+    int count = 0;
+    return fetchwhole(k, count, true);
 }
 
 // Puts the viewer settings back from the header at store index s.

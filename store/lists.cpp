@@ -286,3 +286,16 @@ void reglist(listtype k, int count, int first, int last)
 }
 
 void clearlists() { storelists.n = 0; }
+
+int fetchwhole(listtype k, int& count, bool claim)
+{
+    store.top = store.base;
+    int first = -1, last = 0, hdrlen = 0, length = 0;
+    listinfo(k, count, first, last, hdrlen, length);
+    const int top = store.top;
+    if (first != -1) reglist(k, count, top, top + length - 1);
+    int loaded = 0;
+    fetchlist(k, count, top, loaded);
+    if (claim) store.top = top + length;
+    return length;
+}

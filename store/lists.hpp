@@ -91,6 +91,11 @@ void fetchlist(listtype k, int& count, int index, int& loaded);
 void reglist(listtype k, int count, int first, int last);
 void clearlists();
 
+// Fetches list k whole at the store's base and registers it there; gives its
+// length in words and its count. With `claim` the store's top moves past the
+// list, else it stays at the base.
+int fetchwhole(listtype k, int& count, bool claim);
+
 // Ends the run with the overflow message unless the n words from store index
 // `index` lie within the store. Writers call it before they build a list.
 void storefits(listtype k, int index, int n);

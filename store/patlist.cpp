@@ -71,36 +71,15 @@ void patints(F&& f)
 void writepattern(listtype k, int npts)
 {
     if (npts < 0 || npts > kMaxPatPoints) recio::stopwith(" OVERFLOW in wrpattern");
-    store.top = store.base;
-    const int h = store.top;
     obspattern.npts = npts;
-    putlisthdr(k);
-    storefits(k, h, kPatHdrLen + kPatRecLen);
-    for (int i = 6; i <= kPatHdrLen; ++i) store.setreal(h + i - 1, 0.0f);
-    putrechdr(h, 12, kPatRecLen, npts, kPatHdrLen);
+    const int h = rechdrstart(k, 12, kPatRecLen, npts, kPatHdrLen);
     patwords([&](int w, double& v) { store.setreal(h + w - 1, static_cast<float>(v)); });
     patints([&](int w, int& v) { store.setreal(h + w - 1, static_cast<float>(v)); });
 
-    Recreader st;
-    recliststart(st, k, h);
     static constexpr int kCols[6] = {1, 2, 3, 7, 6, 9};
-    std::uint32_t rec[kPatRecLen] = {};
-    for (int i = 1; i <= npts; ++i) {
-        for (int j = 0; j < 6; ++j) {
-            const float v = static_cast<float>(obspattern.at(i, kCols[j]));
-            std::memcpy(rec + j, &v, 4);
-        }
-        reclistput(st, rec);
-    }
-    reclistend(st);
-}
-
-// A header word that must hold a whole number in [lo, hi].
-bool wholein(float v, int lo, int hi, int& out)
-{
-    if (!std::isfinite(v) || v < lo - 0.5f || v > hi + 0.5f) return false;
-    out = static_cast<int>(std::lround(v));
-    return std::fabs(v - out) < 1e-3f;
+    reclistwrite(k, h, npts, [](int i, std::uint32_t* rec) {
+        for (int j = 0; j < 6; ++j) putreal(rec + j, obspattern.at(i, kCols[j]));
+    });
 }
 
 void loadpattern(listtype k, int& npts)

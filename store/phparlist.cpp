@@ -166,15 +166,17 @@ void writephpar(listtype k, int p)
     bsfflush();
 }
 
-void loadphpar(listtype k, int& n)
+// Loads list k whole at the store's base and records the offsets of the
+// blocks of phases 1 to n, each checked to lie inside the list before anything
+// is put back; gives the words before the first block. `overflow` names the
+// caller when n is out of range.
+int walkblocks(listtype k, int n, const char* overflow)
 {
-    if (n < 0 || n > kMaxPhases) recio::stopwith(" OVERFLOW in ldphpar");
+    if (n < 0 || n > kMaxPhases) recio::stopwith(overflow);
     store.top = store.base;
     const int h = store.top;
     const int length = loadwhole(k);
     const int g = checkglobal(h, length);
-    // Every block asked for must lie inside the list before anything is
-    // put back.
     auto& offs = offsets(k);
     int off = 0;
     for (int q = 1; q <= n; ++q) {
@@ -182,6 +184,14 @@ void loadphpar(listtype k, int& n)
         off = store.integer(blockat(h, g, length, off) + kPhBlockLen - 1);
     }
     offs[n + 1] = off;
+    return g;
+}
+
+void loadphpar(listtype k, int& n)
+{
+    const int g = walkblocks(k, n, " OVERFLOW in ldphpar");
+    const int h = store.base;
+    const auto& offs = offsets(k);
 
     const int nbw = store.integer(h + 8);
     bkgmode.reftth = store.real(h + 9);
@@ -204,21 +214,7 @@ void loadphpar(listtype k, int& n)
     for (int q = 1; q <= n; ++q) getblock(h + g + offs[q], q);
 }
 
-void phparwalk(listtype k, int& n)
-{
-    if (n < 0 || n > kMaxPhases) recio::stopwith(" OVERFLOW in phparptrs");
-    store.top = store.base;
-    const int h = store.top;
-    const int length = loadwhole(k);
-    const int g = checkglobal(h, length);
-    auto& offs = offsets(k);
-    int off = 0;
-    for (int q = 1; q <= n; ++q) {
-        offs[q] = off;
-        off = store.integer(blockat(h, g, length, off) + kPhBlockLen - 1);
-    }
-    offs[n + 1] = off;
-}
+void phparwalk(listtype k, int& n) { walkblocks(k, n, " OVERFLOW in phparptrs"); }
 
 } // namespace
 

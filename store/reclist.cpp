@@ -8,8 +8,11 @@
 #include "store/bsfile.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 Recreader patreader;
 Recreader reflreader;
@@ -41,6 +44,43 @@ void putrechdr(int index, int rectype, int reclen, int nrec, int hdrlen)
     store.setreal(index + 7, float(nrec));
     store.setreal(index + 8, 0.0f);
     store.setreal(index + 9, float(hdrlen));
+}
+
+int rechdrstart(listtype k, int rectype, int reclen, int nrec, int hdrlen)
+{
+    store.top = store.base;
+    const int h = store.top;
+    putlisthdr(k);
+    storefits(k, h, hdrlen + reclen);
+    for (int i = 6; i <= hdrlen; ++i) store.setreal(h + i - 1, 0.0f);
+    putrechdr(h, rectype, reclen, nrec, hdrlen);
+    return h;
+}
+
+void reclistwrite(listtype k, int index, int nrec,
+                  const std::function<void(int, std::uint32_t*)>& fill)
+{
+    Recreader st;
+    recliststart(st, k, index);
+    std::vector<std::uint32_t> rec(std::size_t(st.reclen), 0u);
+    for (int i = 1; i <= nrec; ++i) {
+        fill(i, rec.data());
+        reclistput(st, rec.data());
+    }
+    reclistend(st);
+}
+
+void putreal(std::uint32_t* w, double v)
+{
+    const float f = static_cast<float>(v);
+    std::memcpy(w, &f, 4);
+}
+
+bool wholein(float v, int lo, int hi, int& out)
+{
+    if (!std::isfinite(v) || v < lo - 0.5f || v > hi + 0.5f) return false;
+    out = static_cast<int>(std::lround(v));
+    return std::fabs(v - out) < 1e-3f;
 }
 
 void recliststart(Recreader& st, listtype k, int index)
@@ -92,26 +132,23 @@ void reclistopen(Recreader& st, listtype k)
     st = Recreader{ffirst + hdrlen, ffirst, index + hdrlen, reclen, k, 0, hdrlen, index};
 }
 
-void getpatrec(std::uint32_t* rec)
+namespace {
+
+// Next record of an open list: its first `keep` words (at most the record
+// length), the rest up to `width` words zero.
+void getrec(Recreader& st, std::uint32_t* rec, int keep, int width)
 {
-    Recreader& st = patreader;
     std::uint32_t* buf = store.at(st.buf, st.reclen);
     bsfget(st.next, buf, st.reclen);
     st.next += st.reclen;
     ++st.done;
-    const int n = std::min(st.reclen, 6);
+    const int n = std::min(st.reclen, keep);
     std::copy(buf, buf + n, rec);
-    std::fill(rec + n, rec + 9, 0u);
+    std::fill(rec + n, rec + width, 0u);
 }
 
-void getreflrec(std::uint32_t* rec)
-{
-    Recreader& st = reflreader;
-    std::uint32_t* buf = store.at(st.buf, st.reclen);
-    bsfget(st.next, buf, st.reclen);
-    st.next += st.reclen;
-    ++st.done;
-    const int n = std::min(st.reclen, 17);
-    std::copy(buf, buf + n, rec);
-    std::fill(rec + n, rec + 17, 0u);
-}
+} // namespace
+
+void getpatrec(std::uint32_t* rec) { getrec(patreader, rec, 6, 9); }
+
+void getreflrec(std::uint32_t* rec) { getrec(reflreader, rec, 17, 17); }

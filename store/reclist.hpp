@@ -17,6 +17,7 @@
 #include "store/lists.hpp"
 
 #include <cstdint>
+#include <functional>
 
 // Sequential position in one open record list.
 struct Recreader {
@@ -39,6 +40,22 @@ int reclistlength(int hdrlen, int reclen, int nrec);
 
 // Header words 6 to 10 at store index `index` (the list header in 1 to 5).
 void putrechdr(int index, int rectype, int reclen, int nrec, int hdrlen);
+
+// Sets up the header of list k at the store's base: the list header, words 6
+// to hdrlen zero, then words 6 to 10 as putrechdr. Gives its store index.
+int rechdrstart(listtype k, int rectype, int reclen, int nrec, int hdrlen);
+
+// Writes list k whose header (words 6 to 10 set) lies at store index `index`:
+// the header, nrec data records, record i (from 1) filled by fill(i, rec) into
+// a record buffer that starts zero, and the end record.
+void reclistwrite(listtype k, int index, int nrec,
+                  const std::function<void(int, std::uint32_t*)>& fill);
+
+// Word w of a record: v as a 32-bit real.
+void putreal(std::uint32_t* w, double v);
+
+// A real header word that must hold a whole number in [lo, hi]; gives it in out.
+bool wholein(float v, int lo, int hi, int& out);
 
 // Writing: the header of list k, with its words 6 to 10 set, lies at store
 // index `index`. Gives the list its space by the listalloc rule, writes the

@@ -17,48 +17,25 @@ namespace {
 
 constexpr int kReserved[9] = {11, 12, 13, 14, 16, 17, 18, 19, 20};
 
-void putreal(std::uint32_t* w, double v)
-{
-    const float f = static_cast<float>(v);
-    std::memcpy(w, &f, 4);
-}
-
 void writerefl(listtype k, std::span<const double> col1, std::span<const double> col2)
 {
     const int rows = reftable.rows;
     if (rows < 0 || rows > kMaxReflRows || col1.size() < static_cast<std::size_t>(rows) ||
         col2.size() < static_cast<std::size_t>(kMaxReflRows) + rows)
         recio::stopwith(" OVERFLOW in wrrefl");
-    store.top = store.base;
-    const int h = store.top;
-    putlisthdr(k);
-    storefits(k, h, kReflHdrLen + kReflRecLen);
-    for (int i = 6; i <= kReflHdrLen; ++i) store.setreal(h + i - 1, 0.0f);
-    putrechdr(h, 7, kReflRecLen, rows, kReflHdrLen);
+    const int h = rechdrstart(k, 7, kReflRecLen, rows, kReflHdrLen);
     for (int w : kReserved) store.setreal(h + w - 1, static_cast<float>(listreserved.reflword[w]));
     store.setreal(h + 20, static_cast<float>(pofactwork));
     store.setint(h + 21, nphasework.maxrefl);
 
-    Recreader st;
-    recliststart(st, k, h);
     static constexpr int kCols[11] = {1, 2, 3, 4, 8, 9, 10, 11, 13, 12, 6};
-    std::uint32_t rec[kReflRecLen] = {};
-    for (int i = 1; i <= rows; ++i) {
+    reclistwrite(k, h, rows, [&](int i, std::uint32_t* rec) {
         for (int j = 0; j < 11; ++j) putreal(rec + j, reftable.at(i, kCols[j]));
         for (int j = 1; j <= 3; ++j) putreal(rec + 10 + j, reftable.rowword[j][i]);
         putreal(rec + 14, col2[i - 1]);
         putreal(rec + 15, col2[kMaxReflRows + i - 1]);
         putreal(rec + 16, col1[i - 1]);
-        reclistput(st, rec);
-    }
-    reclistend(st);
-}
-
-bool wholein(float v, int lo, int hi, int& out)
-{
-    if (!std::isfinite(v) || v < lo - 0.5f || v > hi + 0.5f) return false;
-    out = static_cast<int>(std::lround(v));
-    return std::fabs(v - out) < 1e-3f;
+    });
 }
 
 void loadrefl(listtype k, int& nrefl)

@@ -49,17 +49,7 @@ int checkblock(int base, int off, int length)
 }
 
 // List 2 fetched whole at the store's base; its length in words.
-int fetchsym(int& count)
-{
-    store.top = store.base;
-    int first = -1, last = 0, hdrlen = 0, length = 0;
-    listinfo(kSym, count, first, last, hdrlen, length);
-    const int top = store.top;
-    if (first != -1) reglist(kSym, count, top, top + length - 1);
-    int loaded = 0;
-    fetchlist(kSym, count, top, loaded);
-    return length;
-}
+int fetchsym(int& count) { return fetchwhole(kSym, count, false); }
 
 } // namespace
 

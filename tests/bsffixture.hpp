@@ -23,6 +23,18 @@ namespace bsftest {
 
 namespace fs = std::filesystem;
 
+// The directory entry of list k.
+struct Entry {
+    int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
+};
+
+inline Entry info(listtype k)
+{
+    Entry e;
+    listinfo(k, e.count, e.first, e.last, e.hdrlen, e.length);
+    return e;
+}
+
 inline std::string slurp(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "listcapture.hpp"
 #include "control/workflow.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/fixedbkg.hpp"
@@ -23,31 +24,6 @@
 #include "rietveld/workstore.hpp"
 
 namespace {
-
-// Captures what is written to the listing (unit 6) while alive.
-struct ListingCapture {
-    std::filesystem::path file;
-    ListingCapture()
-    {
-        file = std::filesystem::temp_directory_path() /
-               ("calcpat_listing_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".lst");
-        recio::openunit(6, file.string(), recio::Status::unknown, recio::Form::formatted);
-    }
-    std::vector<std::string> lines()
-    {
-        recio::closeunit(6);
-        std::ifstream in(file);
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);) out.push_back(l);
-        return out;
-    }
-    ~ListingCapture()
-    {
-        if (recio::isconnected(6)) recio::closeunit(6);
-        std::filesystem::remove(file);
-    }
-};
 
 int summaries = 0;
 void countsummary() { ++summaries; }
@@ -281,7 +257,7 @@ TEST(Calcbkg, ModeTwoIsZeroAndChebyshevEndPointsRaiseNoError)
     globpars[1] = 2;
     globpars[2] = 0.5;
     globpars[3] = 1;
-    ListingCapture lst;
+    ListCapture lst;
     calcbkg(0);
     const auto lines = lst.lines();
     for (const auto& l : lines) EXPECT_EQ(l.find("chebev"), std::string::npos) << l;
@@ -311,7 +287,7 @@ TEST(Chebev, EdgeCases)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         chebreported = 0;
-        ListingCapture lst;
+        ListCapture lst;
         int status = 0;
         const double v = chebev(c.a, c.b, c.c, int(c.c.size()), c.x, status);
         EXPECT_NEAR(v, c.expected, 1e-12);
@@ -350,6 +326,24 @@ TEST(Calcpattern, PhaseWithoutRedoKeepsItsStoredProfile)
     EXPECT_NEAR(rfacs[rfac::rwp], 7.989014669, 1e-7);
 }
 
+namespace {
+
+// Runs startvalues with its summaries counted; gives the listing lines.
+std::vector<std::string> startlisting()
+{
+    summaries = 0;
+    cyclesummaryhook = countsummary;
+    Array2<double> dg;
+    dg.allocate(6, 3);
+    int spare = 0;
+    ListCapture lst;
+    startvalues(dg, ihkl, phkl, setfc, setfc1, spare);
+    cyclesummaryhook = nullptr;
+    return lst.lines();
+}
+
+} // namespace
+
 TEST(Startvalues, NonPositiveSumKeepsScalesAndOnePhaseGivesOneSummary)
 {
     sixpoints();
@@ -359,15 +353,7 @@ TEST(Startvalues, NonPositiveSumKeepsScalesAndOnePhaseGivesOneSummary)
     printlevel = 7;
     brindley = 1;
     runflags.restart = 0;
-    summaries = 0;
-    cyclesummaryhook = countsummary;
-    Array2<double> dg;
-    dg.allocate(6, 3);
-    int spare = 0;
-    ListingCapture lst;
-    startvalues(dg, ihkl, phkl, setfc, setfc1, spare);
-    cyclesummaryhook = nullptr;
-    const auto lines = lst.lines();
+    const auto lines = startlisting();
     EXPECT_EQ(phasesets.phrecord[1][phrec::scale], 2.5);
     EXPECT_EQ(trialscale[1], 2.5);
     EXPECT_EQ(summaries, 1);
@@ -389,15 +375,7 @@ TEST(Startvalues, TwoPhasesRunTheSearchAndGiveTwoSummaries)
         zmvtab.zmv[p] = 100.0 * p;
         wfraction[p] = 0.5;
     }
-    summaries = 0;
-    cyclesummaryhook = countsummary;
-    Array2<double> dg;
-    dg.allocate(6, 3);
-    int spare = 0;
-    ListingCapture lst;
-    startvalues(dg, ihkl, phkl, setfc, setfc1, spare);
-    cyclesummaryhook = nullptr;
-    const auto lines = lst.lines();
+    const auto lines = startlisting();
     EXPECT_EQ(summaries, 2);
     const std::vector<std::string> expected = {"      STARTING VALUES", "", "", "      Values after STEEP procedure"};
     EXPECT_EQ(lines, expected);

@@ -18,17 +18,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-struct Entry {
-    int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
-};
-
-Entry info(listtype k)
-{
-    Entry e;
-    listinfo(k, e.count, e.first, e.last, e.hdrlen, e.length);
-    return e;
-}
-
 // Block word w (1..55) of phase p, read back from the file.
 double blockword(listtype k, int p, int w)
 {

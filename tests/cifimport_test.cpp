@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runhelp.hpp"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,33 +42,9 @@ const fs::path kFixtures = fs::path(VARDEL_SOURCE_DIR) / "tests" / "fixtures" / 
 
 enum class Src { icsd, csd };
 
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "vardel-cif-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-void writefile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-std::vector<std::string> linesof(const fs::path& p)
-{
-    std::vector<std::string> out;
-    std::ifstream in(p, std::ios::binary);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
+using runhelp::linesof;
+using runhelp::Scratch;
+using runhelp::writefile;
 
 std::set<std::string> phasefilesin(const fs::path& dir)
 {

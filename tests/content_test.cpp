@@ -14,17 +14,6 @@ namespace {
 
 const std::string kFF = VARDEL_SOURCE_DIR "/tests/fixtures/formfactors/";
 
-struct Entry {
-    int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
-};
-
-Entry info(listtype k)
-{
-    Entry e;
-    listinfo(k, e.count, e.first, e.last, e.hdrlen, e.length);
-    return e;
-}
-
 struct Elem {
     const char* symbol;
     double natoms;

@@ -9,6 +9,8 @@
 #include "control/cmdfile.hpp"
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
+#include "datain/datasettings.hpp"
+#include "datain/phasenames.hpp"
 #include "platform/recio.hpp"
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"
@@ -217,6 +219,27 @@ protected:
     {
         writefile(dir / name, text);
         return dir / name;
+    }
+};
+
+// The data step's fixture: a fresh structure file, the sine table and the
+// shipped form-factor file; the data-step settings start afresh after each
+// test.
+class StepFixture : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        fillsintable();
+        openbsf();
+        instpaths.formfile = VARDEL_SOURCE_DIR "/data/Belvoro.xen";
+    }
+    void TearDown() override
+    {
+        phasefiles = Phasefiles{};
+        wavecount = WaveCount{};
+        datasettings = DataSettings{};
+        DataFixture::TearDown();
     }
 };
 

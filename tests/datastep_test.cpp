@@ -61,22 +61,8 @@ std::vector<std::string> linesof(const std::string& text)
     return out;
 }
 
-class Datastep : public DataFixture {
+class Datastep : public StepFixture {
 protected:
-    void SetUp() override
-    {
-        DataFixture::SetUp();
-        fillsintable();
-        openbsf();
-        instpaths.formfile = VARDEL_SOURCE_DIR "/data/Belvoro.xen";
-    }
-    void TearDown() override
-    {
-        phasefiles = Phasefiles{};
-        wavecount = WaveCount{};
-        datasettings = DataSettings{};
-        DataFixture::TearDown();
-    }
     // Reads the directives, stores the phases as the phase reader would and
     // runs the rest of the data step.
     int run(const std::vector<std::string>& extra, const std::function<void()>& phases,

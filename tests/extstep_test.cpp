@@ -56,22 +56,12 @@ std::size_t occurrences(const std::string& text, const std::string& what)
     return n;
 }
 
-class Extstep : public DataFixture {
+class Extstep : public StepFixture {
 protected:
-    void SetUp() override
-    {
-        DataFixture::SetUp();
-        fillsintable();
-        openbsf();
-        instpaths.formfile = VARDEL_SOURCE_DIR "/data/Belvoro.xen";
-    }
     void TearDown() override
     {
-        phasefiles = Phasefiles{};
-        wavecount = WaveCount{};
-        datasettings = DataSettings{};
         phasesets = PhaseSets{};
-        DataFixture::TearDown();
+        StepFixture::TearDown();
     }
     // Quartz with its atoms and corundum without any.
     static void phases()

@@ -2,6 +2,7 @@
 // reference, Lorentz-polarisation, roughness and window factors.
 #include <gtest/gtest.h>
 
+#include "listcapture.hpp"
 #include "control/cmdfile.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/reflgen.hpp"
@@ -21,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 namespace {
 
@@ -32,12 +32,11 @@ void makegroup(const std::string& sym)
     std::string p = sym;
     p.resize(16, ' ');
     std::copy(p.begin(), p.end(), symops.symbol.begin());
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("vardel_it_" + std::to_string(::getpid()) + ".lis");
-    recio::openunit(6, path.string(), recio::Status::unknown, recio::Form::formatted);
-    const int rc = sgsymbol();
-    recio::closeunit(6);
-    std::filesystem::remove(path);
+    int rc = 0;
+    {
+        ListCapture listing; // the group listing goes to a scratch file
+        rc = sgsymbol();
+    }
     ASSERT_EQ(rc, 0) << sym;
     auto& s = phsymm.ph[1];
     s.centric = symcodes.centric;

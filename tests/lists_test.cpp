@@ -14,17 +14,6 @@ using namespace bsftest;
 
 namespace {
 
-struct Entry {
-    int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
-};
-
-Entry info(listtype k)
-{
-    Entry e;
-    listinfo(k, e.count, e.first, e.last, e.hdrlen, e.length);
-    return e;
-}
-
 std::int32_t fileword(int address)
 {
     std::int32_t w = 0;

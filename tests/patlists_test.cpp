@@ -37,26 +37,16 @@ float asfloat(std::int32_t w)
 }
 float asfloat(std::uint32_t w) { return asfloat(static_cast<std::int32_t>(w)); }
 
-struct Entry {
-    int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
-};
-Entry entry(listtype k)
-{
-    Entry e;
-    listinfo(k, e.count, e.first, e.last, e.hdrlen, e.length);
-    return e;
-}
-
 // Word i (from 1) of list k in the file.
 std::int32_t fileword(listtype k, int i)
 {
     std::int32_t w = 0;
-    bsfget(entry(k).first + i - 1, &w, 1);
+    bsfget(info(k).first + i - 1, &w, 1);
     return w;
 }
 void setfileword(listtype k, int i, std::int32_t w)
 {
-    bsfput(entry(k).first + i - 1, &w, 1);
+    bsfput(info(k).first + i - 1, &w, 1);
     bsfflush();
 }
 void setfilereal(listtype k, int i, float v)
@@ -143,7 +133,7 @@ TEST_F(PatLists, PatternListLayoutAndRecords)
         fillpatternstate();
         l.write(3000);
         EXPECT_EQ(obspattern.npts, 3000);
-        const Entry e = entry(l.list);
+        const Entry e = info(l.list);
         EXPECT_EQ(e.length, 33312);
         EXPECT_EQ(e.hdrlen, 301);
         EXPECT_EQ(asfloat(fileword(l.list, 2)), float(l.list));
@@ -244,7 +234,7 @@ TEST_F(PatLists, ReflectionListLayoutRecordsAndHeaderWords)
         SCOPED_TRACE(l.list);
         ReflArgs a = fillreftable(0);
         l.write(a.col1, a.col2);
-        EXPECT_EQ(entry(l.list).length, 39);
+        EXPECT_EQ(info(l.list).length, 39);
         int n = -1;
         l.load(n);
         EXPECT_EQ(n, 0);
@@ -254,7 +244,7 @@ TEST_F(PatLists, ReflectionListLayoutRecordsAndHeaderWords)
         pofactwork = 3.25;
         for (int w : {11, 12, 13, 14, 16, 17, 18, 19, 20}) listreserved.reflword[w] = w + 0.25;
         l.write(a.col1, a.col2);
-        const Entry e = entry(l.list);
+        const Entry e = info(l.list);
         EXPECT_EQ(e.length, 17039);
         EXPECT_EQ(e.hdrlen, 22);
         EXPECT_EQ(fileword(l.list, 22), 812);
@@ -290,16 +280,16 @@ TEST_F(PatLists, ReflectionListKeepsItsPlaceUnlessItGrows)
         SCOPED_TRACE(l.list);
         ReflArgs a = fillreftable(500);
         l.write(a.col1, a.col2);
-        const int first = entry(l.list).first;
+        const int first = info(l.list).first;
         a = fillreftable(300);
         l.write(a.col1, a.col2);
-        EXPECT_EQ(entry(l.list).first, first);
-        EXPECT_EQ(entry(l.list).length, 22 + 17 * 301);
+        EXPECT_EQ(info(l.list).first, first);
+        EXPECT_EQ(info(l.list).length, 22 + 17 * 301);
         std::int32_t nextfree = 0;
         bsfget(kHdrAddr, &nextfree, 1);
         a = fillreftable(600);
         l.write(a.col1, a.col2);
-        EXPECT_EQ(entry(l.list).first, nextfree);
+        EXPECT_EQ(info(l.list).first, nextfree);
     }
 }
 
@@ -408,10 +398,10 @@ TEST_F(PatLists, PhaseDataBlocksFollowTheGlobalPart)
             fillphase(1, "dir/first.pha");
             fillphase(2, "second.pha");
             l.write(1);
-            EXPECT_EQ(entry(l.list).length, c.global + 101);
+            EXPECT_EQ(info(l.list).length, c.global + 101);
             EXPECT_EQ(fileword(l.list, c.global + 101), 101);
             l.write(2);
-            EXPECT_EQ(entry(l.list).length, c.global + 202);
+            EXPECT_EQ(info(l.list).length, c.global + 202);
             EXPECT_EQ(fileword(l.list, c.global + 101), 101);
             EXPECT_EQ(fileword(l.list, c.global + 202), 202);
             EXPECT_EQ((*l.offsets)[2], 101);
@@ -479,7 +469,7 @@ TEST_F(PatLists, LaterPhaseWriteKeepsNewGlobalsAndEarlierBlocks)
         bkgmode.polydegree = 8;
         globpars[globslot::zero] = 0.077;
         l.write(2);
-        EXPECT_EQ(entry(l.list).length, 25 + 202);
+        EXPECT_EQ(info(l.list).length, 25 + 202);
 
         clearphases();
         int n = 2;
@@ -521,7 +511,7 @@ void writephases()
 }
 void setlength(listtype k, int length)
 {
-    Entry e = entry(k);
+    Entry e = info(k);
     setdirentry(k, e.count, e.first, e.last, e.hdrlen, length);
     bsfflush();
 }

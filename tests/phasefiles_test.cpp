@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runhelp.hpp"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,25 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "vardel-pha-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-void writefile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+using runhelp::Scratch;
+using runhelp::writefile;
 
 std::string pad(std::string s, std::size_t n)
 {

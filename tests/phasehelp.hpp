@@ -84,4 +84,16 @@ inline void storecorundum(int p, const std::string& name = "corundum.pha")
                {{"al", 0, 0, 0.35216, 0.3, 1.0 / 3, 1}, {"o", 0.30624, 0, 0.25, 0.4, 0.5, 1}}, name);
 }
 
+// Cu K-alpha1 alone, default data settings, and the first n (1 or 2) of
+// quartz and corundum stored as phases 1 and 2.
+inline void quartzcorundum(int n)
+{
+    wavecount = WaveCount{};
+    wavecount.lambda1 = 1.5406;
+    datasettings = DataSettings{};
+    storequartz(1, "/tmp/quartz.pha");
+    if (n >= 2) storecorundum(2, "/tmp/corundum.pha");
+    phasefiles.count = n;
+}
+
 } // namespace phasehelp

@@ -31,20 +31,12 @@ namespace {
 using namespace datahelp;
 using namespace phasehelp;
 
-class Phasework : public DataFixture {
+class Phasework : public StepFixture {
 protected:
     void SetUp() override
     {
-        DataFixture::SetUp();
-        fillsintable();
-        openbsf();
-        instpaths.formfile = VARDEL_SOURCE_DIR "/data/Belvoro.xen";
-        wavecount = WaveCount{};
-        wavecount.lambda1 = 1.5406;
-        datasettings = DataSettings{};
-        storequartz(1, "/tmp/quartz.pha");
-        storecorundum(2, "/tmp/corundum.pha");
-        phasefiles.count = 2;
+        StepFixture::SetUp();
+        quartzcorundum(2);
         tthrange.min = 10;
         tthrange.max = 80;
         tthrange.step = 0.02;
@@ -52,9 +44,7 @@ protected:
     void TearDown() override
     {
         freereflarrays();
-        phasefiles = Phasefiles{};
-        wavecount = WaveCount{};
-        DataFixture::TearDown();
+        StepFixture::TearDown();
     }
     // The row of (h k l) of phase p (negative for a second-wavelength copy).
     static int findrow(int p, int h, int k, int l)

@@ -30,19 +30,12 @@ namespace {
 using namespace datahelp;
 using namespace phasehelp;
 
-class Phasechains : public DataFixture {
+class Phasechains : public StepFixture {
 protected:
     void SetUp() override
     {
-        DataFixture::SetUp();
-        fillsintable();
-        openbsf();
-        instpaths.formfile = VARDEL_SOURCE_DIR "/data/Belvoro.xen";
-        wavecount = WaveCount{};
-        wavecount.lambda1 = 1.5406;
-        datasettings = DataSettings{};
-        storequartz(1, "/tmp/quartz.pha");
-        phasefiles.count = 1;
+        StepFixture::SetUp();
+        quartzcorundum(1);
         tthrange.min = 10;
         tthrange.max = 80;
         tthrange.step = 0.02;
@@ -64,9 +57,8 @@ protected:
     void TearDown() override
     {
         freereflarrays();
-        phasefiles = Phasefiles{};
         phasesets.intmodel[1] = 0;
-        DataFixture::TearDown();
+        StepFixture::TearDown();
     }
     // Column c of setfc1 (or setfc when which is 0) set to v for every reflection.
     void fill(int which, int c, double v)

@@ -2,13 +2,13 @@
 // its background-model variants, coefficient groups and phase blocks.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "listcapture.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/calcpat.hpp"
 #include "platform/recio.hpp"
@@ -18,31 +18,6 @@
 #include "rietveld/workstore.hpp"
 
 namespace {
-
-// Captures what is written to the listing (unit 6) while alive.
-struct Capture {
-    std::filesystem::path file;
-    Capture()
-    {
-        file = std::filesystem::temp_directory_path() /
-               ("prelimreport_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".lst");
-        recio::openunit(6, file.string(), recio::Status::unknown, recio::Form::formatted);
-    }
-    std::vector<std::string> lines()
-    {
-        recio::closeunit(6);
-        std::ifstream in(file);
-        std::vector<std::string> out;
-        for (std::string s; std::getline(in, s);) out.push_back(s);
-        return out;
-    }
-    ~Capture()
-    {
-        if (recio::isconnected(6)) recio::closeunit(6);
-        std::filesystem::remove(file);
-    }
-};
 
 std::vector<std::string> golden(const char* name)
 {
@@ -78,7 +53,7 @@ TEST(Prelimcycle, OneLine)
 {
     rfacs[rfac::rp] = 12.3456;
     rfacs[rfac::rwp] = 7.0;
-    Capture cap;
+    ListCapture cap;
     prelimcycle();
     EXPECT_EQ(cap.lines(), std::vector<std::string>{"   Rp =  12.346     Rwp =   7.000"});
 }
@@ -92,7 +67,7 @@ TEST(Prelimreport, GoldenPolynomialTwoPhases)
     bkgmode.polydegree = 5;
     bkgmode.chebdegree = 4;
     bkgmode.nbkgterms = 4;
-    Capture cap;
+    ListCapture cap;
     prelimreport();
     EXPECT_EQ(cap.lines(), golden("prelimreport.txt"));
 }
@@ -121,7 +96,7 @@ TEST(Prelimreport, ModelLineAndCoefficientGroups)
         bkgmode.polydegree = r.P;
         bkgmode.chebdegree = r.C;
         bkgmode.nbkgterms = r.F;
-        Capture cap;
+        ListCapture cap;
         prelimreport();
         const auto lines = cap.lines();
         ASSERT_GE(lines.size(), 8u);

@@ -2,6 +2,7 @@
 // multiplicities, the long-axis case and the second wavelength.
 #include <gtest/gtest.h>
 
+#include "listcapture.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/reflgen.hpp"
 #include "platform/recio.hpp"
@@ -16,7 +17,6 @@
 #include <tuple>
 #include <vector>
 
-#include <unistd.h>
 
 namespace {
 
@@ -28,12 +28,11 @@ void makegroup(const std::string& sym)
     std::string p = sym;
     p.resize(16, ' ');
     std::copy(p.begin(), p.end(), symops.symbol.begin());
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("vardel_rg_" + std::to_string(::getpid()) + ".lis");
-    recio::openunit(6, path.string(), recio::Status::unknown, recio::Form::formatted);
-    const int rc = sgsymbol();
-    recio::closeunit(6);
-    std::filesystem::remove(path);
+    int rc = 0;
+    {
+        ListCapture listing; // the group listing goes to a scratch file
+        rc = sgsymbol();
+    }
     ASSERT_EQ(rc, 0) << sym;
 }
 

@@ -43,6 +43,27 @@ inline void writefile(const fs::path& p, const std::string& text)
     std::ofstream(p, std::ios::binary) << text;
 }
 
+// A fresh scratch directory, removed with everything in it at the end.
+class Scratch {
+public:
+    Scratch()
+    {
+        std::string tmpl = (fs::temp_directory_path() / "vardel-XXXXXX").string();
+        path_ = mkdtemp(tmpl.data());
+    }
+    ~Scratch()
+    {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
 struct Outcome {
     int exitcode = -1;
     std::string out; // standard output

@@ -33,20 +33,12 @@ using namespace phasehelp;
 
 constexpr int kPoints = 400;
 
-class Savestate : public DataFixture {
+class Savestate : public StepFixture {
 protected:
     void SetUp() override
     {
-        DataFixture::SetUp();
-        fillsintable();
-        openbsf();
-        instpaths.formfile = VARDEL_SOURCE_DIR "/data/Belvoro.xen";
-        wavecount = WaveCount{};
-        wavecount.lambda1 = 1.5406;
-        datasettings = DataSettings{};
-        storequartz(1, "/tmp/quartz.pha");
-        storecorundum(2, "/tmp/corundum.pha");
-        phasefiles.count = 2;
+        StepFixture::SetUp();
+        quartzcorundum(2);
         tthrange.min = 20;
         tthrange.max = 20 + 0.02 * (kPoints - 1);
         tthrange.step = 0.02;
@@ -69,9 +61,7 @@ protected:
     void TearDown() override
     {
         freereflarrays();
-        phasefiles = Phasefiles{};
-        wavecount = WaveCount{};
-        DataFixture::TearDown();
+        StepFixture::TearDown();
     }
     // The working storage of a refinement of both phases.
     void loadwork()

@@ -20,17 +20,6 @@ using namespace bsftest;
 
 namespace {
 
-struct Entry {
-    int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
-};
-
-Entry info(listtype k)
-{
-    Entry e;
-    listinfo(k, e.count, e.first, e.last, e.hdrlen, e.length);
-    return e;
-}
-
 std::vector<std::string> groupsymbols()
 {
     std::ifstream in(VARDEL_SOURCE_DIR "/tests/fixtures/spacegroups.txt");
