@@ -111,6 +111,17 @@ void calcbkg(int)
     }
 }
 
+void bkgstepstart()
+{
+    bkgstatus = 0;
+    chebreported = 0;
+}
+
+void bkgstepend(int& status)
+{
+    if (bkgstatus < 0) status = -1;
+}
+
 void clearcalc(Array2<double>& derglob) { resetcalc(derglob); }
 
 void rfactors(int P, int)

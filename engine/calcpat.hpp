@@ -38,6 +38,13 @@ inline ChiSq chisq;
 // none. The preliminary and Rietveld steps end in error when it is set.
 inline int bkgstatus = 0;
 
+// Called by the preliminary and Rietveld steps: bkgstepstart clears
+// `bkgstatus` and the once-per-step Chebyshev report; bkgstepend, after the
+// step's own work, sets status to -1 when a background evaluation failed, so
+// that the run ends in error instead of reporting success.
+void bkgstepstart();
+void bkgstepend(int& status);
+
 // Weights of the raw counts, background modes 2 and 4.
 inline std::array<double, kMaxPoints + 1> rawweights{};
 

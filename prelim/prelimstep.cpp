@@ -145,6 +145,7 @@ void prelimpattern()
 void prelimroutine(int& status)
 {
     status = 0;
+    bkgstepstart();
     banner();
     mixlow = datasettings.neutron == 1 ? 1.6 : 1.0;
     printlevel = 0;
@@ -331,4 +332,5 @@ void prelimroutine(int& status)
     for (int p = 1; p <= nph; ++p) wrphpar(p);
     if (bkgmode.code == bkgcode::points) wrpattern(saved.npts);
     prelimreport();
+    bkgstepend(status);
 }

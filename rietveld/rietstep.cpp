@@ -11,6 +11,7 @@
 #include "control/workflow.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/phasenames.hpp"
+#include "engine/calcpat.hpp"
 #include "engine/engineabort.hpp"
 #include "engine/fixedbkg.hpp"
 #include "engine/rietrefine.hpp"
@@ -201,6 +202,7 @@ void rietdirective(int& status)
 
 void rietroutine(int& status)
 {
+    bkgstepstart();
     banner();
     steprun.prelim = 0;
     steprun.rietveld = 1;
@@ -235,4 +237,5 @@ void rietroutine(int& status)
         rietrefine(derglob, ihkl, phkl, setfc, setfc1, fobs, status);
     }
     freereflarrays();
+    bkgstepend(status);
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "control/runctl.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/calcpat.hpp"
@@ -164,6 +166,50 @@ TEST(Calcbkg, KeepsTheFirstNegativeChebyshevStatus)
     calcbkg(0);
     EXPECT_EQ(bkgstatus, -1);
     EXPECT_EQ(count(lst.text(), "x not in range"), 1);
+    bkgstatus = 0;
+    chebreported = 0;
+}
+
+TEST(Calcbkg, AStepWhoseBackgroundLeftTheSeriesRangeEndsInError)
+{
+    // the step's own status as it stands at its end, and what the step
+    // returns once the background word has been looked at
+    struct Case {
+        const char* what;
+        double tthmax; // 20: every point inside; 15: points 7..11 beyond
+        int before, after;
+    };
+    const Case cases[] = {
+        {"inside, step OK", 20.0, 0, 0},
+        {"outside, step OK", 15.0, 0, -1},
+        {"outside, step already failed", 15.0, -1, -1},
+        {"inside, step already failed", 20.0, -1, -1},
+    };
+    const int savedstdin = ::dup(0);
+    ::close(0); // nothing may wait for a person
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bkgstatus = -1; // left over from an earlier step
+        chebreported = 1;
+        bkgstepstart();
+        EXPECT_EQ(bkgstatus, 0);
+        EXPECT_EQ(chebreported, 0);
+        grid(11, 10.0, 1.0);
+        bkgmode.code = bkgcode::chebyshev;
+        bkgmode.chebdegree = 2;
+        globpars[1] = 2;
+        globpars[2] = 1;
+        patarrays.tthmax = c.tthmax;
+        Listing lst;
+        calcbkg(0);
+        calcbkg(0);
+        EXPECT_EQ(count(lst.text(), "x not in range"), c.tthmax < 20.0 ? 1 : 0);
+        int status = c.before;
+        bkgstepend(status);
+        EXPECT_EQ(status, c.after);
+    }
+    ::dup2(savedstdin, 0);
+    ::close(savedstdin);
     bkgstatus = 0;
     chebreported = 0;
 }
