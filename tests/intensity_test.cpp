@@ -2,6 +2,8 @@
 // reference, Lorentz-polarisation, roughness and window factors.
 #include <gtest/gtest.h>
 
+#include "grouphelp.hpp"
+
 #include "listcapture.hpp"
 #include "control/cmdfile.hpp"
 #include "datain/datasettings.hpp"
@@ -29,15 +31,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 void makegroup(const std::string& sym)
 {
-    std::string p = sym;
-    p.resize(16, ' ');
-    std::copy(p.begin(), p.end(), symops.symbol.begin());
-    int rc = 0;
-    {
-        ListCapture listing; // the group listing goes to a scratch file
-        rc = sgsymbol();
-    }
-    ASSERT_EQ(rc, 0) << sym;
+    ASSERT_EQ(interpretgroup(sym), 0) << sym;
     auto& s = phsymm.ph[1];
     s.centric = symcodes.centric;
     s.family = symops.family;

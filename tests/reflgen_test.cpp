@@ -2,6 +2,8 @@
 // multiplicities, the long-axis case and the second wavelength.
 #include <gtest/gtest.h>
 
+#include "grouphelp.hpp"
+
 #include "listcapture.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/reflgen.hpp"
@@ -25,15 +27,7 @@ constexpr double kPi = 3.14159265358979323846;
 // Interprets a symbol with its group listing sent to a scratch file.
 void makegroup(const std::string& sym)
 {
-    std::string p = sym;
-    p.resize(16, ' ');
-    std::copy(p.begin(), p.end(), symops.symbol.begin());
-    int rc = 0;
-    {
-        ListCapture listing; // the group listing goes to a scratch file
-        rc = sgsymbol();
-    }
-    ASSERT_EQ(rc, 0) << sym;
+    ASSERT_EQ(interpretgroup(sym), 0) << sym;
 }
 
 // The (sin theta / lambda)^2 coefficients of a cell (edges in Angstrom,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "grouphelp.hpp"
+
 #include "platform/recio.hpp"
 #include "store/cell.hpp"
 #include "store/sitesym.hpp"
@@ -27,15 +29,7 @@ namespace fs = std::filesystem;
 // the cell the current cell, then sets the library up.
 void setphase(const std::string& symbol, const std::array<double, 6>& cell)
 {
-    const fs::path lis = fs::temp_directory_path() / ("vardel_site_" + std::to_string(::getpid()) + ".lis");
-    recio::openunit(6, lis.string(), recio::Status::unknown, recio::Form::formatted);
-    std::string p = symbol;
-    p.resize(16, ' ');
-    std::copy(p.begin(), p.end(), symops.symbol.begin());
-    const int rc = sgsymbol(0, nullptr);
-    recio::closeunit(6);
-    fs::remove(lis);
-    ASSERT_EQ(rc, 0) << symbol;
+    ASSERT_EQ(interpretgroup(symbol), 0) << symbol;
     for (int i = 0; i < 6; ++i) phasecell(7 + i) = cell[i];
     sitesyminit(0);
 }
