@@ -3,13 +3,20 @@
 // profile-type switch.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "engine/calcpat.hpp"
+#include "engine/fixedbkg.hpp"
+#include "engine/lsstate.hpp"
 #include "engine/workarrays.hpp"
 #include "listcapture.hpp"
+#include "prelim/bkgmodel.hpp"
+#include "prelim/chebyshev.hpp"
 #include "rietveld/brindley.hpp"
 #include "rietveld/params.hpp"
+#include "rietveld/reftable.hpp"
 #include "rietveld/phtables.hpp"
 #include "rietveld/results.hpp"
 #include "rietveld/rietwords.hpp"
@@ -146,9 +153,32 @@ TEST(UserCorrect, OrientationPlanes)
         {"fractions summing to 1", {{{}, {0, 1, 0, 0}, {0, 1, 1, 0}, {0, 1, 1, 1}}}, {{{}, {0, 1, 0, 0}, {0, 1, 1, 0}, {0, 1, 1, 1}}},
          {0, 1.2, 0.8, 0.9, 0.6, 0.4}, {0, 1.2, 0.8, 0.9, 0.6, 0.4}, 3, -1},
     };
+    // The March-Dollase factor of reflection j of the cubic test cell for
+    // the plane hkl with coefficient G, at the angle rounded to a degree.
+    auto marchdollase = [&](int j, const std::array<double, 4>& plane, double G) {
+        double dot = 0, hh = 0, pp = 0;
+        for (int c = 1; c <= 3; ++c) {
+            dot += a.ihkl(j, c, 1) * plane[std::size_t(c)];
+            hh += a.ihkl(j, c, 1) * a.ihkl(j, c, 1);
+            pp += plane[std::size_t(c)] * plane[std::size_t(c)];
+        }
+        const double alpha = std::round(std::acos(dot / std::sqrt(hh * pp)) * 180 / std::numbers::pi) *
+                             std::numbers::pi / 180;
+        const double co = std::cos(alpha), sn = std::sin(alpha);
+        return std::pow(G * G * co * co + sn * sn / G, -1.5);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         phases(1);
+        // one operator, the identity, so that each factor has one image
+        phsymm.ph[1] = PhSymm::Slot{};
+        phsymm.ph[1].nops = 1;
+        for (int r = 0; r < 3; ++r) phsymm.ph[1].packedrot[0][r][0] = r + 1;
+        for (int j = 1; j <= 2; ++j) {
+            a.setfc1(j, 1, 1) = -5.0;
+            a.setfc1(j, 10, 1) = -5.0;
+            a.setfc1(j, 13, 1) = -5.0;
+        }
         nphasework.nrefl[1] = 2;
         a.ihkl(1, 1, 1) = 1, a.ihkl(1, 2, 1) = 1, a.ihkl(1, 3, 1) = 1;
         phasesets.poplane[1] = c.before;
@@ -168,6 +198,20 @@ TEST(UserCorrect, OrientationPlanes)
         if (c.error != 0) {
             EXPECT_EQ(cap.count("Preferred Orientation sum"), 1);
             EXPECT_EQ(profredo[1], 0); // nothing recomputed after the failed check
+            continue;
+        }
+        // the factors are those of the remaining plane in its new place;
+        // the columns of the emptied places are cleared
+        std::array<double, 4> kept{};
+        for (int k = 1; k <= 3; ++k)
+            if (c.after[std::size_t(k)] != std::array<double, 4>{}) kept = c.after[std::size_t(k)];
+        EXPECT_EQ(phasesets.poplane[1][1], kept);
+        EXPECT_EQ(phasesets.poplane[1][2], (std::array<double, 4>{}));
+        EXPECT_EQ(phasesets.poplane[1][3], (std::array<double, 4>{}));
+        for (int j = 1; j <= 2; ++j) {
+            EXPECT_NEAR(a.setfc1(j, 1, 1), marchdollase(j, phasesets.poplane[1][1], c.expectpo[1]), 1e-12) << j;
+            EXPECT_EQ(a.setfc1(j, 10, 1), 0.0) << j;
+            EXPECT_EQ(a.setfc1(j, 13, 1), 0.0) << j;
         }
     }
 }
@@ -225,4 +269,123 @@ TEST(UserCorrect, GaussianToPseudoVoigt)
     // The type, m0 and m1 differ.
     EXPECT_EQ(changed, 3);
     EXPECT_EQ(profredo[1], 1);
+}
+
+namespace {
+
+// A smooth fourth-degree background over 10..90 degrees, no peaks.
+double quartic(double t)
+{
+    const double u = (t - 50.0) / 40.0;
+    return 200.0 + 30.0 * u - 20.0 * u * u + 8.0 * u * u * u + 5.0 * u * u * u * u;
+}
+
+void bkgpattern()
+{
+    patarrays = PatArrays{};
+    patarrays.npts = 4001;
+    patarrays.tthmin = 10.0;
+    patarrays.tthmax = 90.0;
+    patarrays.step = 0.02;
+    for (int i = 1; i <= 4001; ++i) {
+        const double t = 10.0 + 0.02 * (i - 1);
+        patarrays.tth[i] = patarrays.tthcorr[i] = t;
+        patarrays.y[i] = quartic(t);
+        patarrays.w[i] = 1.0;
+        patarrays.ptfactor[i] = 1.0;
+        bkgtarget[std::size_t(i)] = quartic(t);
+    }
+    for (int g = 1; g <= 39; ++g) globpars[std::size_t(g)] = 0.0;
+    wavecount.count = 0;
+    reftable.rows = 0;
+    bkgpoints.count = 0;
+    KSTOP = 0;
+    dampfac.bkg = 0.9;
+    epsconv = 0.3;
+}
+
+} // namespace
+
+TEST(UserCorrect, BackgroundChangedAtThePrompt)
+{
+    enum What { nothing, rebuilt, refitted };
+    struct Case {
+        const char* name;
+        int prelim, rietveld;
+        int oldcode, oldfit, newcode, newfit;
+        int changed;
+        What what;
+    };
+    const Case cases[] = {
+        {"Rietveld step, polynomial to Chebyshev", 0, 1, 1, 5, 3, 5, 1, rebuilt},
+        {"Rietveld step, interpolation points to polynomial", 0, 1, 2, 0, 1, 0, 1, rebuilt},
+        {"Rietveld step, Chebyshev to polynomial", 0, 1, 3, 20, 1, 20, 1, rebuilt},
+        {"preliminary step, Chebyshev terms 20 to 12", 1, 0, 3, 20, 3, 12, 1, refitted},
+        {"Rietveld step, polynomial terms 6 to 4", 0, 1, 1, 6, 1, 4, 1, refitted},
+        {"outside a step, model changed", 0, 0, 1, 5, 3, 5, 0, nothing},
+        {"Rietveld step, nothing changed", 0, 1, 3, 20, 3, 20, 0, nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        phases(1);
+        bkgpattern();
+        Arrays a;
+        nphasework.nrefl[1] = 2;
+        bkgmode = Bkgmode{};
+        bkgmode.code = c.oldcode;
+        bkgmode.nbkgterms = c.oldfit;
+        bkgmode.reftth = 50.0;
+        if (c.oldcode == bkgcode::chebyshev) {
+            bkgmode.chebdegree = c.oldfit;
+            bkgmode.polydegree = 0;
+            chebcoef(-1.0, 1.0, bkgcheb, kMaxBkgCoef);
+        } else {
+            bkgmode.polydegree = c.oldfit;
+        }
+        if (c.oldcode == bkgcode::points) {
+            // the fixed background has been taken from the counts
+            for (int i = 1; i <= 4001; ++i) {
+                rawcounts[i] = patarrays.y[i];
+                patarrays.fixbkg[i] = patarrays.y[i];
+                patarrays.y[i] = 0.0;
+            }
+        }
+        globpars[1] = 77.0;
+        steprun.prelim = c.prelim;
+        steprun.rietveld = c.rietveld;
+        corrsnapshot();
+        bkgmode.code = c.newcode;
+        bkgmode.nbkgterms = c.newfit;
+        int changed = 0, error = 0;
+        ListCapture cap;
+        usercorrect(changed, a.setfc, a.ihkl, a.setfc1, a.fobs, a.phkl, error);
+        steprun = Steprun{};
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_EQ(bkgmode.code, c.newcode);
+        for (int j = 1; j <= 36; ++j) ASSERT_TRUE(std::isfinite(globpars[std::size_t(j)])) << j;
+        if (c.what == nothing) {
+            EXPECT_EQ(globpars[1], 77.0);
+            continue;
+        }
+        if (c.what == rebuilt && c.newcode == bkgcode::chebyshev) {
+            EXPECT_EQ(bkgmode.chebdegree % 2, 0);
+            EXPECT_GE(bkgmode.chebdegree, 18);
+            EXPECT_LE(bkgmode.chebdegree, 36);
+        } else if (c.what == rebuilt) {
+            EXPECT_GE(bkgmode.polydegree, 4);
+            EXPECT_LE(bkgmode.polydegree, 6);
+        } else if (c.newcode == bkgcode::chebyshev) {
+            EXPECT_EQ(bkgmode.chebdegree, c.newfit);
+        } else {
+            EXPECT_EQ(bkgmode.polydegree, c.newfit);
+        }
+        // the counts are the measured ones again and the new model follows them
+        EXPECT_EQ(bkgpoints.count, 0);
+        for (int i = 1; i <= 4001; i += 50) {
+            ASSERT_DOUBLE_EQ(patarrays.y[i], quartic(patarrays.tth[i])) << i;
+            ASSERT_NEAR(patarrays.bkg[i], quartic(patarrays.tth[i]), 0.01 * quartic(patarrays.tth[i])) << i;
+        }
+    }
+    bkgmode = Bkgmode{};
 }
