@@ -12,7 +12,14 @@
 
 #include <unistd.h>
 
+#include "control/dispatch.hpp"
 #include "control/runctl.hpp"
+#include "datain/datastep.hpp"
+#include "prelim/prelimstep.hpp"
+#include "rietveld/rietstep.hpp"
+#include "runhelp.hpp"
+#include "store/bsfile.hpp"
+#include "store/lists.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/lsstate.hpp"
@@ -131,10 +138,14 @@ TEST(Chebev, AgreesWithNumpyUpTo36Terms)
 
 TEST(Chebev, OutsideReportsOncePerStepWithTheWindowOpenOrClosed)
 {
+    // nothing may wait for a person: standard input is closed
+    const int savedstdin = ::dup(0);
+    ::close(0);
     for (int open : {0, 1}) {
         SCOPED_TRACE(open);
-        const int saved = winmode;
+        const int saved = winmode, savedgraf = grafopen;
         winmode = open;
+        grafopen = open; // open: the report goes to a message box as well
         chebreported = 0;
         Listing lst;
         const std::vector<double> c{2, 1, 1};
@@ -148,7 +159,10 @@ TEST(Chebev, OutsideReportsOncePerStepWithTheWindowOpenOrClosed)
         EXPECT_EQ(count(out, "x not in range"), 1) << out;
         EXPECT_EQ(count(out, "ERROR"), 1) << out;
         winmode = saved;
+        grafopen = savedgraf;
     }
+    ::dup2(savedstdin, 0);
+    ::close(savedstdin);
     chebreported = 0;
 }
 
@@ -212,6 +226,72 @@ TEST(Calcbkg, AStepWhoseBackgroundLeftTheSeriesRangeEndsInError)
     ::close(savedstdin);
     bkgstatus = 0;
     chebreported = 0;
+}
+
+namespace {
+
+// How far below its last point the stored 2-theta maximum of the pattern is
+// put before the Rietveld step starts (degrees).
+float g_lowered = 0.0f;
+
+void loweredrietveld(int& status)
+{
+    int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
+    listinfo(12, count, first, last, hdrlen, length);
+    float tmax = 0.0f;
+    bsfget(first + 11, &tmax, 1); // header word 12: the 2-theta maximum
+    tmax -= g_lowered;
+    bsfput(first + 11, &tmax, 1);
+    bsfflush();
+    rietroutine(status);
+}
+
+} // namespace
+
+TEST(Chebev, ARietveldStepWhoseBackgroundLeftTheSeriesRangeEndsTheRunInError)
+{
+    // The three-phase example with a Chebyshev background. With its stored
+    // range cut 0.1 degree short of the last point, every point beyond the
+    // maximum lies outside the series' interval in every background
+    // evaluation of the step.
+    struct Case {
+        float lowered;
+        int exitcode;
+        const char* lastline;
+        int reports;
+    };
+    const Case cases[] = {{0.0f, 0, "  Vardel ends ok", 0}, {0.1f, 1, "  Vardel ends in error", 1}};
+    namespace fs = std::filesystem;
+    const fs::path example = fs::path(VARDEL_SOURCE_DIR) / "examples" / "cfz";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lowered);
+        runhelp::Sandbox box;
+        for (const auto& e : fs::directory_iterator(example)) fs::copy_file(e.path(), box.work / e.path().filename());
+        box.project("cfzc.vdl", {"%nowindow", "%job  Chebyshev background", "%mixture cfzc", "%init", "%data",
+                                 "patt cfz.xy", "jump", "filetype 1", "reco 1", "rang 5 150 0.02", "cheb",
+                                 "wave 1.540593 1.544427 0.5", "phas corundum.pha", "phas fluorite.pha",
+                                 "phas zincite.pha", "para corundum.par", "para fluorite.par", "para zincite.par",
+                                 "%prelim", "%rietveld", "%end"});
+        g_lowered = c.lowered;
+        const runhelp::Outcome o = box.fork(
+            [] {
+                ::close(0); // nothing may wait for a person
+                steptable = Steptable{dataroutine, prelimroutine, loweredrietveld};
+                mainprog({"vardel", "cfzc"});
+            },
+            box.home);
+        EXPECT_EQ(o.exitcode, c.exitcode) << o.out;
+        const auto lst = box.listing("cfzc.out");
+        ASSERT_FALSE(lst.empty());
+        EXPECT_EQ(lst.back(), c.lastline);
+        int reports = 0, errors = 0;
+        for (const auto& l : lst) {
+            reports += l.find("Rietveld module: Error in subroutine chebev") != std::string::npos;
+            errors += l.find("ERROR") != std::string::npos;
+        }
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_EQ(errors, c.reports);
+    }
 }
 
 TEST(Chebcoef, AgreesWithNumpyChebinterpolate)
