@@ -537,6 +537,48 @@ TEST(Pofactors, HexagonalOperatorThroughTheCompactRotation)
     EXPECT_NEAR(s1(1, 1, 1), (std::pow(G, -3.0) + p120) / 2, 1e-12);
 }
 
+TEST(Pofactors, TheFunctionIsNormalisedOverTheHemisphere)
+{
+    // One reflection (h 0 l) of a cubic cell at each whole degree 0..90 from
+    // the plane (0 0 1); Simpson's rule over the factors gives the integral
+    // of P(alpha) sin(alpha) from 0 to pi/2, which is 1 for every G.
+    std::vector<std::array<int, 3>> refl;
+    for (int d = 0; d <= 90; ++d) {
+        const double a = d * std::numbers::pi / 180;
+        std::array<int, 3> best{1, 0, 0};
+        double err = 1e9;
+        for (int l = 0; l <= 200 && err > 0.2; ++l) {
+            const int h = d == 90 ? 1 : int(std::lround(l * std::tan(a)));
+            if (h == 0 && l == 0) continue;
+            const double e = std::fabs(std::atan2(double(h), double(l)) * 180 / std::numbers::pi - d);
+            if (e < err) {
+                err = e;
+                best = {h, 0, l};
+            }
+        }
+        ASSERT_LT(err, 0.2) << d;
+        refl.push_back(best);
+    }
+    const int n = int(refl.size());
+    Array3<int> ih;
+    Array3<double> s1;
+    ih.allocate(n, 4, 1);
+    s1.allocate(n, 19, 1);
+    for (int i = 1; i <= n; ++i)
+        for (int c = 1; c <= 3; ++c) ih(i, c, 1) = refl[std::size_t(i - 1)][std::size_t(c - 1)];
+    pophase(refl, kCubic);
+    for (double G : {0.3, 0.4, 0.6, 0.8, 1.0, 1.25, 1.6, 2.0, 2.5, 3.0}) {
+        phasesets.po[1][1] = G;
+        pofactors(1, ih, s1);
+        double sum = 0;
+        for (int d = 0; d <= 90; ++d) {
+            const double w = d == 0 || d == 90 ? 1.0 : d % 2 ? 4.0 : 2.0;
+            sum += w * s1(d + 1, 1, 1) * std::sin(d * std::numbers::pi / 180);
+        }
+        EXPECT_NEAR(sum * (std::numbers::pi / 180) / 3, 1.0, 1e-4) << G;
+    }
+}
+
 TEST(Mdfit, RecoversTheCoefficient)
 {
     auto table = [](double G) {
@@ -776,6 +818,41 @@ TEST(Bkgmodel, ModelsFollowTheBackgroundOfAPeakPattern)
     }
 }
 
+TEST(Bkgmodel, TwentyDegreeSegmentsDecideTheDegreeSearch)
+{
+    // A target 100 counts above its floor over the first 40 degrees and at
+    // the floor after them. Over 50 degrees the remainder of 10 is not a
+    // segment: two segments of about the same mean, an even background, 3
+    // trials of 4 to 6 coefficients. Over 51 degrees the flat third segment
+    // makes it uneven: 6 trials of 4 to 9 coefficients.
+    struct Case {
+        double range;
+        bool step;
+        int trials;
+    };
+    const Case cases[] = {{50.0, true, 3}, {51.0, true, 6}, {51.0, false, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        const int n = int(std::lround(c.range / 0.05)) + 1;
+        grid(n, 10.0, 0.05);
+        for (int i = 1; i <= n; ++i)
+            bkgtarget[std::size_t(i)] = 20.0 + (c.step && patarrays.tth[i] < 50.0 ? 100.0 : 90.0 * !c.step);
+        datasettings.stdphase = -1;
+        bkgmode = Bkgmode{};
+        bkgmode.code = bkgcode::polynomial;
+        bkgmode.reftth = 40.0;
+        bkgfit.rtrial = {};
+        Listing lst;
+        bkgbranches(20.0, patarrays.tthmin, patarrays.tthmax);
+        int trials = 0;
+        for (double r : bkgfit.rtrial) trials += r != 0.0;
+        EXPECT_EQ(trials, c.trials);
+        EXPECT_GE(bkgmode.polydegree, 4);
+        EXPECT_LE(bkgmode.polydegree, c.trials + 3);
+    }
+    bkgfit.rtrial = {};
+}
+
 TEST(Bkgmodel, InterpolationPointsAndUserPoints)
 {
     peakpattern(bkgcode::points);
@@ -861,6 +938,80 @@ TEST(Bkgmodel, DefaultPointsStopAtTheCapacity)
     bkgdefpts(n, bkgwpts.tth, bkgwpts.counts, 0.1);
     EXPECT_EQ(n, 1000);
     reftable.rows = 0;
+}
+
+namespace {
+
+// A fourth-degree background (positive over 10..90 degrees).
+double quarticbkg(double t)
+{
+    const double u = (t - 50.0) / 40.0;
+    return 200.0 + 40.0 * u - 30.0 * u * u + 10.0 * u * u * u + 20.0 * u * u * u * u;
+}
+
+// The Rietveld step's arrays of one phase whose reflections are the peaks
+// of kPeaks (window scale 1.0, v = 0.2 degrees).
+struct OnePhase {
+    Array3<int> ihkl;
+    Array3<double> phkl, setfc, setfc1, fobs;
+    OnePhase()
+    {
+        const int n = int(std::size(kPeaks));
+        ihkl.allocate(n, 4, 1);
+        phkl.allocate(n, 5, 1);
+        setfc.allocate(n, 7, 1);
+        setfc1.allocate(n, 19, 1);
+        fobs.allocate(n, 5, 1);
+        nphasework = NPhaseWork{};
+        nphasework.nphase = 1;
+        nphasework.maxrefl = n;
+        nphasework.nrefl[1] = n;
+        for (int i = 1; i <= n; ++i) {
+            ihkl(i, 1, 1) = i;
+            ihkl(i, 4, 1) = 2;
+            phkl(i, 5, 1) = 3.0;
+            setfc(i, 2, 1) = kPeaks[i - 1];
+            setfc(i, 7, 1) = 1.0;
+            setfc1(i, 1, 1) = 1.0;
+        }
+        phasesets.phrecord[1][phrec::w] = 0.04;
+    }
+};
+
+} // namespace
+
+TEST(Bkgrebuild, ModelsFollowAFourthDegreeBackgroundUnderOnePhase)
+{
+    // Noise-free Gaussian peaks (FWHM 0.2 degrees) at the phase's
+    // reflections over a known background: away from the reflections by
+    // more than 5 FWHM the modelled background is within 5 % of the truth.
+    for (int model : {bkgcode::polynomial, bkgcode::chebyshev}) {
+        SCOPED_TRACE(model);
+        peakpattern(model);
+        for (int i = 1; i <= 4001; ++i) {
+            const double t = patarrays.tth[i];
+            double y = quarticbkg(t);
+            for (double p : kPeaks) y += 2000.0 * std::exp(-4 * std::log(2.0) * std::pow((t - p) / 0.2, 2));
+            patarrays.y[i] = y;
+        }
+        OnePhase ph;
+        bkgfloor = 1.0;
+        Listing lst;
+        bkgrietveld(ph.ihkl, ph.setfc, ph.setfc1, ph.fobs, ph.phkl);
+        EXPECT_EQ(reftable.rows, int(std::size(kPeaks)));
+        EXPECT_EQ(bkgmode.code, model);
+        int checked = 0;
+        for (int i = 1; i <= patarrays.npts; ++i) {
+            const double t = patarrays.tth[i];
+            bool far = true;
+            for (double p : kPeaks) far = far && std::fabs(t - p) > 1.0;
+            if (!far) continue;
+            ++checked;
+            ASSERT_NEAR(patarrays.bkg[i], quarticbkg(t), 0.05 * quarticbkg(t)) << t;
+        }
+        EXPECT_GT(checked, 2900);
+    }
+    nphasework = NPhaseWork{};
 }
 
 TEST(Bkgrebuild, EstimateAndRietveldRebuild)
