@@ -151,7 +151,6 @@ int bkgstep(int, int nterms)
 
 void bkgcycle(int cycle, int maxcycle, int& nterms)
 {
-    if (cycle == 1) bkgfit.singular = 0;
     // interpolation points alone: the background is fixed, nothing to fit
     if (bkgmode.code == bkgcode::points) {
         nterms = 0;

@@ -345,6 +345,7 @@ void bkginterp(int count, const std::array<double, kMaxWorkPoints + 1>& tth,
 void bkgbranches(double best, double tmin, double tmax)
 {
     const int npts = patarrays.npts;
+    bkgfit.singular = 0; // the whole term search is one fit: one report at most
     if (bkgmode.code == bkgcode::points) {
         bkgfloor = best;
         bkgmode.polydegree = 0;

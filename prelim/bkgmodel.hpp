@@ -46,7 +46,9 @@ struct Bkgfit {
     std::array<double, 11> rtrial{};
     int bestn = 0;
     std::array<double, kMaxBkgCoef + 1> bestcoef{};
-    int singular = 0; // 1 once a singular matrix was reported in this fit
+    int singular = 0; // 1 once a singular matrix was reported in this fit;
+                      // cleared where a fit starts (a whole term search
+                      // of bkgmodel and bkgrietveld is one fit)
 };
 inline Bkgfit bkgfit;
 

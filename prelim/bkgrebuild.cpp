@@ -45,6 +45,7 @@ void bkgestimate()
     calcweights();
     bkgweights();
     KSTOP = 0;
+    bkgfit.singular = 0;
     for (int k = 1; k <= 10; ++k) {
         bkgcycle(k, 10, n);
         if (n == 0 || KSTOP > 0) break;

@@ -110,6 +110,7 @@ void grid(int n, double tmin, double st)
 int fit(int n)
 {
     KSTOP = 0;
+    bkgfit.singular = 0;
     int nn = n, k = 1;
     for (; k <= 10; ++k) {
         bkgcycle(k, 10, nn);
@@ -1010,6 +1011,37 @@ TEST(Bkgrebuild, ModelsFollowAFourthDegreeBackgroundUnderOnePhase)
             ASSERT_NEAR(patarrays.bkg[i], quarticbkg(t), 0.05 * quarticbkg(t)) << t;
         }
         EXPECT_GT(checked, 2900);
+    }
+    nphasework = NPhaseWork{};
+}
+
+TEST(Bkgrebuild, NetCountsThatAreZeroOverLongStretches)
+{
+    // Model 4 after the fixed background was taken away: the counts are 0
+    // wherever the fixed background exceeded them, here everywhere but at
+    // the peaks. Neither re-estimate nor rebuild may put NaN into the
+    // coefficients or the background, and they warn at most once.
+    enum Routine { rebuild, estimate };
+    for (Routine r : {rebuild, estimate}) {
+        SCOPED_TRACE(r == rebuild ? "bkgrietveld" : "bkgestimate");
+        peakpattern(bkgcode::polypoints);
+        for (int i = 1; i <= 4001; ++i) {
+            patarrays.y[i] = std::max(0.0, patarrays.y[i] - truebkg(patarrays.tth[i]) - 50.0);
+            bkgtarget[std::size_t(i)] = patarrays.y[i];
+        }
+        bkgmode.reftth = 40.0;
+        bkgmode.polydegree = 4;
+        bkgmode.nbkgterms = 4;
+        bkgfloor = 1.0;
+        OnePhase ph;
+        Listing lst;
+        if (r == rebuild) bkgrietveld(ph.ihkl, ph.setfc, ph.setfc1, ph.fobs, ph.phkl);
+        else bkgestimate();
+        const std::string out = lst.text();
+        EXPECT_LE(count(out, "WARNING"), 1) << out;
+        EXPECT_EQ(bkgmode.code, r == rebuild ? bkgcode::polynomial : bkgcode::polypoints);
+        for (int j = 1; j <= 36; ++j) ASSERT_TRUE(std::isfinite(globpars[std::size_t(j)])) << j;
+        for (int i = 1; i <= 4001; ++i) ASSERT_TRUE(std::isfinite(patarrays.bkg[i])) << i;
     }
     nphasework = NPhaseWork{};
 }
