@@ -413,6 +413,48 @@ TEST(Bkgfit, CycleEdgeCases)
     EXPECT_DOUBLE_EQ(globpars[1], 40.0);
 }
 
+TEST(Bkgfit, EsdIsMinusOneWhereTheInverseDiagonalIsNotPositive)
+{
+    // Six points at one 2-theta: the two polynomial terms have proportional
+    // derivatives, the scaled normal matrix is singular within rounding and
+    // its inverse has non-positive diagonal elements. Their e.s.d.s are
+    // -1.0, never the square root of a negative number.
+    for (double tt : {20.37, 21.48, 23.7}) {
+        SCOPED_TRACE(tt);
+        grid(6, 10.0, 1.0);
+        patarrays.tthmax = 90.0;
+        for (int i = 1; i <= 6; ++i) {
+            patarrays.tth[i] = patarrays.tthcorr[i] = tt;
+            bkgtarget[std::size_t(i)] = 50.0 + i;
+            patarrays.w[i] = 1.0 / 50.0;
+        }
+        bkgmode.code = bkgcode::polynomial;
+        bkgmode.reftth = 20.0;
+        bkgmode.polydegree = 2;
+        globpars[1] = 40.0;
+        calcbkg(1);
+        bkgrfac();
+        ASSERT_EQ(bkgstep(1, 2), 0);
+        int minusone = 0;
+        for (int j = 1; j <= 2; ++j) {
+            const double e = phpars.esd(j, 0);
+            EXPECT_TRUE(e == -1.0 || e > 0.0) << j << " " << e;
+            minusone += e == -1.0;
+        }
+        EXPECT_GE(minusone, 1);
+    }
+}
+
+TEST(Bkgfit, WeightsAreTheInverseTargetWhereItIsPositive)
+{
+    const double targets[] = {-3.0, 0.0, 1e-6, 0.0005, 2.0, 400.0};
+    const double weights[] = {0.0, 0.0, 1e6, 2000.0, 0.5, 0.0025};
+    grid(6, 10.0, 1.0);
+    for (int i = 1; i <= 6; ++i) bkgtarget[std::size_t(i)] = targets[i - 1];
+    bkgweights();
+    for (int i = 1; i <= 6; ++i) EXPECT_DOUBLE_EQ(patarrays.w[i], weights[i - 1]) << targets[i - 1];
+}
+
 TEST(Bkgfit, ZeroWeightsAndZeroTargetsEndWithFiniteCoefficients)
 {
     grid(200, 10.0, 0.5);
@@ -887,6 +929,43 @@ TEST(Bkgmodel, InterpolationPointsAndUserPoints)
     EXPECT_DOUBLE_EQ(bkgpoints.tth[1], cmin + 5);
     EXPECT_DOUBLE_EQ(bkgpoints.tth[3], cmax);
     globpars[globslot::zero] = 0.0;
+}
+
+TEST(Bkgmodel, MoreThanAThousandUserPointsInsideTheRangeEndTheRun)
+{
+    // The user may hold up to 5000 points; the working set holds 1000.
+    // Points outside the range do not count.
+    struct Case {
+        int inside, outside;
+        int exitcode;
+        std::vector<std::string> listing;
+    };
+    const Case cases[] = {
+        {1000, 400, 0, {"kept 1000"}},
+        {1001, 0, 1, {" OVERFLOW in bkgmodel", "", "", " Vardel ends in error"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inside);
+        runhelp::Sandbox box;
+        const runhelp::Outcome o = box.fork(
+            [&] {
+                recio::openunit(6, "pts.lst", recio::Status::unknown, recio::Form::formatted);
+                peakpattern(bkgcode::polynomial);
+                int n = 0;
+                for (int j = 1; j <= c.inside; ++j) bkgpoints.tth[std::size_t(++n)] = 10.0 + 0.075 * j;
+                for (int j = 1; j <= c.outside; ++j) bkgpoints.tth[std::size_t(++n)] = 90.5 + 0.01 * j;
+                for (int j = 1; j <= n; ++j) bkgpoints.counts[std::size_t(j)] = truebkg(bkgpoints.tth[std::size_t(j)]);
+                bkgpoints.count = n;
+                int status = 0;
+                bkgmodel(1, status);
+                recio::closeunit(6);
+                std::ofstream("pts.lst") << "kept " << bkgpoints.count << "\n";
+                _exit(0);
+            },
+            box.home);
+        EXPECT_EQ(o.exitcode, c.exitcode);
+        EXPECT_EQ(box.listing("pts.lst"), c.listing);
+    }
 }
 
 TEST(Bkgmodel, StandardPhaseSetsTheTrialRange)
