@@ -32,6 +32,7 @@
 #include "prelim/preforient.hpp"
 #include "prelim/prelimstore.hpp"
 #include "rietveld/params.hpp"
+#include "rietveld/phtables.hpp"
 #include "rietveld/reftable.hpp"
 #include "rietveld/results.hpp"
 #include "rietveld/workstore.hpp"
@@ -733,6 +734,61 @@ TEST(Polisting, CandidatesAndListing)
         EXPECT_NE(out.find("Preferred Orientation section"), std::string::npos);
     }
     phasesets.poplane[1] = {};
+}
+
+TEST(Polisting, SectionWithItsTableFrame)
+{
+    // (2 0 0) and (4 0 0), observed twice and 1.8 times as strong as
+    // calculated: one candidate, its nine-bin table printed above print
+    // level 10, then the frame and the candidate line.
+    pophase({}, kCubic);
+    phasesets.poplane[1] = {};
+    phasesets.npoplanes[1] = 0;
+    porows({{2, 0, 0}, {4, 0, 0}});
+    reftable(1, 9) = 100.0;
+    reftable(2, 9) = 90.0;
+    // the phase's own symmetry, which the search selects: the identity
+    phsymm.ph[1] = PhSymm::Slot{};
+    phsymm.ph[1].nops = 1;
+    for (int r = 0; r < 3; ++r) phsymm.ph[1].packedrot[0][r][0] = r + 1;
+    const int savedprint = printlevel;
+    printlevel = 11;
+    Listing lst;
+    polisting(1);
+    printlevel = savedprint;
+    ASSERT_EQ(pocands.count, 1);
+    EXPECT_LT(pocands.g[1], 1.0); // stronger along the plane normal
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(lst.text());
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+    }
+    char gtext[16];
+    std::snprintf(gtext, sizeof gtext, "%9.4f", pocands.g[1]);
+    std::string ratios = "  2  0  0    1.900", weights = "        4";
+    for (int b = 2; b <= 9; ++b) {
+        ratios += "    1.000";
+        weights += "        0";
+    }
+    const std::vector<std::string> expected = {
+        "",
+        "",
+        "1" + std::string(78, '+'),
+        "",
+        "",
+        std::string(19, ' ') + "***   Preferred Orientation section   ***",
+        "",
+        " " + ratios,
+        " " + std::string(9, ' ') + weights,
+        std::string(33, ' ') + "Phase #    1",
+        "",
+        std::string(27, ' ') + " |--------------|-------|",
+        std::string(27, ' ') + " |     Plane    |   G   |",
+        std::string(27, ' ') + " |--------------|-------|",
+        "",
+        std::string(26, ' ') + " 1)   2   0   0" + gtext,
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 TEST(Opprocedure, WindowClosedChangesNothing)
