@@ -1,6 +1,7 @@
 // Snapshot and comparison of the user's corrections (see usercorrect.hpp).
 #include "rietveld/usercorrect.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "engine/shiftcheck.hpp"
 #include "gui/gwin.hpp"
 #include "prelim/background.hpp"
+#include "prelim/bkgmodel.hpp"
 #include "prelim/bkgrebuild.hpp"
 #include "prelim/pofactors.hpp"
 #include "rietveld/brindley.hpp"
@@ -138,6 +140,10 @@ void usercorrect(int& changed, Array3<double>& setfc, Array3<int>& ihkl, Array3<
     if (steprun.prelim == 1 || steprun.rietveld == 1) {
         if (bkgmode.code == corrsnap.bkgmode && bkgmode.nbkgterms != corrsnap.bkgfit) {
             if (corrsnap.bkgfit == 0) globpars[1] = 0;
+            // the re-estimate starts from the series as refined so far
+            if (corrsnap.bkgdeg > 0 && bkgmode.code == bkgcode::chebyshev)
+                for (int j = 1; j <= std::min(corrsnap.bkgdeg, kMaxBkgCoef); ++j)
+                    bkgcheb[std::size_t(j - 1)] = globpars[std::size_t(j)];
             bkgestimate();
             changed = 1;
         } else if (bkgmode.code != corrsnap.bkgmode) {

@@ -335,13 +335,19 @@ TEST(UserCorrect, BackgroundChangedAtThePrompt)
         bkgmode.code = c.oldcode;
         bkgmode.nbkgterms = c.oldfit;
         bkgmode.reftth = 50.0;
+        globpars[1] = 77.0;
         if (c.oldcode == bkgcode::chebyshev) {
             bkgmode.chebdegree = c.oldfit;
             bkgmode.polydegree = 0;
+            // the refined series is the current one; the expansion store
+            // holds nothing yet, as after the step loaded the lists
             chebcoef(-1.0, 1.0, bkgcheb, kMaxBkgCoef);
+            for (int j = 1; j <= c.oldfit; ++j) globpars[std::size_t(j)] = bkgcheb[std::size_t(j - 1)];
+            bkgcheb = {};
         } else {
             bkgmode.polydegree = c.oldfit;
         }
+        const auto before = globpars;
         if (c.oldcode == bkgcode::points) {
             // the fixed background has been taken from the counts
             for (int i = 1; i <= 4001; ++i) {
@@ -350,7 +356,6 @@ TEST(UserCorrect, BackgroundChangedAtThePrompt)
                 patarrays.y[i] = 0.0;
             }
         }
-        globpars[1] = 77.0;
         steprun.prelim = c.prelim;
         steprun.rietveld = c.rietveld;
         corrsnapshot();
@@ -365,8 +370,13 @@ TEST(UserCorrect, BackgroundChangedAtThePrompt)
         EXPECT_EQ(bkgmode.code, c.newcode);
         for (int j = 1; j <= 36; ++j) ASSERT_TRUE(std::isfinite(globpars[std::size_t(j)])) << j;
         if (c.what == nothing) {
-            EXPECT_EQ(globpars[1], 77.0);
+            EXPECT_EQ(globpars, before);
             continue;
+        }
+        if (c.what == refitted && c.oldcode == bkgcode::chebyshev) {
+            // the re-estimate starts from the series as it was refined
+            for (int j = 1; j <= c.oldfit; ++j)
+                EXPECT_EQ(bkgcheb[std::size_t(j - 1)], before[std::size_t(j)]) << j;
         }
         if (c.what == rebuilt && c.newcode == bkgcode::chebyshev) {
             EXPECT_EQ(bkgmode.chebdegree % 2, 0);
