@@ -7,6 +7,7 @@
 #include "datain/pattern.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/lsstate.hpp"
+#include "plot/patplot.hpp"
 #include "prelim/bkgmodel.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/plotdata.hpp"
@@ -51,7 +52,17 @@ void bkgestimate()
         if (n == 0 || KSTOP > 0) break;
     }
     calcbkg(0);
-    for (int i = 1; i <= std::min(patarrays.npts, kMaxPatPoints); ++i) obspattern.at(i, 8) = patarrays.bkg[std::size_t(i)];
+    // the background column of the plotted pattern and the plot's two
+    // background curves (the drawn one with the fixed background on top)
+    const bool fixed = bkgmode.code == bkgcode::points || bkgmode.code == bkgcode::polypoints;
+    for (int i = 1; i <= std::min(patarrays.npts, kMaxPatPoints); ++i) {
+        const double b = patarrays.bkg[std::size_t(i)];
+        obspattern.at(i, 8) = b;
+        if (i <= kPlotPoints) {
+            plotbkg.col[1][std::size_t(i)] = b + (fixed ? patarrays.fixbkg[std::size_t(i)] : 0.0);
+            plotbkg.col[2][std::size_t(i)] = b;
+        }
+    }
 }
 
 void bkgrietveld(Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1, Array3<double>& fobs,

@@ -24,6 +24,7 @@
 #include "engine/calcpat.hpp"
 #include "engine/lsstate.hpp"
 #include "platform/recio.hpp"
+#include "plot/patplot.hpp"
 #include "prelim/bkgmodel.hpp"
 #include "prelim/bkgrebuild.hpp"
 #include "prelim/chebyshev.hpp"
@@ -1170,8 +1171,17 @@ TEST(Bkgrebuild, NetCountsThatAreZeroOverLongStretches)
         bkgfloor = 1.0;
         OnePhase ph;
         Listing lst;
+        for (int i = 1; i <= 4001; ++i) patarrays.fixbkg[i] = 7.0;
+        plotbkg = Plotbkg{};
         if (r == rebuild) bkgrietveld(ph.ihkl, ph.setfc, ph.setfc1, ph.fobs, ph.phkl);
         else bkgestimate();
+        // the plot's background curves show the new background, the drawn
+        // one with the fixed background of model 4 on top
+        const bool fixed = bkgmode.code == bkgcode::polypoints;
+        for (int i = 1; i <= 4001; i += 40) {
+            ASSERT_EQ(plotbkg.col[2][std::size_t(i)], patarrays.bkg[i]) << i;
+            ASSERT_EQ(plotbkg.col[1][std::size_t(i)], patarrays.bkg[i] + (fixed ? 7.0 : 0.0)) << i;
+        }
         const std::string out = lst.text();
         EXPECT_LE(count(out, "WARNING"), 1) << out;
         EXPECT_EQ(bkgmode.code, r == rebuild ? bkgcode::polynomial : bkgcode::polypoints);
