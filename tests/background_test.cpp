@@ -1051,18 +1051,27 @@ TEST(Bkgmodel, StandardPhaseSetsTheTrialRange)
 
 TEST(Bkgmodel, NoPositiveCountsKeepsTheStartValueWithAWarning)
 {
-    peakpattern(bkgcode::polynomial);
-    for (int i = 1; i <= 4001; ++i) prelimcopy.counts[std::size_t(i)] = i % 2 ? 0.0 : 0.001;
-    bkgmode.reftth = 33.0;
-    int status = 0;
-    Listing lst;
-    bkgmodel(0, status);
-    const std::string out = lst.text();
-    EXPECT_EQ(count(out, "No positive counts"), 1) << out;
-    EXPECT_DOUBLE_EQ(bkgfloor, 999999.9);
-    EXPECT_DOUBLE_EQ(bkgmode.reftth, 33.0);
-    for (int j = 1; j <= 36; ++j) EXPECT_TRUE(std::isfinite(globpars[std::size_t(j)]));
-    for (int i = 1; i <= 4001; ++i) ASSERT_TRUE(std::isfinite(patarrays.bkg[i]));
+    for (int model : {bkgcode::polynomial, bkgcode::points, bkgcode::chebyshev}) {
+        SCOPED_TRACE(model);
+        peakpattern(model);
+        for (int i = 1; i <= 4001; ++i) prelimcopy.counts[std::size_t(i)] = i % 2 ? 0.0 : 0.001;
+        bkgmode.reftth = 33.0;
+        bkgfloor = 5.0;
+        int status = 0;
+        Listing lst;
+        bkgmodel(0, status);
+        const std::string out = lst.text();
+        EXPECT_EQ(count(out, "No positive counts"), 1) << out;
+        if (model != bkgcode::chebyshev) {
+            EXPECT_DOUBLE_EQ(bkgfloor, 999999.9);
+        }
+        // (subbkg of the interpolation-point model sets its own reference)
+        if (model != bkgcode::points) {
+            EXPECT_DOUBLE_EQ(bkgmode.reftth, 33.0);
+        }
+        for (int j = 1; j <= 36; ++j) EXPECT_TRUE(std::isfinite(globpars[std::size_t(j)]));
+        for (int i = 1; i <= 4001; ++i) ASSERT_TRUE(std::isfinite(patarrays.bkg[i]));
+    }
 }
 
 TEST(Bkgmodel, DefaultPointsStopAtTheCapacity)
