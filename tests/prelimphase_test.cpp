@@ -7,6 +7,7 @@
 #include "datahelp.hpp"
 #include "phasehelp.hpp"
 
+#include <cmath>
 #include <vector>
 
 #include "control/cmdfile.hpp"
@@ -170,4 +171,43 @@ TEST_F(Phasechains, SinglePeakStepAfterARestartRequestTakesOnlyStoredAmplitudes)
         EXPECT_EQ(reftable.rows, n);
     }
     runflags.restart = 0;
+}
+
+TEST_F(Phasechains, OrientationFactorsOfAPhaseWithAPlane)
+{
+    // Quartz with the plane 0 0 1 at G = 0.8: every image of a 0 0 l
+    // reflection is parallel or antiparallel to the plane normal (G^-3),
+    // every image of an h k 0 reflection perpendicular to it (G^1.5).
+    // Without planes the factor column stays 1.
+    struct Case {
+        int planes;
+        double G;
+    };
+    for (const Case c : {Case{0, 1.0}, Case{1, 0.8}}) {
+        SCOPED_TRACE(c.planes);
+        phasesets.npoplanes[1] = c.planes;
+        phasesets.poplane[1] = {};
+        phasesets.poplane[1][1] = {0, 0, 0, double(c.planes)};
+        phasesets.po[1] = {0, c.G, 1.0, 1.0, 0, 0};
+        fill(1, 1, 7.0);
+        phasechain(1, ihkl, phkl, setfc, setfc1, 5.0);
+        int axial = 0, basal = 0;
+        for (int j = 1; j <= n; ++j) {
+            const bool onl = ihkl(j, 1, 1) == 0 && ihkl(j, 2, 1) == 0;
+            const bool inplane = ihkl(j, 3, 1) == 0;
+            double want = 1.0;
+            if (c.planes > 0 && onl) want = std::pow(c.G, -3.0);
+            else if (c.planes > 0 && inplane) want = std::pow(c.G, 1.5);
+            else if (c.planes > 0) continue;
+            axial += onl;
+            basal += inplane;
+            EXPECT_NEAR(setfc1(j, 1, 1), want, 1e-12)
+                << ihkl(j, 1, 1) << " " << ihkl(j, 2, 1) << " " << ihkl(j, 3, 1);
+        }
+        EXPECT_GT(axial, 0);
+        EXPECT_GT(basal, 0);
+    }
+    phasesets.npoplanes[1] = 0;
+    phasesets.poplane[1] = {};
+    phasesets.po[1] = {0, 1.0, 1.0, 1.0, 0, 0};
 }
