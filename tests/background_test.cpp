@@ -353,6 +353,34 @@ TEST(Bkgfit, RecoversExactPolynomialAndChebyshevTargets)
         EXPECT_NEAR(globpars[std::size_t(j + 1)], truec[std::size_t(j)], 1e-6 * std::fabs(truec[std::size_t(j)])) << j;
 }
 
+TEST(Bkgfit, ChebyshevDerivativesUseTheVariableOfTheBackground)
+{
+    // With a zero shift the series runs over the working limits less twice
+    // the zero, as calcbkg evaluates it: a target that is such a series is
+    // recovered in a few cycles, the first of which already lands on it.
+    grid(500, 10.0, 0.14);
+    const double zero = 0.3;
+    globpars[globslot::zero] = zero;
+    bkgmode.code = bkgcode::chebyshev;
+    bkgmode.chebdegree = 12;
+    const double lo = 10.0 - 2 * zero, hi = patarrays.tthmax - 2 * zero;
+    std::vector<double> truec{600, -40, 25, -12, 8, 5, -3, 2, 1.5, -1, 0.6, 0.4};
+    for (int i = 1; i <= 500; ++i) {
+        const double y = 2.0 * (patarrays.tth[i] - 2 * zero - lo) / (hi - lo) - 1.0;
+        int st = 0;
+        bkgtarget[std::size_t(i)] = chebev(-1, 1, truec, 12, std::clamp(y, -1.0, 1.0), st);
+    }
+    bkgweights();
+    globpars[1] = 500;
+    dampfac.bkg = 1.0;
+    int n = 12;
+    KSTOP = 0;
+    bkgcycle(1, 10, n);
+    for (int j = 0; j < 12; ++j)
+        EXPECT_NEAR(globpars[std::size_t(j + 1)], truec[std::size_t(j)], 1e-6 * std::fabs(truec[std::size_t(j)])) << j;
+    globpars[globslot::zero] = 0.0;
+}
+
 TEST(Bkgfit, NoisyTargetReachesTheWeightedLeastSquaresSolution)
 {
     const auto f = fixture();
