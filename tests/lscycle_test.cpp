@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -300,18 +301,67 @@ TEST(LsCycle, AcceptanceOfAChiSquareRise)
     }
 }
 
-// A zero diagonal is a singular system: message, dump, exit status 1.
+// A zero diagonal is a singular system: the message, the dump of the
+// system (a "bmat" line per row with the right-hand side, an "amat" line
+// per element), the end line and exit status 1.
 TEST(LsCycleDeath, ZeroDiagonalEndsInError)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::filesystem::path lst =
+        std::filesystem::temp_directory_path() / "vardel_lscycle_singular.lst";
     EXPECT_EXIT(
         {
+            recio::openunit(6, lst.string(), recio::Status::unknown, recio::Form::formatted);
             Linear L = loadlinear();
             (void)L;
             for (int i = 1; i <= patarrays.npts; ++i) phprofile(i, 2) = 0;
             lscycle(5, 1, 1, 6);
         },
         ::testing::ExitedWithCode(1), "");
+    std::ifstream in(lst);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    std::filesystem::remove(lst);
+    // Scale 2 has no derivative: row and column 6 of the system are 0.
+    const int n = 6;
+    ASSERT_GE(lines.size(), std::size_t(n + n * n + 3));
+    const auto box = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.find("Singular least squares matrix") != std::string::npos; });
+    ASSERT_NE(box, lines.end());
+    std::vector<std::vector<double>> M(n + 1, std::vector<double>(n + 1, -1));
+    int bmat = 0, amat = 0;
+    for (auto it = box; it != lines.end(); ++it) {
+        std::istringstream row(*it);
+        std::string word;
+        row >> word;
+        if (word == "bmat") {
+            int i = 0;
+            double scaled = 0, rhs = 0;
+            ASSERT_TRUE(row >> i >> scaled >> rhs) << *it;
+            EXPECT_EQ(i, ++bmat);
+            EXPECT_EQ(amat, 0) << "the right-hand side comes first";
+            if (i == n) {
+                EXPECT_EQ(rhs, 0.0);
+            }
+        } else if (word == "amat") {
+            int i = 0, j = 0;
+            double scaled = 0, m = 0;
+            ASSERT_TRUE(row >> i >> j >> scaled >> m) << *it;
+            EXPECT_EQ((i - 1) * n + j, ++amat) << *it;
+            M[std::size_t(i)][std::size_t(j)] = m;
+        }
+    }
+    EXPECT_EQ(bmat, n);
+    EXPECT_EQ(amat, n * n);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+            EXPECT_EQ(M[std::size_t(i)][std::size_t(j)], M[std::size_t(j)][std::size_t(i)]);
+            if (i == n || j == n) {
+                EXPECT_EQ(M[std::size_t(i)][std::size_t(j)], 0.0);
+            }
+        }
+    EXPECT_GT(M[1][1], 0.0);
+    EXPECT_EQ(lines.back(), " Vardel ends in error");
 }
 
 // Correlation file: banner, bands of 14, diagonal 100, symmetric.
