@@ -29,7 +29,10 @@ using namespace runhelp;
 
 const fs::path kExample = fs::path(VARDEL_SOURCE_DIR) / "examples/cfz";
 const fs::path kFixture = fs::path(VARDEL_SOURCE_DIR) / "tests/fixtures/cfz";
+// The phase files of the run, phases 1 to 4: the example's three and the
+// orthohexagonal zincite of the fixtures.
 const char* const kFiles[] = {"corundum.pha", "fluorite.pha", "zincite.pha", "zincite_cmc21.pha"};
+const fs::path kDirs[] = {kExample, kExample, kExample, kFixture};
 constexpr double kMin = 20.0, kMax = 80.0, kStep = 0.02;
 
 struct Expected {
@@ -71,9 +74,9 @@ protected:
                                           "%init",     "%data",
                                           "patt flat.xy", "filetype 1", "reco 1", "rang 20 80 0.02",
                                           "wave 1.540593", "noan"};
-        for (const char* f : kFiles) {
-            fs::copy_file((fs::exists(kExample / f) ? kExample : kFixture) / f, box.work / f);
-            lines.push_back(std::string("phas ") + f);
+        for (int p = 0; p < 4; ++p) {
+            fs::copy_file(kDirs[p] / kFiles[p], box.work / kFiles[p]);
+            lines.push_back(std::string("phas ") + kFiles[p]);
         }
         for (int p = 1; p <= 4; ++p) {
             writefile(box.work / ("p" + std::to_string(p) + ".par"), "shape pvoigt\n");
