@@ -17,6 +17,7 @@
 #include "datain/pattern.hpp"
 #include "datain/reflgen.hpp"
 #include "engine/workarrays.hpp"
+#include "prelim/bkgmodel.hpp"
 #include "prelim/phasechain.hpp"
 #include "prelim/singlepeak.hpp"
 #include "rietveld/loaders.hpp"
@@ -210,4 +211,63 @@ TEST_F(Phasechains, OrientationFactorsOfAPhaseWithAPlane)
     phasesets.npoplanes[1] = 0;
     phasesets.poplane[1] = {};
     phasesets.po[1] = {0, 1.0, 1.0, 1.0, 0, 0};
+}
+
+TEST_F(Phasechains, BackgroundModelOfAOnePhasePattern)
+{
+    // Quartz's reflections stored in list 6 as the data step leaves them;
+    // a noise-free pattern of Gaussian peaks (FWHM 0.1 degree) at them over
+    // a known fourth-degree background. Farther than 5 FWHM from every
+    // reflection the modelled background is within 5 % of the truth, for
+    // the polynomial and the Chebyshev model.
+    phasechain(1, ihkl, phkl, setfc, setfc1, 5.0);
+    nphasework.maxrefl = n; // the leading dimension stored with the list
+    putreflarr(ihkl, phkl, setfc, setfc1);
+    phasesets.phrecord[1][phrec::w] = 0.01;
+    auto truth = [](double t) {
+        const double u = (t - 45.0) / 35.0;
+        return 180.0 + 40.0 * u - 30.0 * u * u + 10.0 * u * u * u + 20.0 * u * u * u * u;
+    };
+    std::vector<double> peaks;
+    for (int j = 1; j <= n; ++j) peaks.push_back(setfc(j, 2, 1));
+    // 10 to 79 degrees: the last point lies clear of the reflections near 80
+    const int npts = 3451;
+    for (int model : {bkgcode::polynomial, bkgcode::chebyshev}) {
+        SCOPED_TRACE(model);
+        patarrays = PatArrays{};
+        patarrays.npts = npts;
+        patarrays.tthmin = 10.0;
+        patarrays.tthmax = 79.0;
+        patarrays.step = 0.02;
+        prelimcopy.npts = npts;
+        for (int i = 1; i <= npts; ++i) {
+            const double t = 10.0 + 0.02 * (i - 1);
+            double y = truth(t);
+            for (double p : peaks) y += 1000.0 * std::exp(-4 * std::log(2.0) * std::pow((t - p) / 0.1, 2));
+            prelimcopy.tth[std::size_t(i)] = t;
+            prelimcopy.counts[std::size_t(i)] = y;
+            prelimcopy.weight[std::size_t(i)] = 1.0;
+            patarrays.ptfactor[i] = 1.0;
+        }
+        for (int g = 1; g <= 39; ++g) globpars[std::size_t(g)] = 0.0;
+        bkgmode = Bkgmode{};
+        bkgmode.code = model;
+        bkgpoints.count = 0;
+        int status = 0;
+        bkgmodel(0, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(reftable.rows, n);
+        int checked = 0;
+        for (int i = 1; i <= npts; ++i) {
+            const double t = patarrays.tth[i];
+            bool far = true;
+            for (double p : peaks) far = far && std::fabs(t - p) > 0.5;
+            if (!far) continue;
+            ++checked;
+            ASSERT_NEAR(patarrays.bkg[i], truth(t), 0.05 * truth(t)) << t;
+        }
+        EXPECT_GT(checked, 1000);
+    }
+    bkgmode = Bkgmode{};
+    prelimcopy.npts = 0;
 }
