@@ -134,6 +134,16 @@ TEST(Reflfiles, EmptySumsGiveFiniteValuesAndAWarning)
     EXPECT_NE(lis.find("WARNING"), std::string::npos);
     EXPECT_NE(lis.find("R(F) of phase # 1 not"), std::string::npos) << lis;
     EXPECT_NE(lis.find("computed: the sum of Fc is zero"), std::string::npos) << lis;
+
+    // no calculated intensity: the intensity scales are 0, not a division
+    printlevel = 2;
+    phasefiles.name[1] = "quartz.pha";
+    run(1);
+    const std::string f81 = slurp("quartz.f81");
+    EXPECT_NE(f81.find("    1)  1  0  0   2.97621     100.000      40.000       0.000       0.000\n"),
+              std::string::npos)
+        << f81;
+    EXPECT_EQ(f81.find("nan"), std::string::npos);
 }
 
 // Only reflections whose line lies within the measured range (corrected
@@ -242,18 +252,26 @@ TEST(Reflfiles, NamesAndPrintLevels)
     for (const Case& c : cases) {
         Scratch s;
         printlevel = c.level;
-        threerefl(1, 0);
+        if (*c.name2) {
+            // phase 1 a copy of phase 2 but for its h; phase 2, processed
+            // last, leaves its values in the files
+            threerefl(2, 0);
+            nphasework.nrefl[1] = 3;
+            phasesets.po[1] = phasesets.po[2];
+            for (int i = 1; i <= 3; ++i) {
+                for (int k = 1; k <= 4; ++k) ihkl(i, k, 1) = ihkl(i, k, 2);
+                for (int k = 1; k <= 7; ++k) setfc(i, k, 1) = setfc(i, k, 2);
+                for (int k : {1, 10, 13, 14, 15}) setfc1(i, k, 1) = setfc1(i, k, 2);
+                for (int k = 1; k <= 4; ++k) fobs(i, k, 1) = fobs(i, k, 2);
+                ihkl(i, 1, 2) = 7;
+            }
+            phasefiles.name[2] = c.name2;
+        } else {
+            threerefl(1, 0);
+        }
         phasefiles.name[1] = c.name1;
         run(1);
-        if (*c.name2) {
-            // the second phase's values are the ones left in the files
-            phasefiles.name[2] = c.name2;
-            for (int i = 1; i <= 3; ++i) {
-                ihkl(i, 1, 1) = 7;
-                fobs(i, 1, 1) = 1.0;
-            }
-            run(1);
-        }
+        if (*c.name2) run(2);
         std::vector<std::string> found;
         for (const auto& e : fs::directory_iterator(s.dir))
             if (e.path().filename() != "listing.out") found.push_back(e.path().filename().string());
@@ -262,6 +280,7 @@ TEST(Reflfiles, NamesAndPrintLevels)
         EXPECT_EQ(reflwritten, c.files) << c.what;
         if (*c.name2) {
             EXPECT_NE(slurp("x.f80").find("    1)  7  0  0"), std::string::npos);
+            EXPECT_NE(slurp("x.f81").find("    3)  7  1  1"), std::string::npos);
         }
     }
 }
