@@ -194,3 +194,66 @@ TEST(FinalRun, FinalTableRepeatsTheLastCycleSummary)
     }
     EXPECT_EQ(lines[std::size_t(head + 5)], " " + std::string(59, '-'));
 }
+
+namespace {
+
+const fs::path kQc = fs::path(VARDEL_SOURCE_DIR) / "tests" / "data" / "datastep";
+
+// The R(F) words of the final table of a listing, phase by phase.
+std::vector<std::string> finalrf(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> rf;
+    const int head = runhelp::indexof(lines, "  Phase           %w      e.s.d(%w)          R(F) ");
+    if (head < 0) return rf;
+    for (std::size_t i = std::size_t(head) + 2; i < lines.size() && lines[i].rfind(" ---", 0) != 0; ++i) {
+        const auto words = wordsof(lines[i]);
+        if (!words.empty()) rf.push_back(words.back());
+    }
+    return rf;
+}
+
+} // namespace
+
+// Quartz and corundum refined at print level 2 ("prin"): the run writes the
+// reflection-list files of both phases and removes exactly those at its end;
+// a directory in the way of one file is a warning, and R(F) still comes.
+TEST(FinalRun, ReflectionListFilesOfARun)
+{
+    const std::vector<std::string> project = {
+        "%nowindow", "%job Quartz and corundum", "%mixture qc", "%init", "%data", "patt qc.dat", "rang 10 80 0.02",
+        "wave 1.5406", "filetype 2", "reco 10", "phas quartz.pha", "phas corundum.pha", "%prelim", "%rietveld",
+        "prin", "%end"};
+    struct Case {
+        const char* what;
+        bool dirinway;
+    };
+    const Case cases[] = {{"files written and removed", false}, {"a directory named quartz.f81", true}};
+    std::vector<std::string> rfplain;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runhelp::Sandbox box;
+        for (const char* f : {"quartz.pha", "corundum.pha", "qc.dat"}) fs::copy_file(kQc / f, box.work / f);
+        box.project("qc.vdl", project);
+        runhelp::writefile(box.work / "other.f80", "keep\n");
+        runhelp::writefile(box.work / "quartz.f80", "an older list\n"); // rewritten by the run, so removed
+        if (c.dirinway) fs::create_directory(box.work / "quartz.f81");
+        const runhelp::Outcome o = box.run({"qc"});
+        ASSERT_EQ(o.exitcode, 0) << o.out;
+        const auto lines = box.listing("qc.out");
+        EXPECT_EQ(lines.back(), "  Vardel ends ok");
+        EXPECT_EQ(runhelp::slurp(box.work / "other.f80"), "keep\n");
+        for (const char* f : {"quartz.f80", "quartz.f82", "corundum.f80", "corundum.f81", "corundum.f82"})
+            EXPECT_FALSE(fs::exists(box.work / f)) << f;
+        EXPECT_EQ(fs::is_directory(box.work / "quartz.f81"), c.dirinway);
+        std::string text;
+        for (const auto& l : lines) text += l + "\n";
+        EXPECT_EQ(text.find("file is quartz.f81") != std::string::npos, c.dirinway) << text;
+        const auto rf = finalrf(lines);
+        ASSERT_EQ(rf.size(), 2u);
+        if (!c.dirinway)
+            rfplain = rf;
+        else
+            EXPECT_EQ(rf, rfplain);
+        for (const auto& r : rf) EXPECT_NE(r, "100.00");
+    }
+}
