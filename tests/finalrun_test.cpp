@@ -1,12 +1,15 @@
-// The corundum + fluorite + zincite mixture of the bundled example: R(F) of
-// every phase on a noise-free pattern computed from the exact model, and
-// the final results of the unattended run against its last cycle summary.
+// Whole-run checks of the results: R(F) of every phase of the bundled
+// corundum + fluorite + zincite mixture on a noise-free pattern computed
+// from the exact model; the final results of the unattended run against its
+// last cycle summary; the reflection-list files of a quartz phase (golden)
+// and their removal at the end of a run.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -19,10 +22,12 @@
 #include "rietveld/params.hpp"
 #include "rietveld/phaseprof.hpp"
 #include "rietveld/reflfiles.hpp"
+#include "rietveld/phtables.hpp"
 #include "rietveld/rietstep.hpp"
 #include "rietveld/rietwords.hpp"
 #include "rietveld/workstore.hpp"
 #include "runhelp.hpp"
+#include "control/runctl.hpp"
 #include "store/lists.hpp"
 
 namespace {
@@ -255,5 +260,72 @@ TEST(FinalRun, ReflectionListFilesOfARun)
         else
             EXPECT_EQ(rf, rfplain);
         for (const auto& r : rf) EXPECT_NE(r, "100.00");
+    }
+}
+
+// The reflection-list files of quartz (the data-step fixture's phase file
+// and its 10 to 80 degree grid) for one and two wavelengths: the data step
+// of the program, then the partition of a pattern calculated from the
+// model with pseudo-Voigt profiles at print level 2.
+TEST(FinalRun, QuartzReflectionListsMatchTheGoldenFiles)
+{
+    const fs::path golden = fs::path(VARDEL_SOURCE_DIR) / "tests" / "golden";
+    struct Case {
+        const char* wave;
+        const char* suffix;
+    };
+    const Case cases[] = {{"wave 1.5406", "one"}, {"wave 1.5406 1.54439 0.5", "two"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        runhelp::Sandbox box;
+        for (const char* f : {"quartz.pha", "qc.dat"}) fs::copy_file(kQc / f, box.work / f);
+        box.project("qc.vdl", {"%nowindow", "%job quartz", "%mixture qc", "%init", "%data", "patt qc.dat",
+                               "rang 10 80 0.02", c.wave, "filetype 2", "reco 10", "phas quartz.pha", "%end"});
+        ASSERT_EQ(box.run({"qc"}).exitcode, 0);
+        bsfreset();
+        ASSERT_TRUE(recio::openunit(30, (box.work / "qc.bin").string(), recio::Status::old,
+                                    recio::Form::unformatted, recio::Access::direct, recio::kRecordBytes)
+                        .ok());
+        bsfstart(false);
+        rietload();
+        ASSERT_EQ(nphasework.nphase, 1);
+        ASSERT_GT(nphasework.nrefl[1], 10);
+        globpars[globslot::zero] = 0.0;
+        phasesets.profiletype[1] = profiletype::pseudovoigt;
+        phasesets.mixmin[1] = 0.0;
+        phasesets.mixmax[1] = 1.0;
+        auto& rec = phasesets.phrecord[1];
+        rec[phrec::asym] = 0.0;
+        rec[phrec::w] = 0.004;
+        rec[phrec::v] = -0.002;
+        rec[phrec::u] = 0.009;
+        rec[phrec::m0] = 0.5;
+        rec[phrec::m1] = 0.1;
+        rec[phrec::m2] = 0.0;
+        rec[phrec::scale] = 0.01;
+        profredo[1] = 1;
+        peakwindows(1, 3, -1, ihkl, phkl, setfc, setfc1);
+        int spare = 0;
+        calcpattern(derglob, ihkl, phkl, setfc, setfc1, spare);
+        for (int j = 1; j <= patarrays.npts; ++j) {
+            patarrays.bkg[j] = 20.0;
+            patarrays.y[j] = 20.0 + patarrays.yc[j];
+        }
+        const fs::path back = fs::current_path();
+        fs::current_path(box.work);
+        printlevel = 2;
+        reflwritten.clear();
+        phaseprofiles(1, ihkl, phkl, setfc, setfc1, fobs);
+        printlevel = 1;
+        fs::current_path(back);
+        reflwritten.clear();
+        recio::closeunit(30);
+        bsfreset();
+        for (const char* ext : {"f80", "f81", "f82"}) {
+            const fs::path made = box.work / (std::string("quartz.") + ext);
+            const fs::path kept = golden / (std::string("quartz_") + c.suffix + "." + ext);
+            if (std::getenv("VARDEL_UPDATE_GOLDEN")) fs::copy_file(made, kept, fs::copy_options::overwrite_existing);
+            EXPECT_EQ(runhelp::linesof(made), runhelp::linesof(kept)) << ext;
+        }
     }
 }
