@@ -198,6 +198,18 @@ TEST(FinalRun, FinalTableRepeatsTheLastCycleSummary)
         }
     }
     EXPECT_EQ(lines[std::size_t(head + 5)], " " + std::string(59, '-'));
+
+    // the listing is complete, in this order
+    int at = -1;
+    for (const char* part : {"      STARTING VALUES", "      R(F) alpha1/alpha2",
+                             "                     VARDEL FINAL RESULTS ", "  FINAL GLOBAL PARAMETERS ",
+                             "  FINAL PHASE PARAMETERS ", "  Vardel ends ok"}) {
+        int found = -1;
+        for (std::size_t i = std::size_t(at + 1); i < lines.size() && found < 0; ++i)
+            if (lines[i] == part) found = int(i);
+        EXPECT_GT(found, at) << part;
+        if (found > at) at = found;
+    }
 }
 
 namespace {
