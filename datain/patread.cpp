@@ -12,9 +12,9 @@
 #include "control/runctl.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
-#include "prelim/background.hpp"
 #include "dialogs/projopts.hpp"
 #include "platform/recio.hpp"
+#include "prelim/background.hpp"
 #include "rietveld/params.hpp"
 
 Patlowest patlowest;
@@ -134,7 +134,6 @@ void readpattern(const std::string& file, const std::string& format, int percoun
     }
     patlowest.count = 1e7;
     patlowest.tth = 0.0;
-    int lowest = 0;
     for (int i = 1; i <= npts; ++i) {
         obspattern.at(i, 1) /= 1e5;
         obspattern.at(i, 7) = obspattern.at(i, 7) / 1e5 - 2.0 * patzero;
@@ -142,15 +141,15 @@ void readpattern(const std::string& file, const std::string& format, int percoun
         if (obspattern.at(i, 2) < patlowest.count) {
             patlowest.count = obspattern.at(i, 2);
             patlowest.tth = obspattern.at(i, 1);
-            lowest = i;
         }
     }
-    // The background polynomial starts as the constant lowest count about
-    // that point; its variable is corrected 2-theta / reference - 1, so the
-    // reference is the point's corrected 2-theta (without it a run that
-    // goes from the data step straight to the Rietveld step divides by 0).
-    if (npts > 0) globpars[1] = patlowest.count;
-    if (lowest > 0) bkgmode.reftth = obspattern.at(lowest, 7);
+    if (npts > 0) {
+        // The polynomial background starts as the constant lowest count,
+        // with its reference angle there; without a reference angle the
+        // polynomial's variable 2-theta / reference - 1 has no value.
+        globpars[1] = patlowest.count;
+        bkgmode.reftth = patlowest.tth;
+    }
 
     // Absorption of the sample: the counts are divided by the transmission
     // of the geometry (sigmas scale with them).

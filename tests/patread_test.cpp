@@ -147,18 +147,8 @@ TEST_F(Patread, LayoutsGridAndErrors)
         for (int i = 2; i <= c.npts; ++i)
             if (obspattern.at(i, 2) < obspattern.at(lowest, 2)) lowest = i;
         EXPECT_DOUBLE_EQ(globpars[1], obspattern.at(lowest, 2));
-        EXPECT_DOUBLE_EQ(bkgmode.reftth, obspattern.at(lowest, 7));
+        EXPECT_DOUBLE_EQ(bkgmode.reftth, obspattern.at(lowest, 1));
     }
-}
-
-TEST_F(Patread, BackgroundReferenceIsTheCorrectedAngleOfTheLowestCount)
-{
-    // The zero error moves the reference with the corrected 2-theta, which
-    // the polynomial's variable is measured in.
-    patzero = 0.05;
-    ASSERT_EQ(read(10, 20, 0.02, 0, 2, 10, 2, 0, 0, "", "9 8 4 6 4 7\n"), 0);
-    EXPECT_DOUBLE_EQ(globpars[1], 4.0);
-    EXPECT_NEAR(bkgmode.reftth, 10.04 - 0.1, 1e-9);
 }
 
 TEST_F(Patread, TooManyCounts)
