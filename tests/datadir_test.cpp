@@ -98,6 +98,7 @@ TEST_F(Datadir, DirectiveLines)
              EXPECT_DOUBLE_EQ(datasettings.lowcut, 10.0); // raised to the range minimum
              EXPECT_EQ(bkgmode.code, 1);
              EXPECT_EQ(bkgmode.polydegree, 4);
+             EXPECT_EQ(bkgmode.chebdegree, 4);
              EXPECT_EQ(weightscheme, 2);
          }},
         {"sigma", base({"  Sigma"}), 0, "", "", [] { EXPECT_EQ(datasettings.sigma, 1); }},
@@ -131,6 +132,11 @@ TEST_F(Datadir, DirectiveLines)
          [] {
              EXPECT_EQ(bkgmode.code, 1);
              EXPECT_EQ(bkgmode.polydegree, 6);
+         }},
+        {"Chebyshev series of dega terms", base({"  cheb", "  dega 8"}), 0, "", "",
+         [] {
+             EXPECT_EQ(bkgmode.code, 3);
+             EXPECT_EQ(bkgmode.chebdegree, 8);
          }},
         {"outfile", base({"  outfile"}), 0, "", "", [] { EXPECT_EQ(datasettings.sfacfile, -1); }},
         {"phase without a name", base({"  phase   "}), -1, "ERROR", "Error in DATA directive : phase", nullptr},

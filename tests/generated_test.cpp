@@ -186,6 +186,10 @@ const Case kCases[] = {
      "Background modelled by a Polynomial", kNone},
     {"ChebyshevBackground", join({kGrid, {"--zero", "0.02"}, kPoly}), kThree, {"cheb", "dega 4"}, "", true, true,
      0.02, "Background modelled by a Chebyshev polynomial", kNone},
+    // the Chebyshev series of the data step's term count, with no
+    // preliminary step to model the background
+    {"ChebyshevBackgroundFromTheDataStep", join({kGrid, {"--zero", "0.02"}, kPoly}), kThree, {"cheb"}, "", false,
+     true, kNone, "Background modelled by a Chebyshev polynomial of degree    4", kNone},
     {"InterpolatedBackground", join({kGrid, {"--zero", "0.02"}, kPoly}), kThree, {"inte"}, "", true, false, kNone,
      "Background modelled by interpolated points", kNone},
     // zincite with plane 0 0 1 at G = 0.8, refined from G = 1.0
