@@ -308,7 +308,7 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
                 // The term count of the chosen background series: without
                 // a preliminary step to model the background, a Chebyshev
                 // series of no terms would leave the background at 0.
-                if (!one) return fail();
+                if (!one || iv < 1 || iv > kMaxBkgCoef || v != iv) return fail();
                 bkgmode.polydegree = iv;
                 bkgmode.chebdegree = iv;
             } else if (w4 == "zero") {

@@ -263,6 +263,9 @@ TEST_F(Datadir, DirectiveLines)
          "Unknown DATA directive, the directives end here: smooth 3 4",
          [] { EXPECT_EQ(datasettings.sigma, 0); }},
         {"malformed number", base({"  dega 4a"}), -1, "ERROR", "Error in DATA directive : dega 4a", nullptr},
+        // the background arrays hold 36 coefficients
+        {"term count above 36", base({"  dega 37"}), -1, "ERROR", "Error in DATA directive : dega 37", nullptr},
+        {"term count 0", base({"  dega 0"}), -1, "ERROR", "Error in DATA directive : dega 0", nullptr},
         {"no phase", without(base(), "phase"), -1, "ERROR", "No Phases supplied! ", nullptr},
         {"more parameter files than phases", base({"  para quartz.par", "  para other.par"}), -1, "ERROR",
          "Too many Paramaters Files", nullptr},
