@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -203,24 +204,6 @@ TEST(PrelimRun, ZeroShiftOfAShiftedPattern)
     EXPECT_NEAR(reportedzero(lst), 0.02, 0.005);
 }
 
-TEST(PrelimRun, PhaseWithoutUsableReflectionEndsInError)
-{
-    Sandbox box;
-    for (const char* f : {"quartz.pha", "qc.dat"}) fs::copy_file(kFixture / f, box.work / f);
-    fs::copy_file(fs::path(VARDEL_SOURCE_DIR) / "tests/fixtures/phases/amorphous.pha", box.work / "amorphous.pha");
-    box.project("qc.vdl", project({"quartz.pha", "amorphous.pha"}));
-    const Outcome o = box.run({"qc"});
-    EXPECT_NE(o.exitcode, 0);
-    const auto lst = box.listing("qc.out");
-    std::string all;
-    for (const auto& l : lst) all += l + " ";
-    EXPECT_NE(all.find("Phase # 2 (amorphous) has no"), std::string::npos);
-    EXPECT_NE(all.find("usable reflection for a reference range"), std::string::npos);
-    EXPECT_EQ(lst.back(), "  Vardel ends in error");
-    EXPECT_EQ(all.find("Final R's values"), std::string::npos);
-    EXPECT_EQ(all.find("PRELIMINARY PROCEDURE RESULTS"), std::string::npos);
-}
-
 namespace {
 
 // What list 13 of the run's binary structure file holds: its times-stored
@@ -274,4 +257,88 @@ TEST(PrelimRun, ListThirteenWrittenBackWithTheSavedSettings)
     EXPECT_EQ(after.intmodel, before.intmodel);
     EXPECT_EQ(after.bkgcode, before.bkgcode);
     EXPECT_NE(after.scale, before.scale); // the fitted scale is
+}
+
+TEST(PrelimRun, PhaseWithoutUsableReflectionEndsInError)
+{
+    // what the data step alone leaves in list 13: the failed step must not
+    // add to it
+    int stored = 0;
+    {
+        Sandbox box;
+        for (const char* f : {"quartz.pha", "qc.dat"}) fs::copy_file(kFixture / f, box.work / f);
+        box.project("qc.vdl", {"%nowindow", "%job q", "%mixture qc", "%init", "%data", "patt qc.dat",
+                               "rang 10 80 0.02", "wave 1.5406", "filetype 2", "reco 10", "phas quartz.pha", "%end"});
+        ASSERT_EQ(box.run({"qc"}).exitcode, 0);
+        stored = readlist13(box.work / "qc.bin").stored;
+    }
+    struct Row {
+        const char* name;
+        std::string phase; // text of the second phase file; empty: the fixture
+    };
+    const Row rows[] = {
+        // content but no atoms: every |F| is 0
+        {"amorphous", ""},
+        // a cell so small that no reflection falls inside 10-80 degrees
+        {"tiny", "Title  a cell too small for the range\ncell 1.0 1.0 1.0 90 90 90\nspace P m -3 m\nz 1\n"
+                 "Coord Na 0 0 0 1.0\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Sandbox box;
+        for (const char* f : {"quartz.pha", "qc.dat"}) fs::copy_file(kFixture / f, box.work / f);
+        const std::string file = std::string(r.name) + ".pha";
+        if (r.phase.empty())
+            fs::copy_file(fs::path(VARDEL_SOURCE_DIR) / "tests/fixtures/phases" / file, box.work / file);
+        else
+            writefile(box.work / file, r.phase);
+        box.project("qc.vdl", project({"quartz.pha", file}));
+        const Outcome o = box.run({"qc"});
+        EXPECT_NE(o.exitcode, 0);
+        const auto lst = box.listing("qc.out");
+        ASSERT_FALSE(lst.empty());
+        std::string all;
+        for (const auto& l : lst) all += l + " ";
+        EXPECT_NE(all.find("Phase # 2 (" + std::string(r.name) + ") has no"), std::string::npos);
+        EXPECT_NE(all.find("usable reflection for a reference range"), std::string::npos);
+        EXPECT_EQ(lst.back(), "  Vardel ends in error");
+        EXPECT_EQ(all.find("Final R's values"), std::string::npos);
+        EXPECT_EQ(all.find("PRELIMINARY PROCEDURE RESULTS"), std::string::npos);
+        EXPECT_EQ(readlist13(box.work / "qc.bin").stored, stored);
+    }
+}
+
+// The listing of the step from its banner to the closing report on the
+// bundled three-phase example: banner, and per range its heading, its
+// 2-theta limits and the R line of the converged fit, whose figures are
+// masked (they are fitted values; their layout stays).
+TEST(PrelimRun, StepListingGolden)
+{
+    Sandbox box;
+    const fs::path example = fs::path(VARDEL_SOURCE_DIR) / "examples/cfz";
+    for (const auto& f : fs::directory_iterator(example)) fs::copy_file(f.path(), box.work / f.path().filename());
+    auto lines = linesof(box.work / "cfz.vdl");
+    std::erase(lines, "%rietveld");
+    box.project("cfz.vdl", lines);
+    ASSERT_EQ(box.run({"cfz"}).exitcode, 0);
+    const auto lst = box.listing("cfz.out");
+    // the banner starts three blank lines before its rule
+    const int b = lineindex(lst, "   VARDEL   : Preliminary Routine" + std::string(32, ' ') + "Release  00.10") - 5;
+    const int e = lineindex(lst, "                     PRELIMINARY PROCEDURE RESULTS");
+    ASSERT_GE(b, 0);
+    ASSERT_GT(e, b);
+    std::vector<std::string> step(lst.begin() + b, lst.begin() + (e - 1));
+    const std::regex f83(R"( *-?\d+\.\d{3})");
+    for (auto& l : step) {
+        if (l.rfind("   Rp =", 0) != 0 || l.size() != 33) continue;
+        for (std::size_t at : {7u, 25u})
+            if (std::regex_match(l.substr(at, 8), f83)) l.replace(at, 8, "    F8.3");
+    }
+    const fs::path golden = fs::path(VARDEL_SOURCE_DIR) / "tests/golden/prelimstep_cfz.out";
+    if (std::getenv("VARDEL_UPDATE_GOLDEN")) {
+        std::string text;
+        for (const auto& l : step) text += l + "\n";
+        writefile(golden, text);
+    }
+    EXPECT_EQ(step, linesof(golden));
 }
