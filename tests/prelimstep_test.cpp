@@ -261,17 +261,6 @@ TEST(PrelimRun, ListThirteenWrittenBackWithTheSavedSettings)
 
 TEST(PrelimRun, PhaseWithoutUsableReflectionEndsInError)
 {
-    // what the data step alone leaves in list 13: the failed step must not
-    // add to it
-    int stored = 0;
-    {
-        Sandbox box;
-        for (const char* f : {"quartz.pha", "qc.dat"}) fs::copy_file(kFixture / f, box.work / f);
-        box.project("qc.vdl", {"%nowindow", "%job q", "%mixture qc", "%init", "%data", "patt qc.dat",
-                               "rang 10 80 0.02", "wave 1.5406", "filetype 2", "reco 10", "phas quartz.pha", "%end"});
-        ASSERT_EQ(box.run({"qc"}).exitcode, 0);
-        stored = readlist13(box.work / "qc.bin").stored;
-    }
     struct Row {
         const char* name;
         std::string phase; // text of the second phase file; empty: the fixture
@@ -285,26 +274,43 @@ TEST(PrelimRun, PhaseWithoutUsableReflectionEndsInError)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        Sandbox box;
-        for (const char* f : {"quartz.pha", "qc.dat"}) fs::copy_file(kFixture / f, box.work / f);
-        const std::string file = std::string(r.name) + ".pha";
-        if (r.phase.empty())
-            fs::copy_file(fs::path(VARDEL_SOURCE_DIR) / "tests/fixtures/phases" / file, box.work / file);
-        else
-            writefile(box.work / file, r.phase);
-        box.project("qc.vdl", project({"quartz.pha", file}));
-        const Outcome o = box.run({"qc"});
-        EXPECT_NE(o.exitcode, 0);
-        const auto lst = box.listing("qc.out");
-        ASSERT_FALSE(lst.empty());
-        std::string all;
-        for (const auto& l : lst) all += l + " ";
-        EXPECT_NE(all.find("Phase # 2 (" + std::string(r.name) + ") has no"), std::string::npos);
-        EXPECT_NE(all.find("usable reflection for a reference range"), std::string::npos);
-        EXPECT_EQ(lst.back(), "  Vardel ends in error");
-        EXPECT_EQ(all.find("Final R's values"), std::string::npos);
-        EXPECT_EQ(all.find("PRELIMINARY PROCEDURE RESULTS"), std::string::npos);
-        EXPECT_EQ(readlist13(box.work / "qc.bin").stored, stored);
+        // the same project without the step, then with it: the failed step
+        // adds nothing to list 13
+        int stored[2] = {-1, -1};
+        for (bool prelim : {false, true}) {
+            Sandbox box;
+            for (const char* f : {"quartz.pha", "qc.dat"}) fs::copy_file(kFixture / f, box.work / f);
+            const std::string file = std::string(r.name) + ".pha";
+            if (r.phase.empty())
+                fs::copy_file(fs::path(VARDEL_SOURCE_DIR) / "tests/fixtures/phases" / file, box.work / file);
+            else
+                writefile(box.work / file, r.phase);
+            auto lines = project({"quartz.pha", file});
+            if (!prelim) std::erase(lines, "%prelim");
+            box.project("qc.vdl", lines);
+            const Outcome o = box.run({"qc"});
+            stored[prelim] = readlist13(box.work / "qc.bin").stored;
+            if (!prelim) {
+                ASSERT_EQ(o.exitcode, 0);
+                continue;
+            }
+            EXPECT_NE(o.exitcode, 0);
+            const auto lst = box.listing("qc.out");
+            ASSERT_FALSE(lst.empty());
+            // the words of the listing, out of the message box
+            std::string all;
+            for (const auto& l : lst) {
+                std::istringstream words(l);
+                for (std::string w; words >> w;)
+                    if (w != "*") all += w + " ";
+            }
+            EXPECT_NE(all.find("Phase # 2 (" + std::string(r.name) + ") has no usable reflection for a reference range"),
+                      std::string::npos);
+            EXPECT_EQ(lst.back(), "  Vardel ends in error");
+            EXPECT_EQ(all.find("Final R's values"), std::string::npos);
+            EXPECT_EQ(all.find("PRELIMINARY PROCEDURE RESULTS"), std::string::npos);
+        }
+        EXPECT_EQ(stored[1], stored[0]);
     }
 }
 
