@@ -4,7 +4,11 @@
 // reflection is refused.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include "listcapture.hpp"
 
 #include "datain/datasettings.hpp"
 #include "engine/workarrays.hpp"
@@ -117,7 +121,17 @@ TEST(Singlepeakranges, EmptyIntervalIsRefused)
     setup(kRefl);
     mark(3, 60, 70, 41.0, 44.0); // no reflection between 41 and 44
     int nsel = -1;
+    ListCapture cap;
     singlepeakranges(ihkl, setfc, nsel);
+    // the warning, as words out of its box
+    std::string words;
+    for (const auto& l : cap.lines()) {
+        std::istringstream in(l);
+        for (std::string w; in >> w;)
+            if (w != "*") words += w + " ";
+    }
+    EXPECT_NE(words.find("Single-peak interval of phase # 3 holds no reflection: interval ignored"), std::string::npos)
+        << words;
     EXPECT_EQ(nsel, 0);
     EXPECT_EQ(rangeno(3), 0);
     EXPECT_EQ(phasedone[3], 1);
