@@ -7,6 +7,7 @@
 
 #include "runhelp.hpp"
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <regex>
@@ -212,9 +213,11 @@ struct List13 {
     int stored = 0;
     double fwhmmax = 0, scale = 0;
     int intmodel = -1, bkgcode = -1;
+    Bkgmode bkg;
+    std::array<double, 40> glob{};
 };
 
-List13 readlist13(const fs::path& bin)
+List13 readlist13(const fs::path& bin, int nph = 2)
 {
     List13 r;
     recio::closeunit(30);
@@ -226,8 +229,11 @@ List13 readlist13(const fs::path& bin)
     r.stored = bsfdir(6 * 13 + 2);
     phasesets = PhaseSets{};
     bkgmode = Bkgmode{};
-    int n = 2;
+    int n = nph;
+    globpars.fill(0.0);
     ldphpar(n);
+    r.bkg = bkgmode;
+    r.glob = globpars;
     r.fwhmmax = phasesets.fwhmmax[1];
     r.scale = phasesets.phrecord[1][8];
     r.intmodel = phasesets.intmodel[1];
@@ -347,4 +353,39 @@ TEST(PrelimRun, StepListingGolden)
         writefile(golden, text);
     }
     EXPECT_EQ(step, linesof(golden));
+}
+
+// The bundled example with its pattern cut at a high angle by the low
+// 2-theta cut: the background polynomial of the step, stored in list 13 with
+// its reference 2-theta, stays near the background the example was made
+// with, 45 + 160 exp(-t/14) + 12 exp(-((t - 24)/7)^2 / 2) counts, over the
+// whole range.
+TEST(PrelimRun, PatternStartingHighKeepsItsBackground)
+{
+    const fs::path example = fs::path(VARDEL_SOURCE_DIR) / "examples/cfz";
+    for (double cut : {40.0, 60.0}) {
+        SCOPED_TRACE(cut);
+        Sandbox box;
+        for (const auto& f : fs::directory_iterator(example)) fs::copy_file(f.path(), box.work / f.path().filename());
+        std::vector<std::string> lines;
+        for (const auto& l : linesof(box.work / "cfz.vdl")) {
+            if (l == "%rietveld") continue;
+            lines.push_back(l);
+            if (l.rfind("rang ", 0) == 0) lines.push_back("thlo " + std::to_string(cut));
+        }
+        box.project("cfz.vdl", lines);
+        ASSERT_EQ(box.run({"cfz"}).exitcode, 0);
+        const List13 l13 = readlist13(box.work / "cfz.bin", 3);
+        ASSERT_EQ(l13.bkg.code, bkgcode::polynomial);
+        ASSERT_GT(l13.bkg.reftth, cut);
+        for (double t = cut; t <= 150.0; t += 5.0) {
+            SCOPED_TRACE(t);
+            const double x = (t - 2.0 * l13.glob[globslot::zero]) / l13.bkg.reftth - 1.0;
+            double b = 0.0, xk = 1.0;
+            for (int k = 1; k <= l13.bkg.polydegree; ++k, xk *= x) b += l13.glob[std::size_t(k)] * xk;
+            const double truth =
+                45.0 + 160.0 * std::exp(-t / 14.0) + 12.0 * std::exp(-0.5 * std::pow((t - 24.0) / 7.0, 2));
+            EXPECT_NEAR(b, truth, 0.25 * truth);
+        }
+    }
 }
