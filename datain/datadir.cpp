@@ -171,6 +171,7 @@ void datadefaults()
     weightscheme = 2;
     bkgmode.code = 1;
     bkgmode.polydegree = 4;
+    bkgmode.chebdegree = 4;
     bkgmode.scale = 1.0;
     bkgpoints.count = 0;
     globpars.fill(0.0);
