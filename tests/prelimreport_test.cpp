@@ -81,14 +81,14 @@ TEST(Prelimreport, ModelLineAndCoefficientGroups)
         int groups;        // coefficient groups, 0 when no block
     };
     const Row rows[] = {
-        {0, 0, 3, "     Background modelled by interpolated points", 0},
-        {5, 4, 4, "     Background modelled by a Polynomial of order :   4", 2},
-        {0, 6, 7, "     Background modelled by a Chebyshev polynomial of degree    6", 2},
-        {0, 6, 8, "     Background modelled by a Chebyshev polynomial of degree    6", 3},
+        {0, 0, 3, "      Background modelled by interpolated points", 0},
+        {5, 4, 4, "      Background modelled by a Polynomial of order :   4", 2},
+        {0, 6, 7, "      Background modelled by a Chebyshev polynomial of degree    6", 2},
+        {0, 6, 8, "      Background modelled by a Chebyshev polynomial of degree    6", 3},
         {3, 0, 3, "", 2},
-        {3, 4, 0, "     Background modelled by a Polynomial of order :   2", 1},
-        {3, 4, 1, "     Background modelled by a Polynomial of order :   2", 1},
-        {3, 4, 36, "     Background modelled by a Polynomial of order :   2", 6},
+        {3, 4, 0, "      Background modelled by a Polynomial of order :   2", 1},
+        {3, 4, 1, "      Background modelled by a Polynomial of order :   2", 1},
+        {3, 4, 36, "      Background modelled by a Polynomial of order :   2", 6},
         {-1, 4, 2, "", 2},
     };
     for (const Row& r : rows) {

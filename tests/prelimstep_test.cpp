@@ -176,7 +176,7 @@ TEST(PrelimRun, QuartzAndCorundum)
     // the polynomial the step modelled, with its order, heads the coefficients
     const int model = lineindex(lst, "  GLOBAL PARAMETERS") + 2;
     ASSERT_GE(model, 2);
-    EXPECT_EQ(lst[std::size_t(model)].substr(0, 51), "     Background modelled by a Polynomial of order :");
+    EXPECT_EQ(lst[std::size_t(model)].substr(0, 52), "      Background modelled by a Polynomial of order :");
     EXPECT_EQ(lst[std::size_t(model + 2)], "      Background Coefficients / e.s.d. :");
     EXPECT_TRUE(contains(lst, "  PHASE PARAMETERS"));
     EXPECT_LT(std::fabs(reportedzero(lst)), 0.005);
