@@ -14,6 +14,7 @@
 #include "datain/pattern.hpp"
 #include "dialogs/projopts.hpp"
 #include "platform/recio.hpp"
+#include "prelim/background.hpp"
 #include "rietveld/params.hpp"
 
 Patlowest patlowest;
@@ -142,7 +143,13 @@ void readpattern(const std::string& file, const std::string& format, int percoun
             patlowest.tth = obspattern.at(i, 1);
         }
     }
-    if (npts > 0) globpars[1] = patlowest.count;
+    if (npts > 0) {
+        // The polynomial background starts as the constant lowest count,
+        // with its reference angle there; without a reference angle the
+        // polynomial's variable 2-theta / reference - 1 has no value.
+        globpars[1] = patlowest.count;
+        bkgmode.reftth = patlowest.tth;
+    }
 
     // Absorption of the sample: the counts are divided by the transmission
     // of the geometry (sigmas scale with them).
