@@ -8,8 +8,10 @@
 
 #include "datahelp.hpp"
 #include "phasehelp.hpp"
+#include "runhelp.hpp"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -200,6 +202,77 @@ TEST_F(Workload, DataStepFileLoadsStoresAndLoadsAgain)
     phcells = PhCells{};
     load();
     EXPECT_TRUE(snapshot() == loaded);
+}
+
+// Reflections that do not fit the work arrays or the table of list 6 end
+// the run before anything is written past an array.
+TEST_F(Workload, ReflectionsBeyondTheArraysEndTheRun)
+{
+    ASSERT_NO_FATAL_FAILURE(datastep());
+    nphasework.nphase = 2;
+    int n = 0;
+    ldrefl(n);
+    const int most = nphasework.maxrefl;
+    ASSERT_GT(most, 1);
+    struct Case {
+        const char* what;
+        std::function<void()> body;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"more rows of a phase than the arrays hold",
+         [&] {
+             allocreflarrays(most - 1, 2, 1);
+             getreflarr(ihkl, phkl, setfc, setfc1);
+         },
+         " OVERFLOW in getreflarr"},
+        {"a row of a phase beyond the work area",
+         [&] {
+             nphasework.nphase = 1;
+             allocreflarrays(most, 1, 1);
+             getreflarr(ihkl, phkl, setfc, setfc1);
+         },
+         " OVERFLOW in getreflarr"},
+        {"more than 20000 rows with the second wavelength",
+         [&] {
+             nphasework.nphase = 3;
+             nphasework.nrefl = {0, 3334, 3334, 3334};
+             allocreflarrays(3334, 3, 1);
+             putreflarr(ihkl, phkl, setfc, setfc1);
+         },
+         " OVERFLOW in putreflarr"},
+        {"more reflections of a phase than the amplitude table holds",
+         [&] {
+             wavecount.count = 1;
+             nphasework.nphase = 1;
+             nphasework.nrefl[1] = 5001;
+             allocreflarrays(5001, 1, 1);
+             putreflarr(ihkl, phkl, setfc, setfc1);
+         },
+         " OVERFLOW in putreflarr"},
+        {"a reflection count beyond the arrays",
+         [&] {
+             nphasework.nphase = 2;
+             nphasework.nrefl[2] = most + 1;
+             allocreflarrays(most, 2, 1);
+             putreflarr(ihkl, phkl, setfc, setfc1);
+         },
+         " OVERFLOW in putreflarr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runhelp::Sandbox box;
+        const runhelp::Outcome o = box.fork(
+            [&] {
+                recio::closeunit(6);
+                recio::openunit(6, "over.lst", recio::Status::unknown, recio::Form::formatted);
+                c.body();
+            },
+            box.home);
+        EXPECT_EQ(o.exitcode, 1);
+        const std::vector<std::string> expected = {c.line, "", "", " Vardel ends in error"};
+        EXPECT_EQ(box.listing("over.lst"), expected);
+    }
 }
 
 TEST_F(Workload, TypeCodesAndTheLargestAtomCount)
