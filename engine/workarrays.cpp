@@ -44,8 +44,9 @@ void allocnamed(A& arr, const char* name, Dims... dims)
 
 void allocreflarrays(int maxrefl, int nphase, int npoints)
 {
+    // Without phases the reflection arrays have no element at all.
     const int r = std::max(maxrefl, 1);
-    const int n = std::max(nphase, 1);
+    const int n = std::max(nphase, 0);
     allocnamed(derglob, "derglob", std::max(npoints, 1), 3);
     allocnamed(ihkl, "ihkl", r, 4, n);
     allocnamed(phkl, "phkl", r, 5, n);

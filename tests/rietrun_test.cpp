@@ -220,8 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
 // and the refinement of the background (the automatic strategy would also
 // refine the zero shift, which without a peak has no derivative), and
 // stores.
+std::size_t reflelements = 99;
 void backgroundonly(int& kstage, int)
 {
+    reflelements = ihkl.data.size() + phkl.data.size() + setfc.data.size() + setfc1.data.size() + fobs.data.size();
     for (int k = 1; k <= kCycleSlots; ++k)
         for (int g = 1; g <= 4; ++g) globflags(k, g) = g == globgroup::bkg && kstage == 1 ? 1 : 0;
 }
@@ -266,7 +268,8 @@ TEST_F(ZeroPhases, StepFinishesWithoutPhases)
     EXPECT_EQ(nphasework.nphase, 0);
     EXPECT_EQ(patarrays.npts, 1001);
     EXPECT_NE(listing.find("      Weighting scheme in Rietveld Refinement #  2"), std::string::npos) << listing;
-    EXPECT_EQ(ihkl.data.size(), 0u); // freed at the end of the step
+    EXPECT_EQ(reflelements, 0u); // no phase, no reflection array element
+    EXPECT_EQ(ihkl.data.size(), 0u);
     EXPECT_GT(globpars[1], 0.0); // refined from 0
     EXPECT_NE(listing.find("Automatic Refinement completed."), std::string::npos);
 }
