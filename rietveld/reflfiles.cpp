@@ -137,24 +137,38 @@ void reflfiles(int phase, Array3<int>& ihkl, Array3<double>& fobs, Array3<double
 {
     const int p = phase;
     const bool two = wavecount.count == 2;
-    double sfc = 0, sfo1 = 0, sfo2 = 0;
+    // Only a reflection whose line lies within the measured range has an
+    // observed intensity: one listed beyond an end (its tail reaches into
+    // the pattern) would enter with its full |Fc| against the |Fo| of a
+    // sliver of its profile. The positions are on the corrected 2-theta
+    // scale of the points; each wavelength has its own.
+    const int n = patarrays.npts;
+    const double lo = n > 0 ? patarrays.tthcorr[1] : 0.0, hi = n > 0 ? patarrays.tthcorr[std::size_t(n)] : -1.0;
+    const double ongrid = 1e-9 * patarrays.step; // a line this close to an end point lies on it
+    auto measured = [&](double tth) { return tth >= lo - ongrid && tth <= hi + ongrid; };
+    double sfc1 = 0, sfc2 = 0, sfo1 = 0, sfo2 = 0;
     for (int i = first; i <= last; ++i) {
-        sfc += setfc(i, 1, p);
-        sfo1 += fobs(i, 1, p);
-        sfo2 += fobs(i, 2, p);
+        if (measured(setfc(i, 2, p))) {
+            sfc1 += setfc(i, 1, p);
+            sfo1 += fobs(i, 1, p);
+        }
+        if (two && measured(setfc(i, 5, p))) {
+            sfc2 += setfc(i, 1, p);
+            sfo2 += fobs(i, 2, p);
+        }
     }
-    const double k1 = sfo1 != 0.0 ? sfc / sfo1 : 0.0;
-    const double k2 = two ? (sfo2 != 0.0 ? sfc / sfo2 : 0.0) : 1.0;
+    const double k1 = sfo1 != 0.0 ? sfc1 / sfo1 : 0.0;
+    const double k2 = two ? (sfo2 != 0.0 ? sfc2 / sfo2 : 0.0) : 1.0;
     double d1 = 0, d2 = 0;
     for (int i = first; i <= last; ++i) {
         const double fc = setfc(i, 1, p);
-        d1 += std::fabs(k1 * fobs(i, 1, p) - fc);
-        d2 += std::fabs(k2 * fobs(i, 2, p) - fc);
+        if (measured(setfc(i, 2, p))) d1 += std::fabs(k1 * fobs(i, 1, p) - fc);
+        if (two && measured(setfc(i, 5, p))) d2 += std::fabs(k2 * fobs(i, 2, p) - fc);
         fobs(i, 1, p) = k1 * fobs(i, 1, p);
     }
-    if (sfc != 0.0) {
-        rfphase.rf1[p] = 100.0 * d1 / sfc;
-        if (two) rfphase.rf2[p] = 100.0 * d2 / sfc;
+    if (sfc1 != 0.0) {
+        rfphase.rf1[p] = 100.0 * d1 / sfc1;
+        if (two) rfphase.rf2[p] = sfc2 != 0.0 ? 100.0 * d2 / sfc2 : 100.0;
     } else {
         rfphase.rf1[p] = 100.0;
         if (two) rfphase.rf2[p] = 100.0;

@@ -11,6 +11,11 @@
 // the phase file without its directory, cut after its first "."; every file
 // it writes is recorded in `reflwritten` so that the end of the run removes
 // exactly those. R(F) uses |Fo| scaled to sum |Fc|, not a refined scale.
+// The sums of k and R(F) take only the reflections whose line (at the
+// wavelength's own 2-theta) lies within the measured range, the corrected
+// 2-theta of the first to the last point: the list also holds reflections
+// beyond the ends whose tails reach into the pattern, and their |Fo| comes
+// from a fraction of the profile only. Every |Fo1| is rescaled all the same.
 // A sum of |Fo| of 0 gives k = 0 (R(F) 100.00); a sum of |Fc| of 0 gives
 // R(F) 100.00 with a warning; a file that cannot be opened is reported as
 // a warning and the phase's files are skipped.

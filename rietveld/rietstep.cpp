@@ -135,6 +135,19 @@ void brindleycheck(bool requested)
 
 } // namespace
 
+void rietbrindley(bool requested)
+{
+    brindleycheck(requested);
+    if (brindley != 1) return;
+    const std::string rule = " " + std::string(58, '-');
+    listline("");
+    listline(rule);
+    listline("        *** Brindley Classification  ***");
+    meanabsorb(1);
+    listline("");
+    listline(rule);
+}
+
 void rietdirective(int& status)
 {
     strat5req = 0;
@@ -219,16 +232,7 @@ void rietroutine(int& status)
     if (status == 0) rietstages(derglob, ihkl, phkl, setfc, setfc1, fobs, restartcopy, status);
 
     if ((restartcopy != 0 || runflags.restart < 1) && status == 0) {
-        brindleycheck(brinread);
-        if (brindley == 1) {
-            const std::string rule = " " + std::string(58, '-');
-            listline("");
-            listline(rule);
-            listline("        *** Brindley Classification  ***");
-            meanabsorb(1);
-            listline("");
-            listline(rule);
-        }
+        rietbrindley(brinread);
         status = 0;
         listline("");
         listline("      Weighting scheme in Rietveld Refinement # " + fmti(weightscheme, 2));

@@ -15,6 +15,12 @@ void rietroutine(int& status);
 // the work arrays allocated for them.
 void rietload();
 
+// Before the refinement: the Brindley correction stands when every phase
+// has a positive particle radius (any radius sets it; a missing one clears
+// it with a warning, as does a "brin" request that no radius backs); then
+// the classification block of the phases goes to the listing.
+void rietbrindley(bool requested);
+
 // Reads the directive lines of the command being dispatched (the RIETVELD
 // directive); status out 0, or -1 after an error (reported as an ERROR).
 //   noau  no automatic strategy: the user sets the refine flags

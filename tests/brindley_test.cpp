@@ -14,6 +14,7 @@
 #include "listcapture.hpp"
 #include "rietveld/brindley.hpp"
 #include "rietveld/params.hpp"
+#include "rietveld/rietstep.hpp"
 #include "rietveld/rietwords.hpp"
 #include "rietveld/summary.hpp"
 #include "rietveld/workstore.hpp"
@@ -239,4 +240,58 @@ TEST(Brindley, ClassificationBlock)
         "     from 10.00 to 3.33 ***",
     };
     EXPECT_EQ(cap.lines(), expect);
+}
+
+TEST(Brindley, RietveldStepBlock)
+{
+    // The same two phases framed by the Rietveld step; the correction
+    // stands only when every phase has a radius.
+    const std::string rule = " " + std::string(58, '-');
+    const std::vector<std::string> block = {
+        "",
+        rule,
+        "        *** Brindley Classification  ***",
+        "",
+        "  Phase #  1 - corundum",
+        " *** Medium Powder: appreciable absorption *** mu*D :   0.050",
+        " *** Brindley Theory may be applied ***",
+        "",
+        "  Phase #  2 - fluorite",
+        " *** Coarse Powder: appreciable absorption *** mu*D : 0.30",
+        " *** Brindley Theory may be carefully applied ***",
+        " *** Particle Radius may be suitable reduced",
+        "     from 10.00 to 3.33 ***",
+        "",
+        rule,
+    };
+    const struct {
+        const char* what;
+        double r1, r2;
+        bool requested;
+        int flag;     // brindley after the check
+        bool warning; // the missing-radius warning
+    } cases[] = {
+        {"radii without brin", 10, 10, false, 1, false},
+        {"radii with brin", 10, 10, true, 1, false},
+        {"one radius missing", 10, 0, false, 0, true},
+        {"brin without radii", 0, 0, true, 0, true},
+        {"neither", 0, 0, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        twophases(25, c.r1, 50, c.r2);
+        brindley = c.requested ? 1 : 0;
+        ListCapture cap;
+        rietbrindley(c.requested);
+        EXPECT_EQ(brindley, c.flag);
+        const auto lines = cap.lines();
+        if (c.flag == 1) {
+            EXPECT_EQ(lines, block);
+        } else {
+            EXPECT_EQ(cap.count("Brindley Classification"), 0);
+            EXPECT_EQ(cap.count(">>>>>> WARNING <<<<<<"), c.warning ? 1 : 0);
+            EXPECT_EQ(cap.count("Brindley correction!"), c.warning ? 1 : 0);
+        }
+    }
+    brindley = 0;
 }

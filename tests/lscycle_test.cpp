@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "engine/normal.hpp"
 #include "engine/shiftcheck.hpp"
 #include "engine/workarrays.hpp"
+#include "listcapture.hpp"
 #include "platform/recio.hpp"
 #include "prelim/background.hpp"
 #include "rietveld/params.hpp"
@@ -299,18 +301,67 @@ TEST(LsCycle, AcceptanceOfAChiSquareRise)
     }
 }
 
-// A zero diagonal is a singular system: message, dump, exit status 1.
+// A zero diagonal is a singular system: the message, the dump of the
+// system (a "bmat" line per row with the right-hand side, an "amat" line
+// per element), the end line and exit status 1.
 TEST(LsCycleDeath, ZeroDiagonalEndsInError)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::filesystem::path lst =
+        std::filesystem::temp_directory_path() / "vardel_lscycle_singular.lst";
     EXPECT_EXIT(
         {
+            recio::openunit(6, lst.string(), recio::Status::unknown, recio::Form::formatted);
             Linear L = loadlinear();
             (void)L;
             for (int i = 1; i <= patarrays.npts; ++i) phprofile(i, 2) = 0;
             lscycle(5, 1, 1, 6);
         },
         ::testing::ExitedWithCode(1), "");
+    std::ifstream in(lst);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    std::filesystem::remove(lst);
+    // Scale 2 has no derivative: row and column 6 of the system are 0.
+    const int n = 6;
+    ASSERT_GE(lines.size(), std::size_t(n + n * n + 3));
+    const auto box = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.find("Singular least squares matrix") != std::string::npos; });
+    ASSERT_NE(box, lines.end());
+    std::vector<std::vector<double>> M(n + 1, std::vector<double>(n + 1, -1));
+    int bmat = 0, amat = 0;
+    for (auto it = box; it != lines.end(); ++it) {
+        std::istringstream row(*it);
+        std::string word;
+        row >> word;
+        if (word == "bmat") {
+            int i = 0;
+            double scaled = 0, rhs = 0;
+            ASSERT_TRUE(row >> i >> scaled >> rhs) << *it;
+            EXPECT_EQ(i, ++bmat);
+            EXPECT_EQ(amat, 0) << "the right-hand side comes first";
+            if (i == n) {
+                EXPECT_EQ(rhs, 0.0);
+            }
+        } else if (word == "amat") {
+            int i = 0, j = 0;
+            double scaled = 0, m = 0;
+            ASSERT_TRUE(row >> i >> j >> scaled >> m) << *it;
+            EXPECT_EQ((i - 1) * n + j, ++amat) << *it;
+            M[std::size_t(i)][std::size_t(j)] = m;
+        }
+    }
+    EXPECT_EQ(bmat, n);
+    EXPECT_EQ(amat, n * n);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+            EXPECT_EQ(M[std::size_t(i)][std::size_t(j)], M[std::size_t(j)][std::size_t(i)]);
+            if (i == n || j == n) {
+                EXPECT_EQ(M[std::size_t(i)][std::size_t(j)], 0.0);
+            }
+        }
+    EXPECT_GT(M[1][1], 0.0);
+    EXPECT_EQ(lines.back(), " Vardel ends in error");
 }
 
 // Correlation file: banner, bands of 14, diagonal 100, symmetric.
@@ -513,6 +564,150 @@ TEST(ShiftChecks, ShapeLimitsAndValues)
     refflags(1, 55, 1) = 1;
     occcheck(1, 1);
     EXPECT_NEAR(phpars.newval(60, 1), 0.3, 1e-15);
+}
+
+// A phase for the anisotropic scans: checkphase's reflections with
+// s2 = 1/16 (d^2 = 4) and a* = b* = c* = 0.5, so that a reflection 1 0 0,
+// 0 1 0 or 0 0 1 turns a tensor into its 11, 22 or 33 component exactly.
+// Every reflection is 1 0 0 unless listed in `odd` (reflection, h k l);
+// the 36 anisotropic places are refined, their previous values 0.5 and
+// e.s.d.s 0.25 (the previous e.s.d.s 0.125).
+void anisophase(int nrefl, int type, double wf, int family, const std::vector<std::array<int, 4>>& odd)
+{
+    checkphase(nrefl, type, wf);
+    phcells.recip[1] = {0, 0.5, 0.5, 0.5, 0, 0, 0};
+    phfamily[1] = family;
+    phpars.newval(parslot::m0, 1) = 2.0;
+    for (int i = 1; i <= nrefl; ++i) {
+        setfc(i, 3, 1) = 1.0 / 16;
+        ihkl(i, 1, 1) = 1;
+        ihkl(i, 2, 1) = ihkl(i, 3, 1) = 0;
+    }
+    for (const auto& o : odd)
+        for (int k = 1; k <= 3; ++k) ihkl(o[0], k, 1) = o[std::size_t(k)];
+    for (int place = parslot::aniso; place < parslot::aniso + 36; ++place) {
+        phpars.prev(place, 1) = 0.5;
+        phpars.esd(place, 1) = 0.25;
+        phpars.prevesd(place, 1) = 0.125;
+        for (int k = 1; k <= 10; ++k) refflags(k, place, 1) = 1;
+    }
+    anisoflags.sw[1].fill(0);
+}
+
+TEST(ShiftChecks, AnisotropicScans)
+{
+    // Places: w tensor 15-20, v 21-26, u 27-32, b0 33-38, b1 39-44, b2 45-50
+    // (components 11 22 33 12 13 23); isotropic w 11, v 12, u 13, m0 8,
+    // m1 9, m2 10. 2-theta 20.1 .. degrees: tan(theta) about 0.18, x about
+    // 0.35 rad. W = T11 for a reflection 1 0 0.
+    struct Case {
+        const char* what;
+        bool beta;                                  // anibetacheck, else anifwhmcheck
+        std::vector<int> sw;                        // switches on
+        std::vector<std::pair<int, double>> values; // new values by place
+        int family = 1;
+        std::vector<std::array<int, 4>> odd = {};
+        int nrefl = 10;
+        double wf = 0.5;
+        bool blocked = false;
+        std::vector<std::pair<int, double>> after = {}; // tied values of a passing check
+    };
+    const std::vector<Case> cases = {
+        {"W from its tensor, the isotropic w unread", false, {anisosw::w}, {{15, 0.01}, {parslot::w, -1}}},
+        {"the isotropic w when W is off", false, {anisosw::v}, {{15, 0.01}, {parslot::w, -1}}, 1, {}, 10, 0.5, true},
+        {"V from its own tensor", false, {anisosw::v}, {{15, 1}, {21, -1}}, 1, {}, 10, 0.5, true},
+        {"U from its own tensor", false, {anisosw::u}, {{21, 1}, {27, -1}}, 1, {}, 10, 0.5, true},
+        {"the isotropic u when U is off", false, {anisosw::w}, {{15, 0.01}, {parslot::u, -1}}, 1, {}, 10, 0.5, true},
+        {"H2 = 1e-5 fails", false, {anisosw::w}, {{15, 1e-5}}, 1, {}, 10, 0.5, true},
+        {"H2 just above 1e-5 passes", false, {anisosw::w}, {{15, 1.01e-5}}},
+        {"cubic: T22, T33 follow T11, T13, T23 follow T12", false, {anisosw::w, anisosw::u},
+         {{15, 0.01}, {16, -1}, {17, -1}, {18, 0.002}, {19, 0.7}, {20, 0.9}, {21, 0.004}, {22, -1}, {27, 0.003}, {28, -1},
+          {29, -1}},
+         6, {{2, 0, 1, 0}, {3, 0, 0, 1}}, 10, 0.5, false,
+         {{16, 0.01}, {17, 0.01}, {19, 0.002}, {20, 0.002}, {22, 0.004}, {23, 0.004}, {28, 0.003}, {29, 0.003}}},
+        {"hexagonal: T22 follows T11, T13 follows T23", false, {anisosw::w},
+         {{15, 0.01}, {16, -1}, {17, 0.02}, {19, 0.7}, {20, 0.9}}, 5, {{2, 0, 1, 0}}, 10, 0.5, false,
+         {{16, 0.01}, {17, 0.02}, {19, 0.9}, {20, 0.9}}},
+        {"triclinic: no tie", false, {anisosw::w}, {{15, 0.01}, {16, -1}}, 1, {{2, 0, 1, 0}}, 10, 0.5, true},
+        {"150 reflections tolerate one", false, {anisosw::w}, {{15, 0.01}, {16, -1}}, 1, {{7, 0, 1, 0}}, 150},
+        {"and not two", false, {anisosw::w}, {{15, 0.01}, {16, -1}}, 1, {{7, 0, 1, 0}, {9, 0, 1, 0}}, 150, 0.5, true},
+        {"99 reflections tolerate none", false, {anisosw::w}, {{15, 0.01}, {16, -1}}, 1, {{7, 0, 1, 0}}, 99, 0.5, true},
+        {"a minor phase tolerates none", false, {anisosw::w}, {{15, 0.01}, {16, -1}}, 1, {{7, 0, 1, 0}}, 150, 0.1, true},
+        {"M0 from its tensor, the isotropic m0 unread", true, {anisosw::m0}, {{33, 2}, {parslot::m0, 25}}},
+        {"the isotropic m0 when M0 is off", true, {anisosw::m1}, {{33, 2}, {parslot::m0, 25}}, 1, {}, 10, 0.5, true},
+        {"M1 from its own tensor", true, {anisosw::m1}, {{33, 0}, {39, -10}}, 1, {}, 10, 0.5, true},
+        {"M2 from its own tensor", true, {anisosw::m2}, {{39, 0}, {45, -10}}, 1, {}, 10, 0.5, true},
+        {"the isotropic m2 when M2 is off", true, {anisosw::m0}, {{33, 2}, {parslot::m2, -5}}, 1, {}, 10, 0.5, true},
+        {"m = 20 fails", true, {anisosw::m0}, {{33, 20}}, 1, {}, 10, 0.5, true},
+        {"m = mixing minimum passes", true, {anisosw::m0}, {{33, 0.6}}},
+        {"m below the mixing minimum fails", true, {anisosw::m0}, {{33, 0.59}}, 1, {}, 10, 0.5, true},
+        {"BETA sets tie too", true, {anisosw::m0, anisosw::m2}, {{33, 2}, {34, 30}, {47, 0}, {45, 0.001}}, 6,
+         {{2, 0, 1, 0}}, 10, 0.5, false, {{34, 2}, {35, 2}, {46, 0.001}, {47, 0.001}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        anisophase(c.nrefl, c.beta ? profiletype::pearson7 : profiletype::gaussian, c.wf, c.family, c.odd);
+        for (int s : c.sw) anisoflags.sw[1][std::size_t(s)] = 1;
+        for (int place = parslot::aniso; place < parslot::aniso + 36; ++place) phpars.newval(place, 1) = 0.0;
+        for (const auto& [place, v] : c.values) phpars.newval(place, 1) = v;
+        const auto before = phpars.newval(parslot::u, 1);
+        if (c.beta)
+            anibetacheck(1);
+        else
+            anifwhmcheck(1);
+        // The set checked is blocked whole (values back, e.s.d.s kept); the
+        // other set and the isotropic places are left alone.
+        const int first = c.beta ? parslot::aniso + 18 : parslot::aniso;
+        for (int place = parslot::aniso; place < parslot::aniso + 36; ++place) {
+            const bool inset = place >= first && place < first + 18;
+            EXPECT_EQ(refflags(10, place, 1), inset && c.blocked ? 0 : 1) << "place " << place;
+            EXPECT_EQ(phpars.esd(place, 1), 0.25) << "place " << place;
+            if (inset && c.blocked) {
+                EXPECT_EQ(phpars.newval(place, 1), 0.5) << "place " << place;
+            }
+        }
+        EXPECT_EQ(refflags(1, parslot::scale, 1), 1);
+        EXPECT_EQ(refflags(1, parslot::atom1, 1), 0);
+        EXPECT_EQ(phpars.newval(parslot::u, 1), before);
+        for (const auto& [place, v] : c.after) EXPECT_EQ(phpars.newval(place, 1), v) << "place " << place;
+    }
+}
+
+TEST(ShiftChecks, AnisotropicMessages)
+{
+    // Only the first failing reflection is reported; at print level 0 the
+    // message goes to the box alone.
+    for (int level : {1, 0}) {
+        SCOPED_TRACE(level);
+        for (bool beta : {false, true}) {
+            anisophase(10, beta ? profiletype::pearson7 : profiletype::gaussian, 0.5, 1, {{3, 0, 1, 0}, {4, 0, 1, 0}});
+            printlevel = level;
+            anisoflags.sw[1][beta ? anisosw::m0 : anisosw::w] = 1;
+            for (int place = parslot::aniso; place < parslot::aniso + 36; ++place) phpars.newval(place, 1) = 0.0;
+            phpars.newval(beta ? 33 : 15, 1) = 2.0;
+            phpars.newval(beta ? 34 : 16, 1) = beta ? 25.0 : -1.0;
+            ListCapture cap;
+            if (beta)
+                anibetacheck(1);
+            else
+                anifwhmcheck(1);
+            std::string all;
+            for (const std::string& l : cap.lines()) all += l + "\n";
+            const std::string text = std::string(beta ? "BETA" : "FWHM") +
+                                     " Anis. for phase #   1 Refl. #     3 2-th :  20.300 is getting out of allowed values. Param.blocked.";
+            // the box breaks the text into lines of 50 columns: compare the words
+            auto flat = [](const std::string& t) {
+                std::string out;
+                for (char ch : t)
+                    if (ch != ' ' && ch != '*' && ch != '\n') out += ch;
+                return out;
+            };
+            const std::string words = flat(all), want = flat(text);
+            EXPECT_EQ(words.find(want) != std::string::npos, level != 0) << all;
+            EXPECT_EQ(all.find("Refl. #     4"), std::string::npos);
+        }
+    }
+    printlevel = 0;
 }
 
 TEST(ShiftChecks, CellRejectionMessage)

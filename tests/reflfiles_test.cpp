@@ -62,7 +62,7 @@ struct Scratch {
 void threerefl(int p, int waves)
 {
     pfx::resetphase(p, profiletype::gaussian);
-    pfx::setgrid(10.0, 0.02, 100);
+    pfx::setgrid(25.0, 0.05, 601); // 25 to 55 degrees: all three lie in the measured range
     pfx::setrefls(p, 3, p);
     wavecount.count = waves;
     wavecount.ratio = 0.5;
@@ -134,6 +134,63 @@ TEST(Reflfiles, EmptySumsGiveFiniteValuesAndAWarning)
     EXPECT_NE(lis.find("WARNING"), std::string::npos);
     EXPECT_NE(lis.find("R(F) of phase # 1 not"), std::string::npos) << lis;
     EXPECT_NE(lis.find("computed: the sum of Fc is zero"), std::string::npos) << lis;
+
+    // no calculated intensity: the intensity scales are 0, not a division
+    printlevel = 2;
+    phasefiles.name[1] = "quartz.pha";
+    run(1);
+    const std::string f81 = slurp("quartz.f81");
+    EXPECT_NE(f81.find("    1)  1  0  0   2.97621     100.000      40.000       0.000       0.000\n"),
+              std::string::npos)
+        << f81;
+    EXPECT_EQ(f81.find("nan"), std::string::npos);
+}
+
+// Only reflections whose line lies within the measured range (corrected
+// 2-theta of the first to the last point, each wavelength at its own
+// position) enter k and R(F): a reflection listed beyond an end has an |Fo|
+// from the sliver of its profile inside the pattern. The fixture's grid runs
+// from 25 to 55 degrees; |Fc| 10, 20, 30 and |Fo1| 1, 2, 4 as above, |Fo2|
+// 2, 2, 6.
+TEST(Reflfiles, ReflectionsOutsideTheMeasuredRangeStayOutOfRF)
+{
+    struct Case {
+        const char* what;
+        double tth1, tth3;  // 2-theta (first wavelength) of reflections 1 and 3
+        double tth3b;       // second-wavelength 2-theta of reflection 3
+        double zero;
+        double rf1, rf2, fo3; // R(F) of both wavelengths; rescaled |Fo1| of reflection 3
+    };
+    const Case cases[] = {
+        {"all inside", 30, 50, 50, 0, 100.0 / 7, 100.0 * 16 / 60, 240.0 / 7},
+        {"the last point itself is inside", 30, 55, 55, 0, 100.0 / 7, 100.0 * 16 / 60, 240.0 / 7},
+        {"beyond the upper end", 30, 55.5, 55.8, 0, 0.0, 100.0 * 10 / 30, 40.0},
+        {"second wavelength beyond the end", 30, 54.9, 55.2, 0, 100.0 / 7, 100.0 * 10 / 30, 240.0 / 7},
+        {"below the lower end", 24.5, 50, 50, 0, 100.0 * 20 / 150, 100.0 * 15 / 50, 200.0 / 6},
+        {"the range of the corrected points", 30, 54.9, 54.9, 0.1, 0.0, 100.0 * 10 / 30, 40.0},
+    };
+    Scratch s;
+    printlevel = 1;
+    for (const Case& c : cases) {
+        threerefl(1, 2);
+        pfx::setzero(c.zero);
+        setfc(1, 2, 1) = setfc(1, 5, 1) = c.tth1;
+        setfc(3, 2, 1) = c.tth3;
+        setfc(3, 5, 1) = c.tth3b;
+        fobs(3, 2, 1) = 6.0;
+        run(1);
+        EXPECT_NEAR(rfphase.rf1[1], c.rf1, 1e-9) << c.what;
+        EXPECT_NEAR(rfphase.rf2[1], c.rf2, 1e-9) << c.what;
+        EXPECT_NEAR(fobs(3, 1, 1), c.fo3, 1e-9) << c.what;
+    }
+    pfx::setzero(0.0);
+
+    // no reflection inside: finite values and the warning
+    threerefl(1, 0);
+    pfx::setgrid(60.0, 0.05, 100);
+    run(1);
+    EXPECT_EQ(rfphase.rf1[1], 100.0);
+    EXPECT_NE(s.listing().find("the sum of Fc is zero"), std::string::npos);
 }
 
 // Golden files of the three-reflection phase: Ic = mult |Fc|^2 OT Lp
@@ -195,18 +252,26 @@ TEST(Reflfiles, NamesAndPrintLevels)
     for (const Case& c : cases) {
         Scratch s;
         printlevel = c.level;
-        threerefl(1, 0);
+        if (*c.name2) {
+            // phase 1 a copy of phase 2 but for its h; phase 2, processed
+            // last, leaves its values in the files
+            threerefl(2, 0);
+            nphasework.nrefl[1] = 3;
+            phasesets.po[1] = phasesets.po[2];
+            for (int i = 1; i <= 3; ++i) {
+                for (int k = 1; k <= 4; ++k) ihkl(i, k, 1) = ihkl(i, k, 2);
+                for (int k = 1; k <= 7; ++k) setfc(i, k, 1) = setfc(i, k, 2);
+                for (int k : {1, 10, 13, 14, 15}) setfc1(i, k, 1) = setfc1(i, k, 2);
+                for (int k = 1; k <= 4; ++k) fobs(i, k, 1) = fobs(i, k, 2);
+                ihkl(i, 1, 2) = 7;
+            }
+            phasefiles.name[2] = c.name2;
+        } else {
+            threerefl(1, 0);
+        }
         phasefiles.name[1] = c.name1;
         run(1);
-        if (*c.name2) {
-            // the second phase's values are the ones left in the files
-            phasefiles.name[2] = c.name2;
-            for (int i = 1; i <= 3; ++i) {
-                ihkl(i, 1, 1) = 7;
-                fobs(i, 1, 1) = 1.0;
-            }
-            run(1);
-        }
+        if (*c.name2) run(2);
         std::vector<std::string> found;
         for (const auto& e : fs::directory_iterator(s.dir))
             if (e.path().filename() != "listing.out") found.push_back(e.path().filename().string());
@@ -215,6 +280,7 @@ TEST(Reflfiles, NamesAndPrintLevels)
         EXPECT_EQ(reflwritten, c.files) << c.what;
         if (*c.name2) {
             EXPECT_NE(slurp("x.f80").find("    1)  7  0  0"), std::string::npos);
+            EXPECT_NE(slurp("x.f81").find("    3)  7  1  1"), std::string::npos);
         }
     }
 }

@@ -358,6 +358,12 @@ struct BlockCase {
     bool blocked;
 };
 
+void PrintTo(const BlockCase& c, std::ostream* os)
+{
+    *os << "planes " << c.planes << ", band " << c.tight << ", place " << c.place << ", " << c.ref << " -> "
+        << c.value << (c.blocked ? " blocked" : " free");
+}
+
 class Blockparam : public ::testing::TestWithParam<BlockCase> {};
 
 TEST_P(Blockparam, ValuesOutsideTheirBandReturnAndStayBlocked)

@@ -164,6 +164,12 @@ TEST(Strategies, StageTable)
         {"strategy 3, minor phase keeps its orientation", s3, 3,
          {{profiletype::pseudovoigt, 0, 1, 0.03, 50, 3, {1, 2, 3}}, kCubic0}, {S({"po1"}), cell2 + kProfile}, "BZ",
          {0.1, shiftbase.cell, 0.1, 0.1}, 3, 100},
+        {"strategy 3, 1, minor phase keeps its orientation", s3, 1,
+         {{profiletype::pseudovoigt, 0, 1, 0.03, 50, 3, {1, 2, 3}}, kCubic0}, {S({"po1"}), {}}, "BZ",
+         {0.1, shiftbase.cell, 0, 0.1}, 1, 100},
+        {"strategy 3, 2, minor phase without planes", s3, 2,
+         {kOrtho1, {profiletype::pearson7, 0, 0, 0.03, 30, 2, {1}}}, {{}, {}}, "BZ",
+         {0.1, shiftbase.cell, 0.1, 0.1}, 2, 100},
         {"strategy 3, Gaussian and Lorentzian", s3, 3,
          {{profiletype::gaussian, 0, 0, 0.5, 50, 3, {1}}, {profiletype::lorentzian, 0, 0, 0.5, 50, 3, {1}}},
          {S({"a", "asym", "w", "v", "u", "S"}), S({"a", "asym", "w", "v", "S"})}, "BZ", {0.1, shiftbase.cell, 0.1, 0.1}, 3, 100},
@@ -202,6 +208,7 @@ TEST(Strategies, HandOversChangeNoFlag)
         EXPECT_EQ(word, req ? 5 : 1);
         EXPECT_EQ(stage, 1);
         EXPECT_TRUE(untouched());
+        EXPECT_EQ(dampfac.cell, kNoChange);
     }
     // Strategy 1 at stage 4: strategy 2 from stage 1, the stop words cleared.
     setup({kOrtho1, kCubic0});
@@ -222,6 +229,7 @@ TEST(Strategies, HandOversChangeNoFlag)
     autostrat2(word, stage);
     EXPECT_TRUE(untouched());
     EXPECT_EQ(stage, 4);
+    EXPECT_EQ(dampfac.atoms, kNoChange);
 }
 
 TEST(Strategies, MarksOfTheOrientationStages)

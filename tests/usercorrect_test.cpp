@@ -77,10 +77,38 @@ TEST(UserCorrect, WeightFractionsRescaleTheScales)
     usercorrect(changed, a.setfc, a.ihkl, a.setfc1, a.fobs, a.phkl, error);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(changed, 3);
+    printlevel = 1;
+    ListCapture cap;
     cyclesummary();
+    printlevel = 0;
     EXPECT_NEAR(wfraction[1], 0.40, 1e-12);
     EXPECT_NEAR(wfraction[2], 0.35, 1e-12);
     EXPECT_NEAR(wfraction[3], 0.25, 1e-12);
+    EXPECT_EQ(cap.count("         %w = 0.40000   0.35000   0.25000"), 1);
+}
+
+TEST(UserCorrect, MasslessPhaseKeepsItsScale)
+{
+    // Phase 2 has no cell content (ZMV 0): its scale stays, the others
+    // share the total of the phases with mass.
+    phases(3);
+    phcontents.ph[2].ntypes = 0;
+    phasesets.phrecord[3][phrec::scale] = 2.0;
+    corrsnapshot();
+    wfraction = {0, 0.6, 0.0, 0.4};
+    Arrays a;
+    int changed = 0, error = 0;
+    ListCapture cap;
+    usercorrect(changed, a.setfc, a.ihkl, a.setfc1, a.fobs, a.phkl, error);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(phasesets.phrecord[2][phrec::scale], 1.0);
+    // T = 1 x 1000 + 2 x 3000 = 7000
+    EXPECT_NEAR(phasesets.phrecord[1][phrec::scale], 7000 * 0.6 / 1000, 1e-12);
+    EXPECT_NEAR(phasesets.phrecord[3][phrec::scale], 7000 * 0.4 / 3000, 1e-12);
+    cyclesummary();
+    EXPECT_NEAR(wfraction[1], 0.6, 1e-12);
+    EXPECT_EQ(wfraction[2], 0.0);
+    EXPECT_NEAR(wfraction[3], 0.4, 1e-12);
 }
 
 TEST(UserCorrect, WeightFractionsMustSumToOne)
@@ -145,6 +173,8 @@ TEST(UserCorrect, OrientationPlanes)
          {0, 1.2, 0.8, 0.9, 0.3, 0.2}, {0, 0.9, 1.0, 1.0, 0, 0}, 1, 0},
         {"fractions summing to 1", {{{}, {0, 1, 0, 0}, {0, 1, 1, 0}, {0, 1, 1, 1}}}, {{{}, {0, 1, 0, 0}, {0, 1, 1, 0}, {0, 1, 1, 1}}},
          {0, 1.2, 0.8, 0.9, 0.6, 0.4}, {0, 1.2, 0.8, 0.9, 0.6, 0.4}, 3, -1},
+        {"a new plane 3 with fractions summing to 1", {{{}, {0, 1, 0, 0}, {0, 1, 1, 0}, {0, 1, 1, 1}}},
+         {{{}, {0, 1, 0, 0}, {0, 1, 1, 0}, {0, 1, 2, 0}}}, {0, 1.2, 0.8, 0.9, 0.6, 0.4}, {0, 1.2, 0.8, 0.9, 0.6, 0.4}, 3, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,6 +222,8 @@ TEST(UserCorrect, RadiusChangeInTheRietveldStep)
     EXPECT_EQ(cap.count("        *** Brindley Classification  ***"), 1);
     EXPECT_EQ(cap.count("Brindley correction has"), 1);
     EXPECT_EQ(cap.count(" *** Coarse Powder"), 1);
+    // and the final results again, in the listing too
+    EXPECT_EQ(cap.count("VARDEL FINAL RESULTS"), 1);
     steprun = Steprun{};
 }
 
@@ -225,4 +257,47 @@ TEST(UserCorrect, GaussianToPseudoVoigt)
     // The type, m0 and m1 differ.
     EXPECT_EQ(changed, 3);
     EXPECT_EQ(profredo[1], 1);
+}
+
+TEST(UserCorrect, ProfileSwitchResetsWidthsOutsideTheBand)
+{
+    // Gaussian to pseudo-Voigt at reflections of 2-theta 30 and 120: widths
+    // whose FWHM leaves the band [0.01, 1] at one of them go back to w 0.01,
+    // v = u = 0 and no asymmetry; widths inside it stay.
+    const struct {
+        const char* what;
+        double w, v, u;
+        bool reset;
+    } cases[] = {
+        {"inside the band", 0.01, -0.005, 0.02, false},
+        {"too wide at 120 degrees", 0.01, 0.0, 0.5, true},
+        {"too narrow everywhere", 1e-6, 0.0, 0.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        phases(1);
+        allocreflarrays(2, 1, 10);
+        nphasework.nrefl[1] = 2;
+        setfc(1, 2, 1) = 30.0;
+        setfc(2, 2, 1) = 120.0;
+        phasesets.fwhmmin[1] = 0.01;
+        phasesets.fwhmmax[1] = 1.0;
+        auto& rec = phasesets.phrecord[1];
+        rec[phrec::w] = c.w;
+        rec[phrec::v] = c.v;
+        rec[phrec::u] = c.u;
+        rec[phrec::asym] = 0.02;
+        corrsnapshot();
+        phasesets.profiletype[1] = profiletype::pseudovoigt;
+        int changed = 0, error = 0;
+        usercorrect(changed, setfc, ihkl, setfc1, fobs, phkl, error);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(rec[phrec::m0], 0.5);
+        EXPECT_EQ(rec[phrec::w], c.reset ? 0.01 : c.w);
+        EXPECT_EQ(rec[phrec::v], c.reset ? 0.0 : c.v);
+        EXPECT_EQ(rec[phrec::u], c.reset ? 0.0 : c.u);
+        EXPECT_EQ(rec[phrec::asym], c.reset ? 0.0 : 0.02);
+        EXPECT_EQ(profredo[1], 1);
+        freereflarrays();
+    }
 }

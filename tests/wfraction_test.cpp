@@ -237,6 +237,7 @@ TEST(WeightFractions, NoTotalAndMasslessPhases)
         cyclesummary();
         cyclesummary();
         EXPECT_EQ(cap.count(">>>>>> WARNING <<<<<<"), 1);
+        EXPECT_EQ(cap.count("Weight fractions not"), 1);
         EXPECT_EQ(cap.count("NaN") + cap.count("nan"), 0);
     }
     for (int p = 1; p <= 2; ++p) {
@@ -269,6 +270,25 @@ TEST(WeightFractions, NoTotalAndMasslessPhases)
     for (int p = 1; p <= 3; ++p) {
         EXPECT_FALSE(std::isnan(wfraction[p]) || std::isnan(phwesd[p]));
         EXPECT_FALSE(std::isnan(brindleyw.w[p]) || std::isnan(brindleyesd[p]));
+    }
+    brindley = 0;
+
+    // A positive total whose corrected total is not (a negative scale
+    // against tau 1 and 0.932): corrected fractions and e.s.d.s 0, the
+    // same warning, once.
+    mixture({{1.0, 1.66, 1.66, 0.02, 0, 10}, {-0.95, 1.66, 1.66, 0.03, 50, 10}});
+    brindley = 1;
+    {
+        ListCapture cap;
+        cyclesummary();
+        cyclesummary();
+        EXPECT_EQ(cap.count("Weight fractions not"), 1);
+        EXPECT_EQ(cap.count("nan"), 0);
+    }
+    EXPECT_NEAR(wfraction[1], 1.0 / 0.05, 1e-9);
+    for (int p = 1; p <= 2; ++p) {
+        EXPECT_EQ(brindleyw.w[p], 0.0);
+        EXPECT_EQ(brindleyesd[p], 0.0);
     }
     brindley = 0;
 }
