@@ -17,6 +17,7 @@
 #include "datain/pattern.hpp"
 #include "datain/reflgen.hpp"
 #include "engine/calcpat.hpp"
+#include "engine/lssolve.hpp"
 #include "engine/lsstate.hpp"
 #include "engine/rietrefine.hpp"
 #include "engine/workarrays.hpp"
@@ -53,9 +54,13 @@ void scalesandbackground(int& kstage, int)
 
 class Harness : public StepFixture {
 protected:
+    fs::path back;
     void SetUp() override
     {
         StepFixture::SetUp();
+        // the correlation file of the cycles goes to the current directory
+        back = fs::current_path();
+        fs::current_path(dir);
         stagesseen.clear();
         runflags = Runflags{};
         bkgmode = Bkgmode{};
@@ -65,6 +70,9 @@ protected:
     }
     void TearDown() override
     {
+        recio::closeunit(kCorrUnit);
+        lssol.corropen = false;
+        fs::current_path(back);
         rietsvc = rietservices();
         freereflarrays();
         runflags = Runflags{};

@@ -14,6 +14,7 @@
 
 #include "control/cmdfile.hpp"
 #include "datain/pattern.hpp"
+#include "engine/lssolve.hpp"
 #include "engine/rietrefine.hpp"
 #include "engine/workarrays.hpp"
 #include "platform/recio.hpp"
@@ -230,8 +231,19 @@ void backgroundonly(int& kstage, int)
 
 class ZeroPhases : public datahelp::StepFixture {
 protected:
+    fs::path back;
+    void SetUp() override
+    {
+        datahelp::StepFixture::SetUp();
+        // the correlation file of the cycles goes to the current directory
+        back = fs::current_path();
+        fs::current_path(dir);
+    }
     void TearDown() override
     {
+        recio::closeunit(kCorrUnit);
+        lssol.corropen = false;
+        fs::current_path(back);
         rietsvc = rietservices();
         bkgmode = Bkgmode{};
         globpars = {};
