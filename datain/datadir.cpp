@@ -171,6 +171,7 @@ void datadefaults()
     weightscheme = 2;
     bkgmode.code = 1;
     bkgmode.polydegree = 4;
+    bkgmode.chebdegree = 4;
     bkgmode.scale = 1.0;
     bkgpoints.count = 0;
     globpars.fill(0.0);
@@ -304,8 +305,12 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
                 if (!one) return fail();
                 d.lowcut = v;
             } else if (w4 == "dega") {
-                if (!one) return fail();
+                // The term count of the chosen background series: without
+                // a preliminary step to model the background, a Chebyshev
+                // series of no terms would leave the background at 0.
+                if (!one || iv < 1 || iv > kMaxBkgCoef || v != iv) return fail();
                 bkgmode.polydegree = iv;
+                bkgmode.chebdegree = iv;
             } else if (w4 == "zero") {
                 // v is the zero error in degrees 2-theta; the corrected
                 // 2-theta 2-theta - 2 * patzero then equals 2-theta - v.

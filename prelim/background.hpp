@@ -18,7 +18,7 @@ struct Bkgmode {
     int code = 1;         // 1 polynomial, 2 interpolation points, 3 Chebyshev series,
                           // 4 polynomial over the counts minus the interpolated background
     int polydegree = 4;   // number of polynomial coefficients
-    int chebdegree = 0;   // number of Chebyshev terms (DATA "dega")
+    int chebdegree = 4;   // number of Chebyshev terms
     int nbkgterms = 0;    // background coefficients in use
     double reftth = 0;    // reference 2-theta of the polynomial (degrees)
     double scale = 1.0;   // background scale word

@@ -267,7 +267,6 @@ void prelimrefine(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& ph
             prompt = true;
         }
         if (L == 2 && KSTOP == 0 && N == 0) {
-            listline("");
             listline("   Final R's values :");
             prelimcycle();
             prompt = true;

@@ -45,14 +45,14 @@ void prelimreport()
     bool coefficients = true;
     if (P == 0 && C == 0) {
         listline("");
-        listline("     Background modelled by interpolated points");
+        listline("      Background modelled by interpolated points");
         coefficients = false;
     } else if (P >= 1 && C >= 1) {
         listline("");
-        listline("     Background modelled by a Polynomial of order :" + fmti(P - 1, 4));
+        listline("      Background modelled by a Polynomial of order :" + fmti(P - 1, 4));
     } else if (P == 0 && C >= 1) {
         listline("");
-        listline("     Background modelled by a Chebyshev polynomial of degree " + fmti(C, 4));
+        listline("      Background modelled by a Chebyshev polynomial of degree " + fmti(C, 4));
     }
     if (coefficients) {
         listline("");

@@ -98,6 +98,7 @@ TEST_F(Datadir, DirectiveLines)
              EXPECT_DOUBLE_EQ(datasettings.lowcut, 10.0); // raised to the range minimum
              EXPECT_EQ(bkgmode.code, 1);
              EXPECT_EQ(bkgmode.polydegree, 4);
+             EXPECT_EQ(bkgmode.chebdegree, 4);
              EXPECT_EQ(weightscheme, 2);
          }},
         {"sigma", base({"  Sigma"}), 0, "", "", [] { EXPECT_EQ(datasettings.sigma, 1); }},
@@ -131,6 +132,11 @@ TEST_F(Datadir, DirectiveLines)
          [] {
              EXPECT_EQ(bkgmode.code, 1);
              EXPECT_EQ(bkgmode.polydegree, 6);
+         }},
+        {"Chebyshev series of dega terms", base({"  cheb", "  dega 8"}), 0, "", "",
+         [] {
+             EXPECT_EQ(bkgmode.code, 3);
+             EXPECT_EQ(bkgmode.chebdegree, 8);
          }},
         {"outfile", base({"  outfile"}), 0, "", "", [] { EXPECT_EQ(datasettings.sfacfile, -1); }},
         {"phase without a name", base({"  phase   "}), -1, "ERROR", "Error in DATA directive : phase", nullptr},
@@ -257,6 +263,9 @@ TEST_F(Datadir, DirectiveLines)
          "Unknown DATA directive, the directives end here: smooth 3 4",
          [] { EXPECT_EQ(datasettings.sigma, 0); }},
         {"malformed number", base({"  dega 4a"}), -1, "ERROR", "Error in DATA directive : dega 4a", nullptr},
+        // the background arrays hold 36 coefficients
+        {"term count above 36", base({"  dega 37"}), -1, "ERROR", "Error in DATA directive : dega 37", nullptr},
+        {"term count 0", base({"  dega 0"}), -1, "ERROR", "Error in DATA directive : dega 0", nullptr},
         {"no phase", without(base(), "phase"), -1, "ERROR", "No Phases supplied! ", nullptr},
         {"more parameter files than phases", base({"  para quartz.par", "  para other.par"}), -1, "ERROR",
          "Too many Paramaters Files", nullptr},

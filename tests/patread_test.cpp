@@ -99,6 +99,7 @@ protected:
         datasettings = DataSettings{};
         projopts = ProjOpts{};
         patzero = 0;
+        bkgmode = Bkgmode{};
         DataFixture::TearDown();
     }
     int read(double min, double max, double step, double lowcut, int type, int percount, int readmode,
@@ -140,6 +141,13 @@ TEST_F(Patread, LayoutsGridAndErrors)
         EXPECT_DOUBLE_EQ(obspattern.at(1, 2), c.count1);
         EXPECT_DOUBLE_EQ(obspattern.at(1, 6), c.sigma1);
         EXPECT_NEAR(obspattern.at(1, 7), c.first, 1e-9);
+        // The background polynomial starts as the lowest count, about the
+        // first point that holds it.
+        int lowest = 1;
+        for (int i = 2; i <= c.npts; ++i)
+            if (obspattern.at(i, 2) < obspattern.at(lowest, 2)) lowest = i;
+        EXPECT_DOUBLE_EQ(globpars[1], obspattern.at(lowest, 2));
+        EXPECT_DOUBLE_EQ(bkgmode.reftth, obspattern.at(lowest, 1));
     }
 }
 

@@ -55,17 +55,22 @@ void setrange(int nph, int nactive)
     winmode = 0;
 }
 
-// What the scripted cycle saw at each call: the slot and the level (2 when
-// w of a phase not fitted before is refined).
+// What the scripted cycle saw at each call: the slot, the level (2 when w
+// of a phase not fitted before is refined) and the general shift limit.
 struct Call {
     int slot, level;
+    double damp = 0.1;
     bool operator==(const Call&) const = default;
 };
-std::ostream& operator<<(std::ostream& o, const Call& c) { return o << "(slot " << c.slot << ", level " << c.level << ")"; }
+std::ostream& operator<<(std::ostream& o, const Call& c)
+{
+    return o << "(slot " << c.slot << ", level " << c.level << ", limit " << c.damp << ")";
+}
 std::vector<Call> calls;
 
 // Each step of a script: 'a' accepted, 'r' rejected, 'c' accepted and
-// converged (the cycle then clears every refine flag).
+// converged (the cycle then clears every refine flag). An accepted cycle
+// raises the shift limits, as a cycle with a small gain does.
 std::deque<char> script;
 
 void scriptedcycle(int k, int nactot)
@@ -74,7 +79,7 @@ void scriptedcycle(int k, int nactot)
     int level = 1;
     for (int p = 1; p <= nphasework.nphase; ++p)
         if (phaseon[p] != 0 && refflags(k, parslot::w, p) == 1) level = 2;
-    calls.push_back({k, level});
+    calls.push_back({k, level, dampfac.general});
     if (KSTOP == 1) return; // a cycle entered after a rejected one does nothing
     const char step = script.empty() ? 'a' : script.front();
     if (!script.empty()) script.pop_front();
@@ -83,6 +88,7 @@ void scriptedcycle(int k, int nactot)
         return;
     }
     KSTOP = 0;
+    dampfac.general = 0.9;
     if (step == 'c')
         for (int s = 1; s <= kCycleSlots; ++s) {
             for (int g = 1; g <= 4; ++g) globflags(s, g) = 0;
@@ -91,10 +97,12 @@ void scriptedcycle(int k, int nactot)
         }
 }
 
-std::vector<Call> repeat(int n, int slotfirst, int level)
+// n calls from slot 1 on: the first with the base limit, the others with
+// the raised one.
+std::vector<Call> repeat(int n, int level)
 {
     std::vector<Call> v;
-    for (int i = 0; i < n; ++i) v.push_back({slotfirst + i % 10, level});
+    for (int i = 0; i < n; ++i) v.push_back({1 + i % 10, level, i == 0 ? 0.1 : 0.9});
     return v;
 }
 
@@ -165,13 +173,15 @@ TEST(Prelimrefine, SweepsAndLevelsAgainstAScriptedCycle)
         // moves level 1 to level 2; at level 2 the second rejected sweep is
         // followed by the last sweep (W = 2), whose cycle does nothing
         {"rejections", 3, "rrrr", {{1, 1}, {1, 1}, {1, 2}, {1, 2}, {1, 2}}},
-        // after a rejected sweep, the next one runs from slot 1 again
+        // after a rejected sweep, the next one runs from slot 1 again with
+        // the shift limits put back to their base
         {"rejection after accepted cycles", 3, "aarcc",
-         {{1, 1}, {2, 1}, {3, 1}, {1, 1}, {1, 2}}},
-        // ten accepted cycles use the slots up: another sweep follows
-        {"slots run out", 3, "aaaaaaaaaacc", repeat(10, 1, 1) + std::vector<Call>{{1, 1}, {1, 2}}},
+         {{1, 1, 0.1}, {2, 1, 0.9}, {3, 1, 0.9}, {1, 1, 0.1}, {1, 2, 0.1}}},
+        // ten accepted cycles use the slots up: another sweep follows with
+        // the limits as they stand
+        {"slots run out", 3, "aaaaaaaaaacc", repeat(10, 1) + std::vector<Call>{{1, 1, 0.9}, {1, 2, 0.1}}},
         // never converging: 50 cycles, and the 51st is never run
-        {"cycle limit", 3, std::string(60, 'a'), repeat(50, 1, 1)},
+        {"cycle limit", 3, std::string(60, 'a'), repeat(50, 1)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -80,14 +81,14 @@ TEST(Prelimreport, ModelLineAndCoefficientGroups)
         int groups;        // coefficient groups, 0 when no block
     };
     const Row rows[] = {
-        {0, 0, 3, "     Background modelled by interpolated points", 0},
-        {5, 4, 4, "     Background modelled by a Polynomial of order :   4", 2},
-        {0, 6, 7, "     Background modelled by a Chebyshev polynomial of degree    6", 2},
-        {0, 6, 8, "     Background modelled by a Chebyshev polynomial of degree    6", 3},
+        {0, 0, 3, "      Background modelled by interpolated points", 0},
+        {5, 4, 4, "      Background modelled by a Polynomial of order :   4", 2},
+        {0, 6, 7, "      Background modelled by a Chebyshev polynomial of degree    6", 2},
+        {0, 6, 8, "      Background modelled by a Chebyshev polynomial of degree    6", 3},
         {3, 0, 3, "", 2},
-        {3, 4, 0, "     Background modelled by a Polynomial of order :   2", 1},
-        {3, 4, 1, "     Background modelled by a Polynomial of order :   2", 1},
-        {3, 4, 36, "     Background modelled by a Polynomial of order :   2", 6},
+        {3, 4, 0, "      Background modelled by a Polynomial of order :   2", 1},
+        {3, 4, 1, "      Background modelled by a Polynomial of order :   2", 1},
+        {3, 4, 36, "      Background modelled by a Polynomial of order :   2", 6},
         {-1, 4, 2, "", 2},
     };
     for (const Row& r : rows) {
@@ -120,4 +121,39 @@ TEST(Prelimreport, ModelLineAndCoefficientGroups)
         EXPECT_EQ(lines[std::size_t(i)], "");
         EXPECT_EQ(lines[std::size_t(i + 1)], "   Zero :    0.01230");
     }
+}
+
+// The global part of the report, from its heading to the zero's e.s.d., for
+// each background case: interpolated points, a polynomial with and without
+// a Chebyshev count, a Chebyshev series, and fitted-term counts of 0, 1 and
+// 8.
+TEST(Prelimreport, GoldenBackgroundCases)
+{
+    struct Row {
+        int P, C, F;
+    };
+    const Row rows[] = {{0, 0, 3}, {3, 0, 3}, {3, 4, 0}, {3, 4, 1}, {0, 6, 8}};
+    std::vector<std::string> all;
+    for (const Row& r : rows) {
+        twophases(1);
+        bkgmode.polydegree = r.P;
+        bkgmode.chebdegree = r.C;
+        bkgmode.nbkgterms = r.F;
+        ListCapture cap;
+        prelimreport();
+        const auto lines = cap.lines();
+        all.push_back("== P " + std::to_string(r.P) + " C " + std::to_string(r.C) + " F " + std::to_string(r.F));
+        bool on = false;
+        for (const auto& l : lines) {
+            if (l == "  GLOBAL PARAMETERS") on = true;
+            if (on) all.push_back(l);
+            if (on && l.rfind(" e.s.d. :    ", 0) == 0 && l.size() == 20) break;
+        }
+    }
+    const std::string path = std::string(VARDEL_SOURCE_DIR "/tests/golden/prelimreport_bkg.txt");
+    if (std::getenv("VARDEL_UPDATE_GOLDEN")) {
+        std::ofstream out(path);
+        for (const auto& l : all) out << l << "\n";
+    }
+    EXPECT_EQ(all, golden("prelimreport_bkg.txt"));
 }

@@ -7,8 +7,10 @@
 
 #include "runhelp.hpp"
 
+#include <array>
 #include <cmath>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,6 +173,11 @@ TEST(PrelimRun, QuartzAndCorundum)
             EXPECT_EQ(lst[i + 1].substr(15, 10), "     Rwp =");
         }
     EXPECT_TRUE(contains(lst, "                     PRELIMINARY PROCEDURE RESULTS"));
+    // the polynomial the step modelled, with its order, heads the coefficients
+    const int model = lineindex(lst, "  GLOBAL PARAMETERS") + 2;
+    ASSERT_GE(model, 2);
+    EXPECT_EQ(lst[std::size_t(model)].substr(0, 52), "      Background modelled by a Polynomial of order :");
+    EXPECT_EQ(lst[std::size_t(model + 2)], "      Background Coefficients / e.s.d. :");
     EXPECT_TRUE(contains(lst, "  PHASE PARAMETERS"));
     EXPECT_LT(std::fabs(reportedzero(lst)), 0.005);
 }
@@ -203,24 +210,6 @@ TEST(PrelimRun, ZeroShiftOfAShiftedPattern)
     EXPECT_NEAR(reportedzero(lst), 0.02, 0.005);
 }
 
-TEST(PrelimRun, PhaseWithoutUsableReflectionEndsInError)
-{
-    Sandbox box;
-    for (const char* f : {"quartz.pha", "qc.dat"}) fs::copy_file(kFixture / f, box.work / f);
-    fs::copy_file(fs::path(VARDEL_SOURCE_DIR) / "tests/fixtures/phases/amorphous.pha", box.work / "amorphous.pha");
-    box.project("qc.vdl", project({"quartz.pha", "amorphous.pha"}));
-    const Outcome o = box.run({"qc"});
-    EXPECT_NE(o.exitcode, 0);
-    const auto lst = box.listing("qc.out");
-    std::string all;
-    for (const auto& l : lst) all += l + " ";
-    EXPECT_NE(all.find("Phase # 2 (amorphous) has no"), std::string::npos);
-    EXPECT_NE(all.find("usable reflection for a reference range"), std::string::npos);
-    EXPECT_EQ(lst.back(), "  Vardel ends in error");
-    EXPECT_EQ(all.find("Final R's values"), std::string::npos);
-    EXPECT_EQ(all.find("PRELIMINARY PROCEDURE RESULTS"), std::string::npos);
-}
-
 namespace {
 
 // What list 13 of the run's binary structure file holds: its times-stored
@@ -229,9 +218,11 @@ struct List13 {
     int stored = 0;
     double fwhmmax = 0, scale = 0;
     int intmodel = -1, bkgcode = -1;
+    Bkgmode bkg;
+    std::array<double, 40> glob{};
 };
 
-List13 readlist13(const fs::path& bin)
+List13 readlist13(const fs::path& bin, int nph = 2)
 {
     List13 r;
     recio::closeunit(30);
@@ -243,8 +234,11 @@ List13 readlist13(const fs::path& bin)
     r.stored = bsfdir(6 * 13 + 2);
     phasesets = PhaseSets{};
     bkgmode = Bkgmode{};
-    int n = 2;
+    int n = nph;
+    globpars.fill(0.0);
     ldphpar(n);
+    r.bkg = bkgmode;
+    r.glob = globpars;
     r.fwhmmax = phasesets.fwhmmax[1];
     r.scale = phasesets.phrecord[1][8];
     r.intmodel = phasesets.intmodel[1];
@@ -274,4 +268,129 @@ TEST(PrelimRun, ListThirteenWrittenBackWithTheSavedSettings)
     EXPECT_EQ(after.intmodel, before.intmodel);
     EXPECT_EQ(after.bkgcode, before.bkgcode);
     EXPECT_NE(after.scale, before.scale); // the fitted scale is
+}
+
+TEST(PrelimRun, PhaseWithoutUsableReflectionEndsInError)
+{
+    struct Row {
+        const char* name;
+        std::string phase; // text of the second phase file; empty: the fixture
+    };
+    const Row rows[] = {
+        // content but no atoms: every |F| is 0
+        {"amorphous", ""},
+        // a cell so small that no reflection falls inside 10-80 degrees
+        {"tiny", "Title  a cell too small for the range\ncell 1.0 1.0 1.0 90 90 90\nspace P m -3 m\nz 1\n"
+                 "Coord Na 0 0 0 1.0\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // the same project without the step, then with it: the failed step
+        // adds nothing to list 13
+        int stored[2] = {-1, -1};
+        for (bool prelim : {false, true}) {
+            Sandbox box;
+            for (const char* f : {"quartz.pha", "qc.dat"}) fs::copy_file(kFixture / f, box.work / f);
+            const std::string file = std::string(r.name) + ".pha";
+            if (r.phase.empty())
+                fs::copy_file(fs::path(VARDEL_SOURCE_DIR) / "tests/fixtures/phases" / file, box.work / file);
+            else
+                writefile(box.work / file, r.phase);
+            auto lines = project({"quartz.pha", file});
+            if (!prelim) std::erase(lines, "%prelim");
+            box.project("qc.vdl", lines);
+            const Outcome o = box.run({"qc"});
+            stored[prelim] = readlist13(box.work / "qc.bin").stored;
+            if (!prelim) {
+                ASSERT_EQ(o.exitcode, 0);
+                continue;
+            }
+            EXPECT_NE(o.exitcode, 0);
+            const auto lst = box.listing("qc.out");
+            ASSERT_FALSE(lst.empty());
+            // the words of the listing, out of the message box
+            std::string all;
+            for (const auto& l : lst) {
+                std::istringstream words(l);
+                for (std::string w; words >> w;)
+                    if (w != "*") all += w + " ";
+            }
+            EXPECT_NE(all.find("Phase # 2 (" + std::string(r.name) + ") has no usable reflection for a reference range"),
+                      std::string::npos);
+            EXPECT_EQ(lst.back(), "  Vardel ends in error");
+            EXPECT_EQ(all.find("Final R's values"), std::string::npos);
+            EXPECT_EQ(all.find("PRELIMINARY PROCEDURE RESULTS"), std::string::npos);
+        }
+        EXPECT_EQ(stored[1], stored[0]);
+    }
+}
+
+// The listing of the step from its banner to the closing report on the
+// bundled three-phase example: banner, and per range its heading, its
+// 2-theta limits and the R line of the converged fit, whose figures are
+// masked (they are fitted values; their layout stays).
+TEST(PrelimRun, StepListingGolden)
+{
+    Sandbox box;
+    const fs::path example = fs::path(VARDEL_SOURCE_DIR) / "examples/cfz";
+    for (const auto& f : fs::directory_iterator(example)) fs::copy_file(f.path(), box.work / f.path().filename());
+    auto lines = linesof(box.work / "cfz.vdl");
+    std::erase(lines, "%rietveld");
+    box.project("cfz.vdl", lines);
+    ASSERT_EQ(box.run({"cfz"}).exitcode, 0);
+    const auto lst = box.listing("cfz.out");
+    // the banner starts three blank lines before its rule
+    const int b = lineindex(lst, "   VARDEL   : Preliminary Routine" + std::string(32, ' ') + "Release  00.10") - 5;
+    const int e = lineindex(lst, "                     PRELIMINARY PROCEDURE RESULTS");
+    ASSERT_GE(b, 0);
+    ASSERT_GT(e, b);
+    std::vector<std::string> step(lst.begin() + b, lst.begin() + (e - 1));
+    const std::regex f83(R"( *-?\d+\.\d{3})");
+    for (auto& l : step) {
+        if (l.rfind("   Rp =", 0) != 0 || l.size() != 33) continue;
+        for (std::size_t at : {7u, 25u})
+            if (std::regex_match(l.substr(at, 8), f83)) l.replace(at, 8, "    F8.3");
+    }
+    const fs::path golden = fs::path(VARDEL_SOURCE_DIR) / "tests/golden/prelimstep_cfz.out";
+    if (std::getenv("VARDEL_UPDATE_GOLDEN")) {
+        std::string text;
+        for (const auto& l : step) text += l + "\n";
+        writefile(golden, text);
+    }
+    EXPECT_EQ(step, linesof(golden));
+}
+
+// The bundled example with its pattern cut at a high angle by the low
+// 2-theta cut: the background polynomial of the step, stored in list 13 with
+// its reference 2-theta, stays near the background the example was made
+// with, 45 + 160 exp(-t/14) + 12 exp(-((t - 24)/7)^2 / 2) counts, over the
+// whole range.
+TEST(PrelimRun, PatternStartingHighKeepsItsBackground)
+{
+    const fs::path example = fs::path(VARDEL_SOURCE_DIR) / "examples/cfz";
+    for (double cut : {40.0, 60.0}) {
+        SCOPED_TRACE(cut);
+        Sandbox box;
+        for (const auto& f : fs::directory_iterator(example)) fs::copy_file(f.path(), box.work / f.path().filename());
+        std::vector<std::string> lines;
+        for (const auto& l : linesof(box.work / "cfz.vdl")) {
+            if (l == "%rietveld") continue;
+            lines.push_back(l);
+            if (l.rfind("rang ", 0) == 0) lines.push_back("thlo " + std::to_string(cut));
+        }
+        box.project("cfz.vdl", lines);
+        ASSERT_EQ(box.run({"cfz"}).exitcode, 0);
+        const List13 l13 = readlist13(box.work / "cfz.bin", 3);
+        ASSERT_EQ(l13.bkg.code, bkgcode::polynomial);
+        ASSERT_GT(l13.bkg.reftth, cut);
+        for (double t = cut; t <= 150.0; t += 5.0) {
+            SCOPED_TRACE(t);
+            const double x = (t - 2.0 * l13.glob[globslot::zero]) / l13.bkg.reftth - 1.0;
+            double b = 0.0, xk = 1.0;
+            for (int k = 1; k <= l13.bkg.polydegree; ++k, xk *= x) b += l13.glob[std::size_t(k)] * xk;
+            const double truth =
+                45.0 + 160.0 * std::exp(-t / 14.0) + 12.0 * std::exp(-0.5 * std::pow((t - 24.0) / 7.0, 2));
+            EXPECT_NEAR(b, truth, 0.25 * truth);
+        }
+    }
 }

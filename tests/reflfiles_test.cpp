@@ -315,6 +315,10 @@ TEST(Rftable, GoldenForOneFiveAndSevenPhases)
         {5, 0,
          "\n      R(F)\n      Phase :     1         2         3         4         5\n"
          "                 1.50      2.50      3.50      4.50      5.50\n"},
+        {5, 2,
+         "\n      R(F) alpha1/alpha2\n      Phase :     1         2         3         4         5\n"
+         "                 1.50      2.50      3.50      4.50      5.50\n"
+         "                11.50     12.50     13.50     14.50     15.50\n"},
         {7, 2,
          "\n      R(F) alpha1/alpha2\n      Phase :     1         2         3         4         5\n"
          "                 1.50      2.50      3.50      4.50      5.50\n"

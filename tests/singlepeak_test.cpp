@@ -4,9 +4,17 @@
 // reflection is refused.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "listcapture.hpp"
+#include "runhelp.hpp"
+
 #include "datain/datasettings.hpp"
+#include "prelim/prelimdriver.hpp"
+#include "rietveld/rietwords.hpp"
+#include "platform/recio.hpp"
 #include "engine/workarrays.hpp"
 #include "prelim/prelimstore.hpp"
 #include "prelim/singlepeak.hpp"
@@ -117,7 +125,17 @@ TEST(Singlepeakranges, EmptyIntervalIsRefused)
     setup(kRefl);
     mark(3, 60, 70, 41.0, 44.0); // no reflection between 41 and 44
     int nsel = -1;
+    ListCapture cap;
     singlepeakranges(ihkl, setfc, nsel);
+    // the warning, as words out of its box
+    std::string words;
+    for (const auto& l : cap.lines()) {
+        std::istringstream in(l);
+        for (std::string w; in >> w;)
+            if (w != "*") words += w + " ";
+    }
+    EXPECT_NE(words.find("Single-peak interval of phase # 3 holds no reflection: interval ignored"), std::string::npos)
+        << words;
     EXPECT_EQ(nsel, 0);
     EXPECT_EQ(rangeno(3), 0);
     EXPECT_EQ(phasedone[3], 1);
@@ -141,4 +159,56 @@ TEST(Singlepeakranges, AcceptedRangesKeepConsecutiveNumbers)
     EXPECT_EQ(rangeno(1), 3);
     EXPECT_EQ(rangeno(3), 0);
     freereflarrays();
+}
+
+// More rows than the reference list of the single peaks or the reflection
+// table of a range's plot hold stop the run with the routine's name.
+TEST(Singlepeakranges, CapacitiesEndTheRun)
+{
+    struct Row {
+        const char* routine;
+        int nrefl, waves; // reflections of each of two phases; wavelengths
+        bool over;
+    };
+    const Row rows[] = {
+        {"singlepeakranges", 5000, 1, false}, // 10000 list rows: full
+        {"singlepeakranges", 5001, 1, true},  // 10002
+        {"prelimplot", 5000, 2, false},       // 20000 table rows: full
+        {"prelimplot", 5001, 2, true},        // 20004
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.routine);
+        runhelp::Sandbox box;
+        const runhelp::Outcome o = box.fork(
+            [&r] {
+                recio::openunit(6, "over.lst", recio::Status::unknown, recio::Form::formatted);
+                nphasework = NPhaseWork{};
+                nphasework.nphase = 2;
+                nphasework.maxrefl = r.nrefl;
+                allocreflarrays(r.nrefl, 2, 1);
+                for (int p = 1; p <= 2; ++p) {
+                    nphasework.nrefl[p] = r.nrefl;
+                    phaseon[p] = 1;
+                    prelimtable.col[p].fill(0);
+                    for (int j = 1; j <= r.nrefl; ++j) {
+                        setfc(j, 2, p) = 10.0 + 0.001 * j;
+                        setfc(j, 5, p) = 10.0 + 0.001 * j;
+                    }
+                }
+                wavecount.count = r.waves;
+                prelimcopy.npts = patarrays.npts = 3;
+                int out = 0;
+                if (r.waves == 1)
+                    singlepeakranges(ihkl, setfc, out);
+                else
+                    prelimplot(1.0, ihkl, setfc);
+                _exit(0);
+            },
+            box.home);
+        SCOPED_TRACE(r.nrefl);
+        EXPECT_EQ(o.exitcode, r.over ? 1 : 0);
+        std::vector<std::string> expected;
+        if (r.over) expected = {std::string(" OVERFLOW in ") + r.routine, "", "", " Vardel ends in error"};
+        EXPECT_EQ(box.listing("over.lst"), expected);
+    }
 }
