@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "control/clock.hpp"
@@ -55,6 +56,10 @@ void allocnamed(A& arr, const char* name, Dims... dims)
     try {
         arr.allocate(std::max(dims, 1)...);
     } catch (const std::bad_alloc&) {
+        engineabort(std::string(name) + " Allocation error");
+    } catch (const std::length_error&) {
+        // extents whose product no array can hold fail like memory that
+        // cannot be had
         engineabort(std::string(name) + " Allocation error");
     }
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "datain/datasettings.hpp"
@@ -32,6 +33,10 @@ void allocnamed(A& arr, const char* name, Dims... dims)
         arr.allocate(dims...);
     } catch (const std::bad_alloc&) {
         engineabort(std::string(name) + " Allocation error");
+    } catch (const std::length_error&) {
+        // extents whose product no array can hold fail like memory that
+        // cannot be had
+        engineabort(std::string(name) + " Allocation error");
     }
 }
 
@@ -39,8 +44,9 @@ void allocnamed(A& arr, const char* name, Dims... dims)
 
 void allocreflarrays(int maxrefl, int nphase, int npoints)
 {
+    // Without phases the reflection arrays have no element at all.
     const int r = std::max(maxrefl, 1);
-    const int n = std::max(nphase, 1);
+    const int n = std::max(nphase, 0);
     allocnamed(derglob, "derglob", std::max(npoints, 1), 3);
     allocnamed(ihkl, "ihkl", r, 4, n);
     allocnamed(phkl, "phkl", r, 5, n);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "control/messages.hpp"
+#include "engine/engineabort.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
 #include "rietveld/phtables.hpp"
@@ -156,8 +157,8 @@ void patternfrom(void (*ld)(int&))
     }
 }
 
-void reflfrom(void (*ld)(int&), Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-              Array3<double>& setfc1)
+void reflfrom(void (*ld)(int&), const char* name, Array3<int>& ihkl, Array3<double>& phkl,
+              Array3<double>& setfc, Array3<double>& setfc1)
 {
     for (auto& n : nphasework.nrefl) n = 0;
     int nrefl = 0;
@@ -167,11 +168,13 @@ void reflfrom(void (*ld)(int&), Array3<int>& ihkl, Array3<double>& phkl, Array3<
         getreflrec(rec);
         const int p = static_cast<int>(std::lround(wordreal(rec[3])));
         if (p <= 0) continue; // second-wavelength copies are made again from the first
+        // A row of a phase beyond the work area, or more rows of a phase than
+        // the work arrays or the amplitude table hold, would be written past
+        // their end.
+        if (p > nphasework.nphase || p > kMaxPhases || nphasework.nrefl[p] >= ihkl.n1 ||
+            nphasework.nrefl[p] >= StoredFobs::kMaxRefl)
+            engineabort(std::string("OVERFLOW in ") + name);
         const int j = ++nphasework.nrefl[p];
-        if (j > ihkl.n1 || j > StoredFobs::kMaxRefl) {
-            msgreport(kMsgFatal, "Too many reflections of phase " + std::to_string(p) + " for the work arrays", 1);
-            return;
-        }
         for (int c = 1; c <= 3; ++c) ihkl(j, c, p) = static_cast<int>(std::lround(wordreal(rec[c - 1])));
         ihkl(j, 4, p) = static_cast<int>(std::lround(wordreal(rec[10])));
         setfc(j, 1, p) = wordreal(rec[4]);
@@ -192,8 +195,8 @@ void reflfrom(void (*ld)(int&), Array3<int>& ihkl, Array3<double>& phkl, Array3<
     }
 }
 
-void reflto(void (*wr)(std::span<const double>, std::span<const double>), Array3<int>& ihkl, Array3<double>& phkl,
-            Array3<double>& setfc, Array3<double>& setfc1)
+void reflto(void (*wr)(std::span<const double>, std::span<const double>), const char* name, Array3<int>& ihkl,
+            Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1)
 {
     // rows of every phase, each followed by its second-wavelength copy, then
     // put in 2-theta order so that the stored list is sorted like the one the
@@ -204,6 +207,10 @@ void reflto(void (*wr)(std::span<const double>, std::span<const double>), Array3
         double sr1 = 0, sr2 = 0, fo = 0;
     };
     std::vector<Row> rows;
+    if (nphasework.nphase > kMaxPhases) engineabort(std::string("OVERFLOW in ") + name);
+    for (int p = 1; p <= nphasework.nphase; ++p)
+        if (nphasework.nrefl[p] > ihkl.n1 || nphasework.nrefl[p] > StoredFobs::kMaxRefl)
+            engineabort(std::string("OVERFLOW in ") + name);
     for (int p = 1; p <= nphasework.nphase; ++p)
         for (int j = 1; j <= nphasework.nrefl[p]; ++j) {
             Row r;
@@ -231,10 +238,7 @@ void reflto(void (*wr)(std::span<const double>, std::span<const double>), Array3
                 rows.push_back(r);
             }
         }
-    if (int(rows.size()) > kMaxReflRows) {
-        msgreport(kMsgFatal, "TOO MANY REFLECTIONS", 1);
-        return;
-    }
+    if (int(rows.size()) > kMaxReflRows) engineabort(std::string("OVERFLOW in ") + name);
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.col[12] < b.col[12]; });
     std::vector<double> col1(kMaxReflRows, 0.0), col2(2 * std::size_t(kMaxReflRows), 0.0);
     reftable.rows = int(rows.size());
@@ -256,20 +260,20 @@ void getpatsav() { patternfrom(ldpatsav); }
 
 void getreflarr(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1)
 {
-    reflfrom(ldrefl, ihkl, phkl, setfc, setfc1);
+    reflfrom(ldrefl, "getreflarr", ihkl, phkl, setfc, setfc1);
 }
 
 void getreflsav(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1)
 {
-    reflfrom(ldreflsav, ihkl, phkl, setfc, setfc1);
+    reflfrom(ldreflsav, "getreflsav", ihkl, phkl, setfc, setfc1);
 }
 
 void putreflarr(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1)
 {
-    reflto(wrrefl, ihkl, phkl, setfc, setfc1);
+    reflto(wrrefl, "putreflarr", ihkl, phkl, setfc, setfc1);
 }
 
 void putreflsav(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1)
 {
-    reflto(wrreflsav, ihkl, phkl, setfc, setfc1);
+    reflto(wrreflsav, "putreflsav", ihkl, phkl, setfc, setfc1);
 }

@@ -34,19 +34,17 @@ void writecell(listtype k, std::span<const double, 9> cell, int p)
     putlisthdr(k);
     store.top = savedtop;
 
-    const std::array<double, 3> len{arg[0], arg[1], arg[2]};
+    // Everything the block holds is derived from the edges and angles as
+    // they are stored, in single precision: a cell loaded from the block and
+    // written again gives the same block, word for word.
+    auto single = [](double x) { return static_cast<double>(static_cast<float>(x)); };
+    const std::array<double, 3> len{single(arg[0]), single(arg[1]), single(arg[2])};
     std::array<double, 3> ang{}, cosa{}, sina{};
     const bool degrees = arg[3] >= 1.5;
     for (int i = 0; i < 3; ++i) {
-        if (degrees) {
-            ang[i] = arg[3 + i] * kDeg;
-            cosa[i] = std::cos(ang[i]);
-            sina[i] = std::sin(ang[i]);
-        } else {
-            cosa[i] = arg[3 + i];
-            sina[i] = std::sqrt(std::max(0.0, 1.0 - cosa[i] * cosa[i]));
-            ang[i] = std::acos(std::clamp(cosa[i], -1.0, 1.0));
-        }
+        ang[i] = single(degrees ? arg[3 + i] * kDeg : std::acos(std::clamp(arg[3 + i], -1.0, 1.0)));
+        cosa[i] = std::cos(ang[i]);
+        sina[i] = std::sin(ang[i]);
     }
     // Reciprocal angles and lengths for the cyclic triples (i, j, k).
     std::array<double, 3> rang{}, rcos{}, rsin{}, rlen{};

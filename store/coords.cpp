@@ -114,6 +114,10 @@ void writecoords(listtype k, int natoms, int p)
         for (int c = 1; c <= 3; ++c)
             store.setreal(s + 24 + 3 * (r - 1) + c - 1, static_cast<float>(viewsettings.m(r, c)));
 
+    // The 33 positions between the previous block and this one carry
+    // nothing; they are written as zeros rather than as whatever the store
+    // held, so that storing the same atoms again gives the same list.
+    for (int q = std::max(end, kHeader) + 1; q < pos; ++q) store.setreal(s + q - 1, 0.0f);
     store.setint(s + pos - 1, natoms);
     for (int i = 1; i <= natoms; ++i) {
         const int r = s + pos + kRecord * (i - 1);

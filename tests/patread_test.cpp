@@ -233,3 +233,17 @@ TEST_F(Patread, AbsorptionCorrections)
 }
 
 } // namespace
+
+// The polynomial background starts as the lowest count, with its reference
+// angle at that count's 2-theta (the polynomial's variable is 2-theta over
+// the reference angle less 1).
+TEST_F(Patread, LowestCountStartsTheBackground)
+{
+    bkgmode = Bkgmode{};
+    globpars = {};
+    ASSERT_EQ(read(10, 20, 0.02, 0, 2, 10, 2, 0, 0, "", "9 5 7 4 8 6\n"), 0);
+    EXPECT_DOUBLE_EQ(globpars[1], 4.0);
+    EXPECT_NEAR(bkgmode.reftth, 10.06, 1e-9);
+    bkgmode = Bkgmode{};
+    globpars = {};
+}

@@ -3,6 +3,8 @@
 // strategies, the cycle and the writers of the refined state.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +32,8 @@
 #include "rietveld/results.hpp"
 #include "rietveld/rietwords.hpp"
 #include "rietveld/workstore.hpp"
+#include "store/bsfile.hpp"
+#include "store/lists.hpp"
 
 namespace {
 
@@ -552,6 +556,95 @@ TEST_F(Rietrefine, SevenHundredAndThreeParametersEndTheRunInError)
     fs::remove(lst);
     fs::remove(out);
 }
+
+// The stops of the driver end the run in error: exit status 1, the text and
+// " Vardel ends in error" in the listing, and a structure file whose last
+// stored list is readable by the next run.
+struct StopCase {
+    const char* what;
+    const char* text;
+};
+
+class Stops : public Rietrefine, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(Stops, EndInErrorWithTheStructureFileFlushed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const StopCase& c = GetParam();
+    if (std::string(c.what) == "parameters") {
+        phatomcount[1] = 130;
+        nphasework.maxatoms = 130;
+        rietsvc.autostrat4 = [](int& kstage, int s) {
+            flag702(kstage, s);
+            globflags(1, globgroup::abs2) = 1;
+        };
+    } else {
+        // User mode keeps the extents it is given: atomic derivative arrays
+        // beyond any memory.
+        runflags.noauto = 1;
+        derdims = {8, INT_MAX, INT_MAX, 1};
+    }
+    // fixed names: the child runs the set-up again, with a scratch folder
+    // of its own
+    const std::string tag = std::string("rietrefine_stop_") + c.what;
+    const fs::path lst = fs::temp_directory_path() / (tag + ".lst");
+    const fs::path out = fs::temp_directory_path() / (tag + ".stdout");
+    const fs::path bin = fs::temp_directory_path() / (tag + ".bin");
+    fs::remove(bin);
+    // list header 11111.0, 20.0, times stored, 0.0, -1.0, then three words
+    const std::vector<std::uint32_t> words = {0x462d9c00u, 0x41a00000u, 0u,        0u,
+                                              0xbf800000u, 0x3f800000u, 7u, 12345u};
+    auto child = [&] {
+        std::fflush(stdout);
+        if (!std::freopen(out.c_str(), "w", stdout)) std::_Exit(3);
+        recio::openunit(6, lst.string(), recio::Status::unknown, recio::Form::formatted);
+        bsfreset();
+        recio::openunit(30, bin.string(), recio::Status::unknown, recio::Form::unformatted,
+                        recio::Access::direct, recio::kRecordBytes);
+        bsfstart(true);
+        store.top = store.base;
+        std::copy(words.begin(), words.end(), store.at(store.base, int(words.size())));
+        storelist(20, int(words.size()));
+        // a word changed in place is still in the page buffer
+        int cnt = 0, at = -1, end = 0, hl = 0, len = 0;
+        listinfo(20, cnt, at, end, hl, len);
+        const std::uint32_t changed = 424242u;
+        bsfput(at + 7, &changed, 1);
+        run();
+        std::_Exit(2);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(1), "");
+    std::ifstream l(lst);
+    const std::string listing(std::istreambuf_iterator<char>(l), {});
+    EXPECT_NE(listing.find(std::string(" ") + c.text + "\n\n\n Vardel ends in error\n"), std::string::npos)
+        << listing;
+    EXPECT_TRUE(rec.cyclestage.empty());
+
+    // The list stored before the stop is in the file.
+    bsfreset();
+    ASSERT_TRUE(recio::openunit(30, bin.string(), recio::Status::old, recio::Form::unformatted,
+                                recio::Access::direct, recio::kRecordBytes)
+                    .ok());
+    bsfstart(false);
+    int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
+    listinfo(20, count, first, last, hdrlen, length);
+    ASSERT_NE(first, -1) << "the directory entry was not written";
+    ASSERT_EQ(length, int(words.size()));
+    std::vector<std::uint32_t> back(words.size());
+    bsfget(first, back.data(), length);
+    back[2] = 0; // the times-stored word
+    std::vector<std::uint32_t> want = words;
+    want[7] = 424242u;
+    EXPECT_EQ(back, want);
+    recio::closeunit(30);
+    bsfreset();
+    for (const fs::path& f : {lst, out, bin}) fs::remove(f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Stops,
+                         ::testing::Values(StopCase{"parameters", " TOO MANY PARAMETERS TO REFINE"},
+                                           StopCase{"allocation", "derxph Allocation error"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Rietrefine, CycleLimitEndsWithoutConvergence)
 {
