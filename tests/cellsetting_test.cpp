@@ -22,6 +22,7 @@
 #include "rietveld/rietwords.hpp"
 #include "rietveld/workstore.hpp"
 #include "store/lists.hpp"
+#include "tools/synthpattern.hpp"
 
 namespace {
 
@@ -88,11 +89,7 @@ protected:
         ASSERT_EQ(o.exitcode, 0) << o.out;
 
         recio::closeunit(30);
-        bsfreset();
-        ASSERT_TRUE(recio::openunit(30, (box.work / "zz.bin").string(), recio::Status::old,
-                                    recio::Form::unformatted, recio::Access::direct, recio::kRecordBytes)
-                        .ok());
-        bsfstart(false);
+        ASSERT_TRUE(cfzgen::openstored(box.work / "zz.bin"));
         fillsintable();
         rietload();
         ASSERT_EQ(nphasework.nphase, 4);
@@ -110,18 +107,8 @@ protected:
     static std::vector<double> alone(int p)
     {
         globpars[globslot::zero] = 0.0;
-        for (int q = 1; q <= nphasework.nphase; ++q) {
-            auto& rec = phasesets.phrecord[q];
-            rec[phrec::asym] = 0.0;
-            rec[phrec::w] = 0.004;
-            rec[phrec::v] = -0.002;
-            rec[phrec::u] = 0.01;
-            rec[phrec::m0] = 0.5;
-            rec[phrec::m1] = 0.0;
-            rec[phrec::m2] = 0.0;
-            rec[phrec::scale] = q == p ? 1.0 : 0.0;
-            profredo[q] = 1;
-        }
+        for (int q = 1; q <= nphasework.nphase; ++q)
+            cfzgen::setpvoigt(q, {0.004, -0.002, 0.01, 0.5, 0.0}, q == p ? 1.0 : 0.0);
         int spare = 0;
         calcpattern(derglob, ihkl, phkl, setfc, setfc1, spare);
         return {patarrays.yc.begin() + 1, patarrays.yc.begin() + 1 + patarrays.npts};

@@ -29,13 +29,14 @@
 #include "runhelp.hpp"
 #include "control/runctl.hpp"
 #include "store/lists.hpp"
+#include "tools/synthpattern.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kExample = fs::path(VARDEL_SOURCE_DIR) / "examples" / "cfz";
-const char* const kPhases[3] = {"corundum", "fluorite", "zincite"};
+const auto& kPhases = cfzgen::kName;
 
 // The example's grid: 5 to 150 degrees, step 0.02.
 constexpr double kMin = 5.0, kStep = 0.02;
@@ -73,37 +74,16 @@ TEST(FinalRun, RFOfEveryPhaseIsNearZeroOnTheExactModel)
 {
     runhelp::Sandbox box;
     ASSERT_NO_FATAL_FAILURE(datastep(box));
-    bsfreset();
-    ASSERT_TRUE(recio::openunit(30, (box.work / "gen.bin").string(), recio::Status::old, recio::Form::unformatted,
-                                recio::Access::direct, recio::kRecordBytes)
-                    .ok());
-    bsfstart(false);
+    ASSERT_TRUE(cfzgen::openstored(box.work / "gen.bin"));
     rietload();
     ASSERT_EQ(nphasework.nphase, 3);
 
-    // pseudo-Voigt profiles FWHM^2 = u tan^2 + v tan + w, eta = m0 + m1 tan,
-    // scales in the proportion of the weight fractions 0.30 / 0.45 / 0.25
-    struct Shape {
-        double w, v, u, m0, m1, wt;
-    };
-    const Shape shapes[3] = {{0.0040, -0.0020, 0.0090, 0.45, 0.10, 0.30},
-                             {0.0045, -0.0020, 0.0110, 0.50, 0.10, 0.45},
-                             {0.0042, -0.0018, 0.0100, 0.45, 0.12, 0.25}};
+    // the example's pseudo-Voigt profiles, scales in the proportion of the
+    // weight fractions 0.30 / 0.45 / 0.25
     globpars[globslot::zero] = 0.0;
     calczmv();
-    for (int p = 1; p <= 3; ++p) {
-        const Shape& s = shapes[p - 1];
-        auto& rec = phasesets.phrecord[p];
-        rec[phrec::asym] = 0.0;
-        rec[phrec::w] = s.w;
-        rec[phrec::v] = s.v;
-        rec[phrec::u] = s.u;
-        rec[phrec::m0] = s.m0;
-        rec[phrec::m1] = s.m1;
-        rec[phrec::m2] = 0.0;
-        rec[phrec::scale] = 1.0e4 * s.wt / zmvtab.zmv[p];
-        profredo[p] = 1;
-    }
+    for (int p = 1; p <= 3; ++p)
+        cfzgen::setpvoigt(p, cfzgen::kShapes[p - 1], 1.0e4 * cfzgen::kFractions[p - 1] / zmvtab.zmv[p]);
     // the windows as the refinement adapts them, then the pattern; the
     // observed counts are the calculated ones on a flat background
     peakwindows(1, 3, -1, ihkl, phkl, setfc, setfc1);
@@ -294,11 +274,7 @@ TEST(FinalRun, QuartzReflectionListsMatchTheGoldenFiles)
         box.project("qc.vdl", {"%nowindow", "%job quartz", "%mixture qc", "%init", "%data", "patt qc.dat",
                                "rang 10 80 0.02", c.wave, "filetype 2", "reco 10", "phas quartz.pha", "%end"});
         ASSERT_EQ(box.run({"qc"}).exitcode, 0);
-        bsfreset();
-        ASSERT_TRUE(recio::openunit(30, (box.work / "qc.bin").string(), recio::Status::old,
-                                    recio::Form::unformatted, recio::Access::direct, recio::kRecordBytes)
-                        .ok());
-        bsfstart(false);
+        ASSERT_TRUE(cfzgen::openstored(box.work / "qc.bin"));
         rietload();
         ASSERT_EQ(nphasework.nphase, 1);
         ASSERT_GT(nphasework.nrefl[1], 10);
@@ -306,16 +282,7 @@ TEST(FinalRun, QuartzReflectionListsMatchTheGoldenFiles)
         phasesets.profiletype[1] = profiletype::pseudovoigt;
         phasesets.mixmin[1] = 0.0;
         phasesets.mixmax[1] = 1.0;
-        auto& rec = phasesets.phrecord[1];
-        rec[phrec::asym] = 0.0;
-        rec[phrec::w] = 0.004;
-        rec[phrec::v] = -0.002;
-        rec[phrec::u] = 0.009;
-        rec[phrec::m0] = 0.5;
-        rec[phrec::m1] = 0.1;
-        rec[phrec::m2] = 0.0;
-        rec[phrec::scale] = 0.01;
-        profredo[1] = 1;
+        cfzgen::setpvoigt(1, {0.004, -0.002, 0.009, 0.5, 0.1}, 0.01);
         peakwindows(1, 3, -1, ihkl, phkl, setfc, setfc1);
         int spare = 0;
         calcpattern(derglob, ihkl, phkl, setfc, setfc1, spare);

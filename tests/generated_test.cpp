@@ -16,6 +16,7 @@
 #include "store/lists.hpp"
 
 #include "runhelp.hpp"
+#include "tools/synthpattern.hpp"
 
 namespace {
 
@@ -146,11 +147,7 @@ Listing readlisting(const std::vector<std::string>& lines)
 int list13stores(const fs::path& bin)
 {
     recio::closeunit(30);
-    bsfreset();
-    EXPECT_TRUE(recio::openunit(30, bin.string(), recio::Status::old, recio::Form::unformatted,
-                                recio::Access::direct, recio::kRecordBytes)
-                    .ok());
-    bsfstart(false);
+    EXPECT_TRUE(cfzgen::openstored(bin));
     const int n = bsfdir(6 * 13 + 2);
     recio::closeunit(30);
     bsfreset();

@@ -24,6 +24,7 @@
 #include "prelim/prelimstore.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/workstore.hpp"
+#include "tools/synthpattern.hpp"
 
 TEST(Rangebkgterms, BySpanAndEndCounts)
 {
@@ -226,11 +227,7 @@ List13 readlist13(const fs::path& bin, int nph = 2)
 {
     List13 r;
     recio::closeunit(30);
-    bsfreset();
-    EXPECT_TRUE(recio::openunit(30, bin.string(), recio::Status::old, recio::Form::unformatted,
-                                recio::Access::direct, recio::kRecordBytes)
-                    .ok());
-    bsfstart(false);
+    EXPECT_TRUE(cfzgen::openstored(bin));
     r.stored = bsfdir(6 * 13 + 2);
     phasesets = PhaseSets{};
     bkgmode = Bkgmode{};

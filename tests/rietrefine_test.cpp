@@ -34,6 +34,7 @@
 #include "rietveld/workstore.hpp"
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"
+#include "tools/synthpattern.hpp"
 
 namespace {
 
@@ -621,11 +622,7 @@ TEST_P(Stops, EndInErrorWithTheStructureFileFlushed)
     EXPECT_TRUE(rec.cyclestage.empty());
 
     // The list stored before the stop is in the file.
-    bsfreset();
-    ASSERT_TRUE(recio::openunit(30, bin.string(), recio::Status::old, recio::Form::unformatted,
-                                recio::Access::direct, recio::kRecordBytes)
-                    .ok());
-    bsfstart(false);
+    ASSERT_TRUE(cfzgen::openstored(bin));
     int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
     listinfo(20, count, first, last, hdrlen, length);
     ASSERT_NE(first, -1) << "the directory entry was not written";

@@ -25,6 +25,7 @@
 #include "store/patlists.hpp"
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"
+#include "tools/synthpattern.hpp"
 
 namespace {
 
@@ -77,11 +78,7 @@ Outcome runqc(Sandbox& box, const std::vector<std::pair<std::string, std::string
 std::array<int, 4> storecounts(const Sandbox& box)
 {
     std::array<int, 4> n{};
-    bsfreset();
-    EXPECT_TRUE(recio::openunit(30, (box.work / "qc.bin").string(), recio::Status::old, recio::Form::unformatted,
-                                recio::Access::direct, recio::kRecordBytes)
-                    .ok());
-    bsfstart(false);
+    EXPECT_TRUE(cfzgen::openstored((box.work / "qc.bin")));
     const int lists[4] = {1, 6, 13, 15};
     for (int i = 0; i < 4; ++i) {
         int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
@@ -97,11 +94,7 @@ std::array<int, 4> storecounts(const Sandbox& box)
 // interactive run that reached the refinement prompt leaves it.
 void setnoauto(const Sandbox& box)
 {
-    bsfreset();
-    ASSERT_TRUE(recio::openunit(30, (box.work / "qc.bin").string(), recio::Status::old, recio::Form::unformatted,
-                                recio::Access::direct, recio::kRecordBytes)
-                    .ok());
-    bsfstart(false);
+    ASSERT_TRUE(cfzgen::openstored((box.work / "qc.bin")));
     int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
     listinfo(13, count, first, last, hdrlen, length);
     ASSERT_NE(first, -1);

@@ -22,6 +22,7 @@
 #include "rietveld/savestate.hpp"
 #include "rietveld/workstore.hpp"
 #include "store/patlists.hpp"
+#include "tools/synthpattern.hpp"
 
 #include <cmath>
 #include <vector>
@@ -179,11 +180,7 @@ TEST_F(Savestate, ASecondProcessRestoresWhatTheFirstSaved)
 
     // this process opens the structure file again, as a later run would
     recio::closeunit(30);
-    bsfreset();
-    ASSERT_TRUE(recio::openunit(30, (dir / "mix.bin").string(), recio::Status::old, recio::Form::unformatted,
-                                recio::Access::direct, recio::kRecordBytes)
-                    .ok());
-    bsfstart(false);
+    ASSERT_TRUE(cfzgen::openstored((dir / "mix.bin")));
     spoil();
     ASSERT_TRUE(restorestate(derglob, ihkl, phkl, setfc, setfc1));
     expectsame(saved, Snapshot::take());

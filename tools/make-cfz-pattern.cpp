@@ -70,6 +70,7 @@
 #include "rietveld/workstore.hpp"
 #include "store/lists.hpp"
 #include "tools/poisson.hpp"
+#include "tools/synthpattern.hpp"
 
 namespace fs = std::filesystem;
 
@@ -78,19 +79,8 @@ namespace {
 constexpr double kStep = 0.02;
 constexpr std::uint64_t kSeed = 20011;
 constexpr double kPeakCounts = 2.0e4; // counts at the strongest peak above the background
-constexpr int kNames = 3;
-const char* const kName[kNames] = {"corundum", "fluorite", "zincite"};
-
-// Profile of every phase: FWHM^2 = u tan^2 + v tan + w (degrees^2) and the
-// pseudo-Voigt mixing eta = m0 + m1 tan theta, no asymmetry.
-struct Shape {
-    double w, v, u, m0, m1;
-};
-constexpr Shape kShapes[kNames] = {
-    {0.0040, -0.0020, 0.0090, 0.45, 0.10},
-    {0.0045, -0.0020, 0.0110, 0.50, 0.10},
-    {0.0042, -0.0018, 0.0100, 0.45, 0.12},
-};
+using cfzgen::kName;
+using cfzgen::kNames;
 
 struct Plane {
     int h = 0, k = 0, l = 0;
@@ -211,7 +201,7 @@ Settings parseargs(int argc, char** argv)
         }
     }
     if (chosen.empty())
-        for (int k = 0; k < kNames; ++k) chosen.push_back({k, k == 0 ? 0.30 : k == 1 ? 0.45 : 0.25, {}});
+        for (int k = 0; k < kNames; ++k) chosen.push_back({k, cfzgen::kFractions[k], {}});
     if (plane) {
         bool found = false;
         for (Phase& p : chosen)
@@ -306,14 +296,10 @@ int main(int argc, char** argv)
     }
 
     // The Rietveld step's loading of the stored pattern and phases.
-    bsfreset();
-    if (!recio::openunit(30, (gen / "gen.bin").string(), recio::Status::old, recio::Form::unformatted,
-                         recio::Access::direct, recio::kRecordBytes)
-             .ok()) {
+    if (!cfzgen::openstored(gen / "gen.bin")) {
         std::cerr << "cannot open " << (gen / "gen.bin") << "\n";
         return 1;
     }
-    bsfstart(false);
     rietload();
     if (nphasework.nphase != nph) {
         std::cerr << "expected " << nph << " phases, found " << nphasework.nphase << "\n";
@@ -322,17 +308,8 @@ int main(int argc, char** argv)
     globpars[globslot::zero] = set.zero;
     calczmv();
     for (int p = 1; p <= nph; ++p) {
-        auto& rec = phasesets.phrecord[p];
-        const Shape& s = kShapes[set.phases[std::size_t(p - 1)].kind];
-        rec[phrec::asym] = 0.0;
-        rec[phrec::w] = s.w;
-        rec[phrec::v] = s.v;
-        rec[phrec::u] = s.u;
-        rec[phrec::m0] = s.m0;
-        rec[phrec::m1] = s.m1;
-        rec[phrec::m2] = 0.0;
-        rec[phrec::scale] = set.phases[std::size_t(p - 1)].w / zmvtab.zmv[p];
-        profredo[p] = 1;
+        const Phase& ph = set.phases[std::size_t(p - 1)];
+        cfzgen::setpvoigt(p, cfzgen::kShapes[ph.kind], ph.w / zmvtab.zmv[p]);
         phaseon[p] = 1;
     }
     // The first calculation sets the corrected angles that the windows are
