@@ -17,6 +17,7 @@
 #include "datain/datastep.hpp"
 #include "prelim/prelimstep.hpp"
 #include "rietveld/rietstep.hpp"
+#include "bkghelp.hpp"
 #include "runhelp.hpp"
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"
@@ -843,7 +844,7 @@ TEST(Opprocedure, WindowClosedChangesNothing)
 
 namespace {
 
-constexpr double kPeaks[] = {15, 22, 31, 38, 47, 55, 63, 71, 80, 86};
+const std::vector<double> kPeaks = {15, 22, 31, 38, 47, 55, 63, 71, 80, 86};
 
 double truebkg(double t) { return 220.0 - 1.1 * (t - 10.0) + 0.012 * (t - 40.0) * (t - 40.0) - 1e-4 * std::pow(t - 50, 3); }
 
@@ -933,16 +934,7 @@ TEST(Bkgmodel, ModelsFollowTheBackgroundOfAPeakPattern)
             EXPECT_LE(bkgmode.polydegree, 6);
         }
         for (int j = 1; j <= 36; ++j) EXPECT_TRUE(std::isfinite(globpars[std::size_t(j)]));
-        int checked = 0;
-        for (int i = 1; i <= patarrays.npts; ++i) {
-            const double t = patarrays.tth[i];
-            bool far = true;
-            for (double p : kPeaks) far = far && std::fabs(t - p) > 1.0;
-            if (!far) continue;
-            ++checked;
-            ASSERT_NEAR(patarrays.bkg[i], truebkg(t), 0.05 * truebkg(t)) << t;
-        }
-        EXPECT_GT(checked, 2900);
+        ASSERT_NO_FATAL_FAILURE(bkghelp::nearthetruth(truebkg, kPeaks, 1.0, patarrays.npts, 2900));
     }
 }
 
@@ -1174,16 +1166,7 @@ TEST(Bkgrebuild, ModelsFollowAFourthDegreeBackgroundUnderOnePhase)
         bkgrietveld(ph.ihkl, ph.setfc, ph.setfc1, ph.fobs, ph.phkl);
         EXPECT_EQ(reftable.rows, int(std::size(kPeaks)));
         EXPECT_EQ(bkgmode.code, model);
-        int checked = 0;
-        for (int i = 1; i <= patarrays.npts; ++i) {
-            const double t = patarrays.tth[i];
-            bool far = true;
-            for (double p : kPeaks) far = far && std::fabs(t - p) > 1.0;
-            if (!far) continue;
-            ++checked;
-            ASSERT_NEAR(patarrays.bkg[i], quarticbkg(t), 0.05 * quarticbkg(t)) << t;
-        }
-        EXPECT_GT(checked, 2900);
+        ASSERT_NO_FATAL_FAILURE(bkghelp::nearthetruth(quarticbkg, kPeaks, 1.0, patarrays.npts, 2900));
     }
     nphasework = NPhaseWork{};
 }

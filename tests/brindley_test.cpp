@@ -220,26 +220,32 @@ TEST(Brindley, MixtureCoefficientKeptWithoutFractions)
     EXPECT_NEAR(brindleyw.w[1] + brindleyw.w[2], 1.0, 1e-12);
 }
 
+namespace {
+
+// The classification of twophases(25, 10, 50, 10): mu*D = 2 x 25 x 10 /
+// 10000 = 0.05 (medium) and 2 x 150 x 10 / 10000 = 0.3 (coarse, R' = 1000 /
+// 300 = 3.33).
+const std::vector<std::string> kClassified = {
+    "",
+    "  Phase #  1 - corundum",
+    " *** Medium Powder: appreciable absorption *** mu*D :   0.050",
+    " *** Brindley Theory may be applied ***",
+    "",
+    "  Phase #  2 - fluorite",
+    " *** Coarse Powder: appreciable absorption *** mu*D : 0.30",
+    " *** Brindley Theory may be carefully applied ***",
+    " *** Particle Radius may be suitable reduced",
+    "     from 10.00 to 3.33 ***",
+};
+
+} // namespace
+
 TEST(Brindley, ClassificationBlock)
 {
-    // mu*D = 2 x 25 x 10 / 10000 = 0.05 (medium) and 2 x 150 x 10 / 10000 =
-    // 0.3 (coarse, R' = 1000 / 300 = 3.33).
     twophases(25, 10, 50, 10);
     ListCapture cap;
     meanabsorb(1);
-    const std::vector<std::string> expect = {
-        "",
-        "  Phase #  1 - corundum",
-        " *** Medium Powder: appreciable absorption *** mu*D :   0.050",
-        " *** Brindley Theory may be applied ***",
-        "",
-        "  Phase #  2 - fluorite",
-        " *** Coarse Powder: appreciable absorption *** mu*D : 0.30",
-        " *** Brindley Theory may be carefully applied ***",
-        " *** Particle Radius may be suitable reduced",
-        "     from 10.00 to 3.33 ***",
-    };
-    EXPECT_EQ(cap.lines(), expect);
+    EXPECT_EQ(cap.lines(), kClassified);
 }
 
 TEST(Brindley, RietveldStepBlock)
@@ -247,23 +253,9 @@ TEST(Brindley, RietveldStepBlock)
     // The same two phases framed by the Rietveld step; the correction
     // stands only when every phase has a radius.
     const std::string rule = " " + std::string(58, '-');
-    const std::vector<std::string> block = {
-        "",
-        rule,
-        "        *** Brindley Classification  ***",
-        "",
-        "  Phase #  1 - corundum",
-        " *** Medium Powder: appreciable absorption *** mu*D :   0.050",
-        " *** Brindley Theory may be applied ***",
-        "",
-        "  Phase #  2 - fluorite",
-        " *** Coarse Powder: appreciable absorption *** mu*D : 0.30",
-        " *** Brindley Theory may be carefully applied ***",
-        " *** Particle Radius may be suitable reduced",
-        "     from 10.00 to 3.33 ***",
-        "",
-        rule,
-    };
+    std::vector<std::string> block = {"", rule, "        *** Brindley Classification  ***"};
+    block.insert(block.end(), kClassified.begin(), kClassified.end());
+    block.insert(block.end(), {"", rule});
     const struct {
         const char* what;
         double r1, r2;

@@ -4,6 +4,7 @@
 // columns prelimphase clears and keeps, and the fill values.
 #include <gtest/gtest.h>
 
+#include "bkghelp.hpp"
 #include "datahelp.hpp"
 #include "phasehelp.hpp"
 
@@ -257,16 +258,7 @@ TEST_F(Phasechains, BackgroundModelOfAOnePhasePattern)
         bkgmodel(0, status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(reftable.rows, n);
-        int checked = 0;
-        for (int i = 1; i <= npts; ++i) {
-            const double t = patarrays.tth[i];
-            bool far = true;
-            for (double p : peaks) far = far && std::fabs(t - p) > 0.5;
-            if (!far) continue;
-            ++checked;
-            ASSERT_NEAR(patarrays.bkg[i], truth(t), 0.05 * truth(t)) << t;
-        }
-        EXPECT_GT(checked, 1000);
+        ASSERT_NO_FATAL_FAILURE(bkghelp::nearthetruth(truth, peaks, 0.5, npts, 1000));
     }
     bkgmode = Bkgmode{};
     prelimcopy.npts = 0;

@@ -48,6 +48,19 @@ void twophases(int type2)
     }
 }
 
+// The report's lines for twophases(type2) with a background of polynomial
+// degree P, Chebyshev degree C and F fitted terms.
+std::vector<std::string> report(int type2, int P, int C, int F)
+{
+    twophases(type2);
+    bkgmode.polydegree = P;
+    bkgmode.chebdegree = C;
+    bkgmode.nbkgterms = F;
+    ListCapture cap;
+    prelimreport();
+    return cap.lines();
+}
+
 } // namespace
 
 TEST(Prelimcycle, OneLine)
@@ -64,13 +77,7 @@ TEST(Prelimcycle, OneLine)
 // 1-4 (no shape line, values still listed).
 TEST(Prelimreport, GoldenPolynomialTwoPhases)
 {
-    twophases(7);
-    bkgmode.polydegree = 5;
-    bkgmode.chebdegree = 4;
-    bkgmode.nbkgterms = 4;
-    ListCapture cap;
-    prelimreport();
-    EXPECT_EQ(cap.lines(), golden("prelimreport.txt"));
+    EXPECT_EQ(report(7, 5, 4, 4), golden("prelimreport.txt"));
 }
 
 TEST(Prelimreport, ModelLineAndCoefficientGroups)
@@ -93,13 +100,7 @@ TEST(Prelimreport, ModelLineAndCoefficientGroups)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.P) + " " + std::to_string(r.C) + " " + std::to_string(r.F));
-        twophases(2);
-        bkgmode.polydegree = r.P;
-        bkgmode.chebdegree = r.C;
-        bkgmode.nbkgterms = r.F;
-        ListCapture cap;
-        prelimreport();
-        const auto lines = cap.lines();
+        const auto lines = report(2, r.P, r.C, r.F);
         ASSERT_GE(lines.size(), 8u);
         // after the heading: the model line, or straight to the block or the zero
         const std::string expectmodel = r.model;
@@ -135,13 +136,7 @@ TEST(Prelimreport, GoldenBackgroundCases)
     const Row rows[] = {{0, 0, 3}, {3, 0, 3}, {3, 4, 0}, {3, 4, 1}, {0, 6, 8}};
     std::vector<std::string> all;
     for (const Row& r : rows) {
-        twophases(1);
-        bkgmode.polydegree = r.P;
-        bkgmode.chebdegree = r.C;
-        bkgmode.nbkgterms = r.F;
-        ListCapture cap;
-        prelimreport();
-        const auto lines = cap.lines();
+        const auto lines = report(1, r.P, r.C, r.F);
         all.push_back("== P " + std::to_string(r.P) + " C " + std::to_string(r.C) + " F " + std::to_string(r.F));
         bool on = false;
         for (const auto& l : lines) {
