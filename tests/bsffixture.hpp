@@ -35,6 +35,15 @@ inline Entry info(listtype k)
     return e;
 }
 
+// Word `position` (from 1) of list k as stored, a real or an integer.
+template <class T>
+T listword(listtype k, int position)
+{
+    T v{};
+    bsfget(info(k).first + position - 1, &v, 1);
+    return v;
+}
+
 inline std::string slurp(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);

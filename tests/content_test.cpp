@@ -49,15 +49,11 @@ protected:
     }
     float word(int position)
     {
-        float v = 0;
-        bsfget(info(3).first + position - 1, &v, 1);
-        return v;
+        return listword<float>(3, position);
     }
     std::int32_t iword(int position)
     {
-        std::int32_t v = 0;
-        bsfget(info(3).first + position - 1, &v, 1);
-        return v;
+        return listword<std::int32_t>(3, position);
     }
     // The listing so far; reopened for appending afterwards.
     std::string listing()

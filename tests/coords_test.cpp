@@ -11,18 +11,8 @@ namespace {
 
 class AtomList : public BsfFixture {
 protected:
-    std::int32_t iword(listtype k, int position)
-    {
-        std::int32_t v = 0;
-        bsfget(info(k).first + position - 1, &v, 1);
-        return v;
-    }
-    float word(listtype k, int position)
-    {
-        float v = 0;
-        bsfget(info(k).first + position - 1, &v, 1);
-        return v;
-    }
+    std::int32_t iword(listtype k, int position) { return listword<std::int32_t>(k, position); }
+    float word(listtype k, int position) { return listword<float>(k, position); }
 };
 
 void setatom(int i, int type, double x, const std::string& label)

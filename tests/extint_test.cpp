@@ -13,6 +13,7 @@
 #include "store/cell.hpp"
 #include "store/spacegroup.hpp"
 #include "store/symlist.hpp"
+#include "grouphelp.hpp"
 
 #include <cmath>
 #include <functional>
@@ -32,9 +33,7 @@ struct Cell {
 // Interprets a space-group symbol (its listing goes to the listing file).
 void makegroup(const std::string& sym)
 {
-    std::string p = sym;
-    p.resize(16, ' ');
-    std::copy(p.begin(), p.end(), symops.symbol.begin());
+    setgroupsymbol(sym);
     ASSERT_EQ(sgsymbol(), 0) << sym;
 }
 

@@ -13,6 +13,7 @@
 #include "store/coords.hpp"
 #include "store/spacegroup.hpp"
 #include "store/symlist.hpp"
+#include "grouphelp.hpp"
 
 #include <array>
 #include <string>
@@ -35,9 +36,7 @@ inline void storephase(int p, const std::string& symbol, std::array<double, 6> c
 {
     for (int i = 0; i < 6; ++i) phasecell(7 + i) = cell[std::size_t(i)];
     wrcell(phasecell.cellargs(), p);
-    std::string s = symbol;
-    s.resize(16, ' ');
-    std::copy(s.begin(), s.end(), symops.symbol.begin());
+    setgroupsymbol(symbol);
     ASSERT_EQ(sgsymbol(), 0);
     wrsym(p);
     cellcont.ntypes = int(elems.size());

@@ -23,6 +23,7 @@
 #include "store/sitesym.hpp"
 #include "store/spacegroup.hpp"
 #include "store/symlist.hpp"
+#include "grouphelp.hpp"
 
 namespace fs = std::filesystem;
 
@@ -32,15 +33,7 @@ namespace {
 // phase 1 the cell.
 void setgroup(const std::string& symbol, const std::array<double, 6>& cell)
 {
-    const fs::path lis = fs::temp_directory_path() / ("vardel_geom_" + std::to_string(::getpid()) + ".lis");
-    recio::openunit(6, lis.string(), recio::Status::unknown, recio::Form::formatted);
-    std::string s = symbol;
-    s.resize(16, ' ');
-    std::copy(s.begin(), s.end(), symops.symbol.begin());
-    const int rc = sgsymbol(0, nullptr);
-    recio::closeunit(6);
-    fs::remove(lis);
-    ASSERT_EQ(rc, 0) << symbol;
+    ASSERT_EQ(interpretgroup(symbol), 0) << symbol;
     for (int i = 0; i < 6; ++i) phcells.cell[1][std::size_t(i + 1)] = cell[std::size_t(i)];
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/recio.hpp"
 #include "store/spacegroup.hpp"
+#include "grouphelp.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -24,13 +25,6 @@ std::string pad(std::string s, std::size_t n)
 {
     s.resize(n, ' ');
     return s;
-}
-
-// Puts a symbol into the symbol cells, as the phase reader does.
-void setsymbol(const std::string& sym)
-{
-    const std::string p = pad(sym, 16);
-    std::copy(p.begin(), p.end(), symops.symbol.begin());
 }
 
 // Keeps the listing of the calls made while it lives in a temporary file.
@@ -120,7 +114,7 @@ std::vector<std::string> triplets()
 int interpret(const std::string& sym)
 {
     Listing lis;
-    setsymbol(sym);
+    setgroupsymbol(sym);
     return sgsymbol(0, nullptr);
 }
 
@@ -344,7 +338,7 @@ TEST(Sgsymbol, AllSpaceGroupsAgreeWithReference)
     Listing lis;
     for (const Reference& ref : refs) {
         SCOPED_TRACE("group " + std::to_string(ref.number) + " '" + ref.symbol + "'");
-        setsymbol(ref.symbol);
+        setgroupsymbol(ref.symbol);
         ASSERT_EQ(sgsymbol(0, nullptr), 0);
 
         const std::set<Op> expected = withcentring(ref.ops, ref.centring);
@@ -458,7 +452,7 @@ TEST(Sgsymbol, CodesOfTheGroup)
 TEST(Sgsymbol, ListsTheGroup)
 {
     Listing lis;
-    setsymbol("p 21/c");
+    setgroupsymbol("p 21/c");
     ASSERT_EQ(sgsymbol(0, nullptr), 0);
     const std::vector<std::string> expected = {
         "",
@@ -477,7 +471,7 @@ TEST(Sgsymbol, ListsTheGroup)
 TEST(Sgsymbol, ListsAnOddLastOperatorAlone)
 {
     Listing lis;
-    setsymbol("p 3");
+    setgroupsymbol("p 3");
     ASSERT_EQ(sgsymbol(0, nullptr), 0);
     const std::vector<std::string> lines = lis.lines();
     ASSERT_EQ(lines.size(), 9u);
@@ -494,7 +488,7 @@ TEST(Sgsymbol, RejectsSymbolsOutsideTheGrammarAndChangesNothing)
     for (const char* sym : {"p m -3 m", "p 2/m 2/m 2/m", "p 44", "pm 2", "p 2/m 2/m 2/m 2/m", "p 4 a m"}) {
         SCOPED_TRACE(sym);
         Listing lis;
-        setsymbol(sym);
+        setgroupsymbol(sym);
         EXPECT_EQ(sgsymbol(0, nullptr), -1);
         EXPECT_TRUE(lis.lines().empty());
         EXPECT_EQ(symops.count, before.count);
@@ -537,7 +531,7 @@ TEST(SgsymbolDeathTest, UnknownLatticeLetterStopsTheRun)
 {
     EXPECT_EXIT(
         {
-            setsymbol("x 2");
+            setgroupsymbol("x 2");
             sgsymbol(0, nullptr);
         },
         ::testing::ExitedWithCode(1), "");

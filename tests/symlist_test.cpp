@@ -8,6 +8,7 @@
 #include "store/fcsums.hpp"
 #include "store/spacegroup.hpp"
 #include "store/symlist.hpp"
+#include "grouphelp.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -39,10 +40,8 @@ std::vector<std::string> groupsymbols()
 // Interprets sym into symops and symcodes (the group listing goes to unit 6).
 void interpret(const std::string& sym)
 {
-    std::string p = sym;
-    p.resize(16, ' ');
-    std::copy(p.begin(), p.end(), symops.symbol.begin());
-    ASSERT_EQ(sgsymbol(0, nullptr), 0) << sym;
+    setgroupsymbol(sym);
+    ASSERT_EQ(sgsymbol(), 0) << sym;
 }
 
 class SymList : public BsfFixture {
@@ -59,15 +58,11 @@ protected:
     }
     float word(int position) // list 2, from its first word
     {
-        float v = 0;
-        bsfget(info(2).first + position - 1, &v, 1);
-        return v;
+        return listword<float>(2, position);
     }
     std::int32_t iword(int position)
     {
-        std::int32_t v = 0;
-        bsfget(info(2).first + position - 1, &v, 1);
-        return v;
+        return listword<std::int32_t>(2, position);
     }
 };
 
