@@ -68,6 +68,19 @@ void datastep(const runhelp::Sandbox& box)
     ASSERT_EQ(o.exitcode, 0) << o.out;
 }
 
+// The peak windows as the refinement adapts them, then the calculated
+// pattern; the observed counts are the calculated ones on a flat background.
+void exactpattern(double flat)
+{
+    peakwindows(1, 3, -1, ihkl, phkl, setfc, setfc1);
+    int spare = 0;
+    calcpattern(derglob, ihkl, phkl, setfc, setfc1, spare);
+    for (int j = 1; j <= patarrays.npts; ++j) {
+        patarrays.bkg[j] = flat;
+        patarrays.y[j] = flat + patarrays.yc[j];
+    }
+}
+
 } // namespace
 
 TEST(FinalRun, RFOfEveryPhaseIsNearZeroOnTheExactModel)
@@ -84,15 +97,7 @@ TEST(FinalRun, RFOfEveryPhaseIsNearZeroOnTheExactModel)
     calczmv();
     for (int p = 1; p <= 3; ++p)
         cfzgen::setpvoigt(p, cfzgen::kShapes[p - 1], 1.0e4 * cfzgen::kFractions[p - 1] / zmvtab.zmv[p]);
-    // the windows as the refinement adapts them, then the pattern; the
-    // observed counts are the calculated ones on a flat background
-    peakwindows(1, 3, -1, ihkl, phkl, setfc, setfc1);
-    int spare = 0;
-    calcpattern(derglob, ihkl, phkl, setfc, setfc1, spare);
-    for (int j = 1; j <= patarrays.npts; ++j) {
-        patarrays.bkg[j] = 50.0;
-        patarrays.y[j] = 50.0 + patarrays.yc[j];
-    }
+    exactpattern(50.0);
     printlevel = 1;
     phaseprofiles(1, ihkl, phkl, setfc, setfc1, fobs);
 
@@ -283,13 +288,7 @@ TEST(FinalRun, QuartzReflectionListsMatchTheGoldenFiles)
         phasesets.mixmin[1] = 0.0;
         phasesets.mixmax[1] = 1.0;
         cfzgen::setpvoigt(1, {0.004, -0.002, 0.009, 0.5, 0.1}, 0.01);
-        peakwindows(1, 3, -1, ihkl, phkl, setfc, setfc1);
-        int spare = 0;
-        calcpattern(derglob, ihkl, phkl, setfc, setfc1, spare);
-        for (int j = 1; j <= patarrays.npts; ++j) {
-            patarrays.bkg[j] = 20.0;
-            patarrays.y[j] = 20.0 + patarrays.yc[j];
-        }
+        exactpattern(20.0);
         const fs::path back = fs::current_path();
         fs::current_path(box.work);
         printlevel = 2;
