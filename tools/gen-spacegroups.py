@@ -20,23 +20,9 @@ Per group:
 import sys
 import gemmi
 
-TWO_ORIGINS = {48, 50, 59, 68, 70, 85, 86, 88, 125, 126, 129, 130, 133, 134,
-               137, 138, 141, 142, 201, 203, 222, 224, 227, 228}
+from gemmigroups import group, symbol
+
 HMAX = 6
-
-
-def group(n):
-    sg = gemmi.find_spacegroup_by_number(n)
-    if n in TWO_ORIGINS:
-        sg = gemmi.SpaceGroup(sg.hm + ':2')
-    return sg
-
-
-def symbol(sg):
-    s = sg.hm.lower()
-    if sg.crystal_system_str() == 'cubic':
-        s = s.replace(' -3', ' 3')
-    return s
 
 
 def main(path):

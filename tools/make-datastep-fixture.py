@@ -22,6 +22,8 @@ import gemmi
 import numpy as np
 from pymatgen.core import Lattice, Structure
 
+from gemmigroups import friedelorbit
+
 LAMBDA = 1.5406
 TMIN, TMAX, STEP = 10.0, 80.0, 0.02
 OUT = 'tests/data/datastep'
@@ -71,11 +73,7 @@ def reflections(ph, tmax):
                 tth = 2 * math.degrees(math.asin(min(1.0, LAMBDA * math.sqrt(s2))))
                 if tth < TMIN or tth > tmax:
                     continue
-                orbit = set()
-                for op in ops.sym_ops:
-                    e = tuple(op.apply_to_hkl([h, k, l]))
-                    orbit.add(e)
-                    orbit.add(tuple(-v for v in e))
+                orbit = friedelorbit(ops.sym_ops, (h, k, l))
                 rep = max(orbit)
                 if rep not in seen:
                     seen[rep] = (len(orbit), tth)

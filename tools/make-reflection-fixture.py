@@ -22,8 +22,8 @@ import math
 import sys
 import gemmi
 
-TWO_ORIGINS = {48, 50, 59, 68, 70, 85, 86, 88, 125, 126, 129, 130, 133, 134,
-               137, 138, 141, 142, 201, 203, 222, 224, 227, 228}
+from gemmigroups import friedelorbit, group, symbol
+
 LAMBDA = 1.5406
 TTHMIN = 10.0
 CELLS = {
@@ -35,20 +35,6 @@ CELLS = {
     'hexagonal': (6.2, 6.2, 8.4, 90.0, 90.0, 120.0),
     'cubic': (9.1, 9.1, 9.1, 90.0, 90.0, 90.0),
 }
-
-
-def group(n):
-    sg = gemmi.find_spacegroup_by_number(n)
-    if n in TWO_ORIGINS:
-        sg = gemmi.SpaceGroup(sg.hm + ':2')
-    return sg
-
-
-def symbol(sg):
-    s = sg.hm.lower()
-    if sg.crystal_system_str() == 'cubic':
-        s = s.replace(' -3', ' 3')
-    return s
 
 
 def s2limit(tth):
@@ -72,11 +58,7 @@ def reflections(sg, cell, tthmax):
                     continue
                 if ops.is_systematically_absent([h, k, l]):
                     continue
-                orbit = set()
-                for op in ops.sym_ops:
-                    e = tuple(op.apply_to_hkl([h, k, l]))
-                    orbit.add(e)
-                    orbit.add(tuple(-v for v in e))
+                orbit = friedelorbit(ops.sym_ops, (h, k, l))
                 rep = max(orbit)
                 if rep in found:
                     continue

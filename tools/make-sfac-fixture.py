@@ -23,6 +23,8 @@ import math
 import sys
 import gemmi
 
+from gemmigroups import friedelorbit
+
 LAMBDA = 1.5406
 PHASES = [
     ('quartz', 'P 31 2 1', 'p 31 2 1', (4.9134, 4.9134, 5.4052, 90, 90, 120),
@@ -96,11 +98,7 @@ def main(path):
                     s2 = uc.calculate_1_d2([h, k, l]) / 4.0
                     if s2 > s2max or sg.operations().is_systematically_absent([h, k, l]):
                         continue
-                    orbit = set()
-                    for op in sg.operations().sym_ops:
-                        e = tuple(op.apply_to_hkl([h, k, l]))
-                        orbit.add(e)
-                        orbit.add(tuple(-v for v in e))
+                    orbit = friedelorbit(sg.operations().sym_ops, (h, k, l))
                     rep = max(orbit)
                     if rep in seen:
                         continue
