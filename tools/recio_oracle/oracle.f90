@@ -100,6 +100,39 @@ contains
     write(*,'(a,i0,3a)') 'c ', len(v), ' "', v, '"'
   end subroutine
 
+  ! Every item of an array, in order.
+  subroutine pis(v)
+    integer, intent(in) :: v(:)
+    integer :: i
+    do i = 1, size(v)
+      call pi(v(i))
+    end do
+  end subroutine
+
+  subroutine pds(v)
+    real(dp), intent(in) :: v(:)
+    integer :: i
+    do i = 1, size(v)
+      call pd(v(i))
+    end do
+  end subroutine
+
+  subroutine pfs(v)
+    real, intent(in) :: v(:)
+    integer :: i
+    do i = 1, size(v)
+      call pf(v(i))
+    end do
+  end subroutine
+
+  subroutine pcs(v)
+    character(len=*), intent(in) :: v(:)
+    integer :: i
+    do i = 1, size(v)
+      call pc(v(i))
+    end do
+  end subroutine
+
   subroutine result()
     if (ios == 0) then
       write(*,'(a)') 'result ok'
@@ -146,53 +179,53 @@ program oracle
   call records('   1   2   3  123456    1.5')
   call rstep('(3i4,2f8.2)')
   read(uin, cur, iostat=ios) iv(1:3), dv(1:2)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3)); call pd(dv(1)); call pd(dv(2))
+  call result(); call pis(iv(1:3)); call pds(dv(1:2))
   call endread()
 
   call newcase('read_reversion')
   call records('   1   2   3  123456    1.5', '   4   5   6   78.25  -0.125')
   call rstep('(3i4,2f8.2)')
   read(uin, cur, iostat=ios) iv(1:3), dv(1:2), iv(4:6), dv(3:4)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3)); call pd(dv(1)); call pd(dv(2))
-  call pi(iv(4)); call pi(iv(5)); call pi(iv(6)); call pd(dv(3)); call pd(dv(4))
+  call result(); call pis(iv(1:3)); call pds(dv(1:2))
+  call pis(iv(4:6)); call pds(dv(3:4))
   call endread()
 
   call newcase('read_upper_case')
   call records('   7   8   9    1.25   -2.50')
   call rstep('(3I4,2F8.2)')
   read(uin, cur, iostat=ios) iv(1:3), dv(1:2)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3)); call pd(dv(1)); call pd(dv(2))
+  call result(); call pis(iv(1:3)); call pds(dv(1:2))
   call endread()
 
   call newcase('read_i_blanks')
   call records('       1 2 -1 0')
   call rstep('(3i5)')
   read(uin, cur, iostat=ios) iv(1:3)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3))
+  call result(); call pis(iv(1:3))
   call endread()
 
   call newcase('read_bz_bn')
   call records('  1 2  1 2')
   call rstep('(bz,i5,bn,i5)')
   read(uin, cur, iostat=ios) iv(1:2)
-  call result(); call pi(iv(1)); call pi(iv(2))
+  call result(); call pis(iv(1:2))
   call endread()
 
   call newcase('read_exponent_forms')
   call records('   1.5E2   1.5D2   1.5+2', '  1.5e-1 -1.5d+1   -15-1')
   call rstep('(3f8.0)')
   read(uin, cur, iostat=ios) dv(1:3)
-  call result(); call pd(dv(1)); call pd(dv(2)); call pd(dv(3))
+  call result(); call pds(dv(1:3))
   call rstep('(3f8.0)')
   read(uin, cur, iostat=ios) dv(1:3)
-  call result(); call pd(dv(1)); call pd(dv(2)); call pd(dv(3))
+  call result(); call pds(dv(1:3))
   call endread()
 
   call newcase('read_implied_decimal')
   call records('  123456    -125     12345   12345E1     12345', '   1.5', '   1234567')
   call rstep('(2f8.2,e10.3,d10.3,g10.3)')
   read(uin, cur, iostat=ios) dv(1:5)
-  call result(); call pd(dv(1)); call pd(dv(2)); call pd(dv(3)); call pd(dv(4)); call pd(dv(5))
+  call result(); call pds(dv(1:5))
   call rstep('(f8.3)')
   read(uin, cur, iostat=ios) dv(1)
   call result(); call pd(dv(1))
@@ -205,42 +238,42 @@ program oracle
   call records('  0.1   123456  1.5E-3')
   call rstep('(f5.1,f9.3,e8.1)')
   read(uin, cur, iostat=ios) fv(1:3)
-  call result(); call pf(fv(1)); call pf(fv(2)); call pf(fv(3))
+  call result(); call pfs(fv(1:3))
   call endread()
 
   call newcase('read_short_record')
   call records('      12.5')
   call rstep('(2F10.2)')
   read(uin, cur, iostat=ios) dv(1:2)
-  call result(); call pd(dv(1)); call pd(dv(2))
+  call result(); call pds(dv(1:2))
   call endread()
 
   call newcase('read_positioning')
   call records('12345678901234567890')
   call rstep('(t5,i2,tl4,i2,tr2,i2,2x,i1)')
   read(uin, cur, iostat=ios) iv(1:4)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3)); call pi(iv(4))
+  call result(); call pis(iv(1:4))
   call endread()
 
   call newcase('read_slash')
   call records('11xx', '22', '33', 'skip')
   call rstep('(i2/i2)')
   read(uin, cur, iostat=ios) iv(1:2)
-  call result(); call pi(iv(1)); call pi(iv(2))
+  call result(); call pis(iv(1:2))
   call endread()
 
   call newcase('read_double_slash')
   call records('11', 'skip', '33')
   call rstep('(i2//i2)')
   read(uin, cur, iostat=ios) iv(1:2)
-  call result(); call pi(iv(1)); call pi(iv(2))
+  call result(); call pis(iv(1:2))
   call endread()
 
   call newcase('read_scale_factor')
   call records('    12.5    3.E1', '  123456', '  1234')
   call rstep('(2p,f8.0,f8.0)')
   read(uin, cur, iostat=ios) dv(1:2)
-  call result(); call pd(dv(1)); call pd(dv(2))
+  call result(); call pds(dv(1:2))
   call rstep('(2p,f8.2)')
   read(uin, cur, iostat=ios) dv(1)
   call result(); call pd(dv(1))
@@ -260,7 +293,7 @@ program oracle
   call records('   1   2  1.5')
   call rstep('(2i4,i5)')
   read(uin, cur, iostat=ios) iv(1:3)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3))
+  call result(); call pis(iv(1:3))
   call endread()
 
   call newcase('read_f_two_points')
@@ -281,14 +314,14 @@ program oracle
   call records('   1   2   3')
   call rstep('(3i4)')
   read(uin, cur, iostat=ios) iv(1:5)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3)); call pi(iv(4)); call pi(iv(5))
+  call result(); call pis(iv(1:5))
   call endread()
 
   call newcase('read_a_widths')
   call records('abcdefghijklmnop', 'xy')
   call rstep('(a3,a10)')
   read(uin, cur, iostat=ios) cv(1:2)
-  call result(); call pc(cv(1)); call pc(cv(2))
+  call result(); call pcs(cv(1:2))
   call rstep('(a)')
   read(uin, cur, iostat=ios) cv(1)
   call result(); call pc(cv(1))
@@ -298,15 +331,14 @@ program oracle
   call records('1,2,  3')
   call rstep('(3i5)')
   read(uin, cur, iostat=ios) iv(1:3)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3))
+  call result(); call pis(iv(1:3))
   call endread()
 
   call newcase('read_nested_reversion')
   call records('  1 2345678', '1122334455')
   call rstep('(i3,2(i2,i1))')
   read(uin, cur, iostat=ios) iv(1:9)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3)); call pi(iv(4)); call pi(iv(5))
-  call pi(iv(6)); call pi(iv(7)); call pi(iv(8)); call pi(iv(9))
+  call result(); call pis(iv(1:9))
   call endread()
 
   call newcase('read_internal')
@@ -320,7 +352,7 @@ program oracle
   call sstep('(i2/i2)', '12')
   line = '12'
   read(line, cur, iostat=ios) iv(1:2)
-  call result(); call pi(iv(1)); call pi(iv(2))
+  call result(); call pis(iv(1:2))
   write(*,'(a)') 'end'
 
   ! ---------------- list-directed reads ----------------
@@ -328,56 +360,56 @@ program oracle
   call records('1 2, 3')
   call rstep('*')
   read(uin, *, iostat=ios) iv(1:3)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3))
+  call result(); call pis(iv(1:3))
   call endread()
 
   call newcase('list_repeat')
   call records('2*5.0')
   call rstep('*')
   read(uin, *, iostat=ios) dv(1:2)
-  call result(); call pd(dv(1)); call pd(dv(2))
+  call result(); call pds(dv(1:2))
   call endread()
 
   call newcase('list_repeat_mixed')
   call records('3*7 8')
   call rstep('*')
   read(uin, *, iostat=ios) iv(1:4)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3)); call pi(iv(4))
+  call result(); call pis(iv(1:4))
   call endread()
 
   call newcase('list_empty_value')
   call records('1,,3')
   call rstep('*')
   read(uin, *, iostat=ios) iv(1:3)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3))
+  call result(); call pis(iv(1:3))
   call endread()
 
   call newcase('list_leading_comma')
   call records(',5')
   call rstep('*')
   read(uin, *, iostat=ios) iv(1:2)
-  call result(); call pi(iv(1)); call pi(iv(2))
+  call result(); call pis(iv(1:2))
   call endread()
 
   call newcase('list_repeat_null')
   call records('1 2*')
   call rstep('*')
   read(uin, *, iostat=ios) iv(1:3)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3))
+  call result(); call pis(iv(1:3))
   call endread()
 
   call newcase('list_slash')
   call records('1 2 /')
   call rstep('*')
   read(uin, *, iostat=ios) iv(1:4)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3)); call pi(iv(4))
+  call result(); call pis(iv(1:4))
   call endread()
 
   call newcase('list_three_records')
   call records('1 2', '3', '4 5 6', '7')
   call rstep('*')
   read(uin, *, iostat=ios) iv(1:5)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3)); call pi(iv(4)); call pi(iv(5))
+  call result(); call pis(iv(1:5))
   call rstep('(i2)')
   read(uin, cur, iostat=ios) iv(1)
   call result(); call pi(iv(1))
@@ -387,14 +419,14 @@ program oracle
   call records('1,2,', '3')
   call rstep('*')
   read(uin, *, iostat=ios) iv(1:3)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3))
+  call result(); call pis(iv(1:3))
   call endread()
 
   call newcase('list_non_numeric')
   call records('1 x 3')
   call rstep('*')
   read(uin, *, iostat=ios) iv(1:3)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3))
+  call result(); call pis(iv(1:3))
   call endread()
 
   call newcase('list_integer_rejects_point')
@@ -408,21 +440,21 @@ program oracle
   call records('1.5 -2 3e2 .5 1.5d1 1.5+2')
   call rstep('*')
   read(uin, *, iostat=ios) dv(1:6)
-  call result(); call pd(dv(1)); call pd(dv(2)); call pd(dv(3)); call pd(dv(4)); call pd(dv(5)); call pd(dv(6))
+  call result(); call pds(dv(1:6))
   call endread()
 
   call newcase('list_characters')
   call records('''ab c'' xyz "q""r"')
   call rstep('*')
   read(uin, *, iostat=ios) cv(1:3)
-  call result(); call pc(cv(1)); call pc(cv(2)); call pc(cv(3))
+  call result(); call pcs(cv(1:3))
   call endread()
 
   call newcase('list_eof_inside')
   call records('1 2')
   call rstep('*')
   read(uin, *, iostat=ios) iv(1:3)
-  call result(); call pi(iv(1)); call pi(iv(2)); call pi(iv(3))
+  call result(); call pis(iv(1:3))
   call endread()
 
   call newcase('list_internal')
@@ -433,12 +465,9 @@ program oracle
   write(*,'(a)') 'end'
 
   ! ---------------- formatted writes ----------------
-  call newcase('write_i5'); call wstep('(i5)'); call pi(-12)
-  write(uout, cur, iostat=ios) -12; call endwrite()
-  call newcase('write_i3_overflow'); call wstep('(i3)'); call pi(12345)
-  write(uout, cur, iostat=ios) 12345; call endwrite()
-  call newcase('write_i2_negative_overflow'); call wstep('(i2)'); call pi(-12)
-  write(uout, cur, iostat=ios) -12; call endwrite()
+  call icase('write_i5', '(i5)', -12)
+  call icase('write_i3_overflow', '(i3)', 12345)
+  call icase('write_i2_negative_overflow', '(i2)', -12)
   call newcase('write_i_min_digits'); call wstep('(i5.3,i5.0,i3)'); call pi(7); call pi(0); call pi(0)
   write(uout, cur, iostat=ios) 7, 0, 0; call endwrite()
 
@@ -482,10 +511,8 @@ program oracle
   call realcase('write_f8_3_infinity', '(f8.3)', ieee_value(1.0_dp, ieee_positive_inf))
   call realcase('write_f5_1_minus_infinity', '(f5.1)', ieee_value(1.0_dp, ieee_negative_inf))
 
-  call newcase('write_a5'); call wstep('(a5)'); call pc('ab')
-  write(uout, cur, iostat=ios) 'ab'; call endwrite()
-  call newcase('write_a2'); call wstep('(a2)'); call pc('abcd')
-  write(uout, cur, iostat=ios) 'abcd'; call endwrite()
+  call ccase('write_a5', '(a5)', 'ab')
+  call ccase('write_a2', '(a2)', 'abcd')
   call newcase('write_a_no_width'); call wstep('(a,a)'); call pc('ab '); call pc('c')
   write(uout, cur, iostat=ios) 'ab ', 'c'; call endwrite()
 
@@ -556,6 +583,19 @@ contains
     call newcase(name // '_r4'); call wstep(fmt); call pf(s)
     write(uout, cur, iostat=ios) s; call endwrite()
     call dcase(name // '_r8', fmt, v)
+  end subroutine
+
+  subroutine icase(name, fmt, v)
+    character(len=*), intent(in) :: name, fmt
+    integer, intent(in) :: v
+    call newcase(name); call wstep(fmt); call pi(v)
+    write(uout, cur, iostat=ios) v; call endwrite()
+  end subroutine
+
+  subroutine ccase(name, fmt, v)
+    character(len=*), intent(in) :: name, fmt, v
+    call newcase(name); call wstep(fmt); call pc(v)
+    write(uout, cur, iostat=ios) v; call endwrite()
   end subroutine
 
   subroutine dcase(name, fmt, v)
