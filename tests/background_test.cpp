@@ -39,32 +39,11 @@
 #include "rietveld/results.hpp"
 #include "rietveld/workstore.hpp"
 #include "store/spacegroup.hpp"
+#include "listcapture.hpp"
 
 namespace {
 
-struct Listing {
-    std::filesystem::path file;
-    Listing()
-    {
-        file = std::filesystem::temp_directory_path() /
-               ("background_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                ".lst");
-        recio::openunit(6, file.string(), recio::Status::unknown, recio::Form::formatted);
-    }
-    std::string text()
-    {
-        if (recio::isconnected(6)) recio::closeunit(6);
-        std::ifstream in(file);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    ~Listing()
-    {
-        if (recio::isconnected(6)) recio::closeunit(6);
-        std::filesystem::remove(file);
-    }
-};
+using Listing = ListCapture;
 
 int count(const std::string& s, const std::string& what)
 {

@@ -9,6 +9,8 @@
 #include "control/cmdfile.hpp"
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
+#include "datain/datadir.hpp"
+#include "datain/datastep.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/phasenames.hpp"
 #include "platform/recio.hpp"
@@ -20,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -240,6 +243,22 @@ protected:
         wavecount = WaveCount{};
         datasettings = DataSettings{};
         DataFixture::TearDown();
+    }
+
+    // Reads the directive lines, has phases() store the phases as the phase
+    // reader would, and runs the rest of the data step: its status.
+    int runstep(const std::vector<std::string>& lines, const std::function<void()>& phases)
+    {
+        datacommand(lines);
+        std::string patfile, patformat;
+        int percount = 0, readmode = 0, caption = 0, status = 0;
+        double lowcut = 0;
+        rddatadir(patfile, patformat, percount, readmode, caption, lowcut, status);
+        if (status != 0) return status;
+        phases();
+        takelisting(); // the group listings of the stand-in phase reader
+        datapattern(patfile, patformat, percount, readmode, caption, lowcut, status);
+        return status;
     }
 };
 

@@ -70,16 +70,7 @@ protected:
     {
         std::vector<std::string> lines = {"patt " + pattern, "rang 10 80 0.02", "filetype 2", "reco 10"};
         lines.insert(lines.end(), extra.begin(), extra.end());
-        datacommand(lines);
-        std::string patfile, patformat;
-        int percount = 0, readmode = 0, caption = 0, status = 0;
-        double lowcut = 0;
-        rddatadir(patfile, patformat, percount, readmode, caption, lowcut, status);
-        if (status != 0) return status;
-        phases();
-        takelisting(); // the group listings of the stand-in phase reader
-        datapattern(patfile, patformat, percount, readmode, caption, lowcut, status);
-        return status;
+        return runstep(lines, phases);
     }
     static void quartzcorundum()
     {

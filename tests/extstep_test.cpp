@@ -76,16 +76,7 @@ protected:
                                           "reco 10", "wave 1.5406", "phas " + (kFixture / "quartz.pha").string(),
                                           "phas " + (kFixture / "corundum.pha").string()};
         lines.insert(lines.end(), extra.begin(), extra.end());
-        datacommand(lines);
-        std::string patfile, patformat;
-        int percount = 0, readmode = 0, caption = 0, status = 0;
-        double lowcut = 0;
-        rddatadir(patfile, patformat, percount, readmode, caption, lowcut, status);
-        if (status != 0) return status;
-        phases();
-        takelisting();
-        datapattern(patfile, patformat, percount, readmode, caption, lowcut, status);
-        return status;
+        return runstep(lines, phases);
     }
 };
 

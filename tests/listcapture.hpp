@@ -1,11 +1,12 @@
 #pragma once
 // Captures what is written to the listing (unit 6) while alive; lines()
-// closes the unit and returns the lines written.
+// and text() close the unit and return what was written.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ struct ListCapture {
         std::vector<std::string> out;
         for (std::string l; std::getline(in, l);) out.push_back(l);
         return out;
+    }
+    std::string text()
+    {
+        if (recio::isconnected(6)) recio::closeunit(6);
+        std::ifstream in(file);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     // Lines that contain text.
     int count(const std::string& text)

@@ -35,33 +35,14 @@
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"
 #include "tools/synthpattern.hpp"
+#include "listcapture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // The listing (unit 6) on a file of its own.
-struct Listing {
-    fs::path file;
-    Listing()
-    {
-        file = fs::temp_directory_path() /
-               ("rietrefine_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".lst");
-        recio::openunit(6, file.string(), recio::Status::unknown, recio::Form::formatted);
-    }
-    std::string text()
-    {
-        if (recio::isconnected(6)) recio::closeunit(6);
-        std::ifstream in(file);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    ~Listing()
-    {
-        if (recio::isconnected(6)) recio::closeunit(6);
-        fs::remove(file);
-    }
-};
+using Listing = ListCapture;
 
 // The lines of the message box of text appear in order in the listing.
 bool hasbox(const std::string& listing, const std::string& text)

@@ -32,34 +32,14 @@
 #include "rietveld/stages.hpp"
 #include "rietveld/workstore.hpp"
 #include "store/cell.hpp"
+#include "listcapture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // The listing (unit 6) on a file of its own.
-struct Listing {
-    fs::path file;
-    Listing()
-    {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& ch : name)
-            if (ch == '/') ch = '_';
-        file = fs::temp_directory_path() / ("rietstep_" + name + ".lst");
-        recio::openunit(6, file.string(), recio::Status::unknown, recio::Form::formatted);
-    }
-    std::string text()
-    {
-        if (recio::isconnected(6)) recio::closeunit(6);
-        std::ifstream in(file);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    ~Listing()
-    {
-        if (recio::isconnected(6)) recio::closeunit(6);
-        fs::remove(file);
-    }
-};
+using Listing = ListCapture;
 
 // Runs a test in a scratch directory of its own: the reflection-list files
 // of print level 2 are written to the current directory.
