@@ -44,13 +44,7 @@ TEST(DataRun, QuartzAndCorundumGiveTheGoldenListing)
     ASSERT_FALSE(lst.empty());
     EXPECT_EQ(lst.back(), "  Vardel ends ok");
     std::erase_if(lst, [](const std::string& l) { return std::regex_match(l, kDateLine); });
-    const fs::path golden = fs::path(VARDEL_SOURCE_DIR) / "tests/golden/datarun_qc.out";
-    if (std::getenv("VARDEL_UPDATE_GOLDEN")) {
-        std::string text;
-        for (const auto& l : lst) text += l + "\n";
-        writefile(golden, text);
-    }
-    EXPECT_EQ(lst, linesof(golden));
+    expectgolden(lst, "datarun_qc.out");
     EXPECT_TRUE(fs::exists(box.work / "qc.bin"));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "listcapture.hpp"
+#include "runhelp.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/calcpat.hpp"
 #include "platform/recio.hpp"
@@ -145,10 +146,5 @@ TEST(Prelimreport, GoldenBackgroundCases)
             if (on && l.rfind(" e.s.d. :    ", 0) == 0 && l.size() == 20) break;
         }
     }
-    const std::string path = std::string(VARDEL_SOURCE_DIR "/tests/golden/prelimreport_bkg.txt");
-    if (std::getenv("VARDEL_UPDATE_GOLDEN")) {
-        std::ofstream out(path);
-        for (const auto& l : all) out << l << "\n";
-    }
-    EXPECT_EQ(all, golden("prelimreport_bkg.txt"));
+    runhelp::expectgolden(all, "prelimreport_bkg.txt");
 }

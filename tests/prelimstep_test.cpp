@@ -348,13 +348,7 @@ TEST(PrelimRun, StepListingGolden)
         for (std::size_t at : {7u, 25u})
             if (std::regex_match(l.substr(at, 8), f83)) l.replace(at, 8, "    F8.3");
     }
-    const fs::path golden = fs::path(VARDEL_SOURCE_DIR) / "tests/golden/prelimstep_cfz.out";
-    if (std::getenv("VARDEL_UPDATE_GOLDEN")) {
-        std::string text;
-        for (const auto& l : step) text += l + "\n";
-        writefile(golden, text);
-    }
-    EXPECT_EQ(step, linesof(golden));
+    expectgolden(step, "prelimstep_cfz.out");
 }
 
 // The bundled example with its pattern cut at a high angle by the low

@@ -150,7 +150,7 @@ struct Sandbox {
     std::vector<std::string> listing(const std::string& name) const { return linesof(work / name); }
 };
 
-// Lines from the first that equals head up to the end.
+// True when one of the lines equals line.
 inline bool contains(const std::vector<std::string>& lines, const std::string& line)
 {
     for (const auto& l : lines)
@@ -164,6 +164,19 @@ inline int indexof(const std::vector<std::string>& lines, const std::string& tex
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (lines[i] == text) return static_cast<int>(i);
     return -1;
+}
+
+// The lines against tests/golden/NAME; with VARDEL_UPDATE_GOLDEN set in
+// the environment the file is written from them first.
+inline void expectgolden(const std::vector<std::string>& lines, const std::string& name)
+{
+    const fs::path golden = fs::path(VARDEL_SOURCE_DIR) / "tests" / "golden" / name;
+    if (std::getenv("VARDEL_UPDATE_GOLDEN")) {
+        std::string text;
+        for (const auto& l : lines) text += l + "\n";
+        writefile(golden, text);
+    }
+    EXPECT_EQ(lines, linesof(golden));
 }
 
 } // namespace runhelp
