@@ -50,19 +50,8 @@ void getsymm()
     for (int p = 1; p <= nphasework.nphase; ++p) {
         int n = p;
         ldsym(n);
-        auto& s = phsymm.ph[p];
-        s.centric = symcodes.centric;
-        s.family = symops.family;
-        s.nops = symcodes.nops;
-        s.lattmult = symcodes.lattmult;
-        s.latticeidx = symcodes.latticeidx;
-        for (int o = 0; o < Symcodes::kMaxStored; ++o)
-            for (int r = 0; r < 3; ++r) {
-                s.packedrot[o][r][0] = symcodes.packedrot[o][r][0];
-                s.packedrot[o][r][1] = symcodes.packedrot[o][r][1];
-                s.packedtrans[o][r] = symcodes.packedtrans[o][r];
-            }
-        phfamily[p] = s.family;
+        putphsym(p);
+        phfamily[p] = phsymm.ph[p].family;
         // the current-phase words are left clear: a phase is made current
         // by selphsym only
         symcodes.centric = 0;

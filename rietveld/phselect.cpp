@@ -32,6 +32,22 @@ void selphsym(int p)
         }
 }
 
+void putphsym(int p)
+{
+    auto& s = phsymm.ph.at(p);
+    s.centric = symcodes.centric;
+    s.family = symops.family;
+    s.nops = symcodes.nops;
+    s.lattmult = symcodes.lattmult;
+    s.latticeidx = symcodes.latticeidx;
+    for (int o = 0; o < Symcodes::kMaxStored; ++o)
+        for (int r = 0; r < 3; ++r) {
+            s.packedrot[o][r][0] = symcodes.packedrot[o][r][0];
+            s.packedrot[o][r][1] = symcodes.packedrot[o][r][1];
+            s.packedtrans[o][r] = symcodes.packedtrans[o][r];
+        }
+}
+
 void selphatoms(int p)
 {
     const auto& c = phcontents.ph.at(p);

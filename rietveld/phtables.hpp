@@ -84,6 +84,8 @@ extern Metric reflcoef;
 
 // Makes phase p current for the symmetry routines (symcodes, symops.family).
 void selphsym(int p);
+// The reverse: keeps the current symmetry as phase p's.
+void putphsym(int p);
 // Copies phase p's atoms into atomtab: x y z in places 1-3, the type word
 // 1000 t (negative for a type that scatters negatively) in place 4, the
 // occupancy times the site factor in place 5, B into atomtab.b and the type

@@ -32,14 +32,7 @@ constexpr double kPi = 3.14159265358979323846;
 void makegroup(const std::string& sym)
 {
     ASSERT_EQ(interpretgroup(sym), 0) << sym;
-    auto& s = phsymm.ph[1];
-    s.centric = symcodes.centric;
-    s.family = symops.family;
-    s.nops = symcodes.nops;
-    s.lattmult = symcodes.lattmult;
-    s.latticeidx = symcodes.latticeidx;
-    std::copy(&symcodes.packedrot[0][0][0], &symcodes.packedrot[0][0][0] + 24 * 6, &s.packedrot[0][0][0]);
-    std::copy(&symcodes.packedtrans[0][0], &symcodes.packedtrans[0][0] + 24 * 3, &s.packedtrans[0][0]);
+    putphsym(1);
 }
 
 struct Type {

@@ -126,14 +126,7 @@ inline void makegroup(int p, const std::string& sym)
     recio::closeunit(6);
     std::filesystem::remove(path);
     if (rc != 0) throw std::runtime_error("space group " + sym);
-    auto& s = phsymm.ph[std::size_t(p)];
-    s.centric = symcodes.centric;
-    s.family = symops.family;
-    s.nops = symcodes.nops;
-    s.lattmult = symcodes.lattmult;
-    s.latticeidx = symcodes.latticeidx;
-    std::copy(&symcodes.packedrot[0][0][0], &symcodes.packedrot[0][0][0] + 24 * 6, &s.packedrot[0][0][0]);
-    std::copy(&symcodes.packedtrans[0][0], &symcodes.packedtrans[0][0] + 24 * 3, &s.packedtrans[0][0]);
+    putphsym(p);
 }
 
 // Zincite's atoms in phase p (P 63 m c, 2b sites with site factor 1/6 of
