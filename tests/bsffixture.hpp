@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "control/messages.hpp"
+#include "filehelp.hpp"
 #include "platform/recio.hpp"
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"
@@ -44,11 +45,7 @@ T listword(listtype k, int position)
     return v;
 }
 
-inline std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using filehelp::slurp;
 
 // Little-endian int32 at a byte offset of a file image.
 inline std::int32_t intat(const std::string& bytes, std::size_t off)

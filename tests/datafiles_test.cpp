@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "filehelp.hpp"
 #include "control/scanner.hpp"
+#include "palettelayout.hpp"
 #include "platform/recio.hpp"
 
 #include <algorithm>
@@ -25,21 +27,8 @@ namespace {
 
 const fs::path kData = fs::path(VARDEL_SOURCE_DIR) / "data";
 
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const fs::path& p)
-{
-    std::vector<std::string> out;
-    std::istringstream in(slurp(p));
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
+using filehelp::slurp;
+using filehelp::linesof;
 
 // Items of a form-factor line: separated by blanks or commas, as the reader
 // of the file takes them.
@@ -90,7 +79,7 @@ const FormFactorFile& formfactors()
 {
     static const FormFactorFile f = [] {
         FormFactorFile r;
-        r.lines = lines_of(kData / "Belvoro.xen");
+        r.lines = linesof(kData / "Belvoro.xen");
         for (size_t k = 2; k + kEntryLines <= r.lines.size(); k += kEntryLines) {
             std::vector<std::vector<std::string>> entry;
             std::string sym;
@@ -238,21 +227,10 @@ TEST(FormFactorFile, SpotValues)
 constexpr int kPalLines = 89;
 constexpr int kSetLines = 22;
 
-// Field counts of the 89 lines, in file order.
-std::vector<int> palette_layout()
-{
-    std::vector<int> n{1};
-    for (int s = 0; s < 4; ++s) {
-        for (int f : {20, 20, 11, 11, 11, 11}) n.push_back(f);
-        for (int k = 0; k < 16; ++k) n.push_back(6);
-    }
-    return n;
-}
-
 std::vector<std::vector<int>> palette_fields()
 {
     std::vector<std::vector<int>> out;
-    const auto lines = lines_of(kData / "BelvoroV.pal");
+    const auto lines = linesof(kData / "BelvoroV.pal");
     for (const auto& l : lines) {
         std::vector<int> v;
         for (size_t i = 0; i + 3 <= l.size(); i += 3) v.push_back(std::stoi(l.substr(i, 3)));
@@ -263,7 +241,7 @@ std::vector<std::vector<int>> palette_fields()
 
 TEST(PaletteFile, LayoutAndRanges)
 {
-    const auto lines = lines_of(kData / "BelvoroV.pal");
+    const auto lines = linesof(kData / "BelvoroV.pal");
     const auto layout = palette_layout();
     ASSERT_EQ(lines.size(), static_cast<size_t>(kPalLines));
     for (int n = 0; n < kPalLines; ++n)

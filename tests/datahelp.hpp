@@ -9,6 +9,7 @@
 #include "control/cmdfile.hpp"
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
+#include "filehelp.hpp"
 #include "datain/datadir.hpp"
 #include "datain/datastep.hpp"
 #include "datain/datasettings.hpp"
@@ -32,19 +33,8 @@ namespace datahelp {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void writefile(const fs::path& p, const std::string& text)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using filehelp::slurp;
+using filehelp::writefile;
 
 // Runs of blanks squeezed to one, ends trimmed.
 inline std::string squeezed(const std::string& s)

@@ -11,31 +11,15 @@
 
 #include <unistd.h>
 
+#include "filehelp.hpp"
+#include "palettelayout.hpp"
 #include "platform/recio.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Field counts of the 89 lines: colset, then per set the drawing colours
-// (default, current), the window colours (4 lines) and 16 base colours.
-std::vector<int> palette_layout()
-{
-    std::vector<int> n{1};
-    for (int s = 0; s < 4; ++s) {
-        for (int f : {20, 20, 11, 11, 11, 11}) n.push_back(f);
-        for (int k = 0; k < 16; ++k) n.push_back(6);
-    }
-    return n;
-}
+using filehelp::slurp;
 
 std::string i3_format(int fields)
 {

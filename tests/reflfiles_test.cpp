@@ -14,6 +14,7 @@
 #include "control/runctl.hpp"
 #include "datain/phasenames.hpp"
 #include "platform/recio.hpp"
+#include "filehelp.hpp"
 #include "profile_fixture.hpp"
 #include "rietveld/reflfiles.hpp"
 #include "rietveld/rietwords.hpp"
@@ -22,13 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using filehelp::slurp;
 
 // A scratch directory made current for the life of the object, with the
 // listing (unit 6) in it.

@@ -17,31 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "filehelp.hpp"
 namespace runhelp {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline std::vector<std::string> linesof(const fs::path& p)
-{
-    std::vector<std::string> out;
-    std::istringstream in(slurp(p));
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
-inline void writefile(const fs::path& p, const std::string& text)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using filehelp::linesof;
+using filehelp::slurp;
+using filehelp::writefile;
 
 // A fresh scratch directory, removed with everything in it at the end.
 class Scratch {
