@@ -19,6 +19,15 @@ double nan()
     return std::numeric_limits<double>::quiet_NaN();
 }
 
+// The error code of an argument that neither function takes: not finite,
+// or a pole (0, -1, -2, ...); 0 for any other.
+int argerror(double x)
+{
+    if (!std::isfinite(x)) return kSpecDomain;
+    if (ispole(x)) return kSpecPole;
+    return 0;
+}
+
 // psi(x) for x >= 10 by the asymptotic series
 // ln x - 1/(2x) - sum B_2k / (2k x^2k); the terms kept bring the error
 // below 1e-17 at x = 10.
@@ -40,15 +49,8 @@ double digammaasym(double x)
 
 double gammafn(double x, int& ierr)
 {
-    ierr = 0;
-    if (!std::isfinite(x)) {
-        ierr = kSpecDomain;
-        return nan();
-    }
-    if (ispole(x)) {
-        ierr = kSpecPole;
-        return nan();
-    }
+    ierr = argerror(x);
+    if (ierr != 0) return nan();
     const double g = std::tgamma(x);
     if (!std::isfinite(g)) {
         ierr = kSpecDomain;
@@ -59,15 +61,8 @@ double gammafn(double x, int& ierr)
 
 double digamma(double x, int& ierr)
 {
-    ierr = 0;
-    if (!std::isfinite(x)) {
-        ierr = kSpecDomain;
-        return nan();
-    }
-    if (ispole(x)) {
-        ierr = kSpecPole;
-        return nan();
-    }
+    ierr = argerror(x);
+    if (ierr != 0) return nan();
     double reflected = 0.0;
     if (x < 0.0) {
         // psi(x) = psi(1 - x) - pi cot(pi x); the cotangent is taken on the

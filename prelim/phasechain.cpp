@@ -9,8 +9,7 @@
 #include "rietveld/workstore.hpp"
 #include "store/symlist.hpp"
 
-void phasechain(int p, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-                Array3<double>& setfc1, double fill)
+bool phasechainstart(int p, Array3<int>& ihkl, Array3<double>& setfc)
 {
     int n = p;
     ldsym(n);
@@ -21,6 +20,25 @@ void phasechain(int p, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& 
         selphaux(p);
     }
     celltie(p, ihkl, setfc);
+    return atoms;
+}
+
+void phasechainend(int p, bool atoms, Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1)
+{
+    if (phasesets.npoplanes[p] > 0) pofactors(p, ihkl, setfc1);
+    lpfactor(p, ihkl, setfc, setfc1);
+    if (datasettings.absorb == 1) roughness(p, setfc, setfc1);
+    maxintens(p, ihkl, setfc, setfc1);
+    if (atoms) {
+        sitetable(p);
+        geomphase(p);
+    }
+}
+
+void phasechain(int p, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+                Array3<double>& setfc1, double fill)
+{
+    const bool atoms = phasechainstart(p, ihkl, setfc);
     const int nrefl = nphasework.nrefl[p];
     for (int j = 1; j <= nrefl; ++j) {
         for (int c : {1, 14, 15}) setfc1(j, c, p) = 1.0;
@@ -37,12 +55,5 @@ void phasechain(int p, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& 
     } else if (atoms) {
         strfactors(p, 0, ihkl, setfc, setfc1);
     }
-    if (phasesets.npoplanes[p] > 0) pofactors(p, ihkl, setfc1);
-    lpfactor(p, ihkl, setfc, setfc1);
-    if (datasettings.absorb == 1) roughness(p, setfc, setfc1);
-    maxintens(p, ihkl, setfc, setfc1);
-    if (atoms) {
-        sitetable(p);
-        geomphase(p);
-    }
+    phasechainend(p, atoms, ihkl, setfc, setfc1);
 }

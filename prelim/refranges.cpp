@@ -34,6 +34,16 @@ double refvalue(int p, int j, const Array3<double>& setfc)
     return phasesets.intmodel[std::size_t(p)] == 2 ? storedfobs(p, j) : setfc(j, 1, p);
 }
 
+void refsortrow(int row, int p, int j, const Array3<int>& ihkl, const Array3<double>& setfc, double value)
+{
+    const int w = (row - 1) * 8;
+    for (int k = 1; k <= 4; ++k) sortbuf[std::size_t(w + k)] = ihkl(j, k, p);
+    sortbuf[std::size_t(w + 5)] = p;
+    sortbuf[std::size_t(w + 6)] = setfc(j, 2, p);
+    sortbuf[std::size_t(w + 7)] = setfc(j, 7, p);
+    sortbuf[std::size_t(w + 8)] = value;
+}
+
 void refwindow(int p, double x, double left, double right)
 {
     const double zero = globpars[globslot::zero];
@@ -245,16 +255,7 @@ void setrefranges(const Array3<int>& ihkl, const Array3<double>& setfc)
             const double value = refvalue(p, j, setfc);
             if (!(value > 0.0) || setfc(j, 7, p) < rlim) continue;
             if (n >= kMaxRefList) engineabort("OVERFLOW in setrefranges");
-            ++n;
-            const int w = (n - 1) * 8;
-            sortbuf[std::size_t(w + 1)] = ihkl(j, 1, p);
-            sortbuf[std::size_t(w + 2)] = ihkl(j, 2, p);
-            sortbuf[std::size_t(w + 3)] = ihkl(j, 3, p);
-            sortbuf[std::size_t(w + 4)] = ihkl(j, 4, p);
-            sortbuf[std::size_t(w + 5)] = p;
-            sortbuf[std::size_t(w + 6)] = setfc(j, 2, p);
-            sortbuf[std::size_t(w + 7)] = setfc(j, 7, p);
-            sortbuf[std::size_t(w + 8)] = value;
+            refsortrow(++n, p, j, ihkl, setfc, value);
         }
     }
     shellsort(1, n, 8, 6);

@@ -24,3 +24,7 @@ double refrlimit(int nrefl);
 // The intensity value of reflection j of phase p: the stored amplitude for
 // intensity model 2, else |F|.
 double refvalue(int p, int j, const Array3<double>& setfc);
+
+// Row `row` (from 1) of the 8-word sort rows of reflection j of phase p:
+// the four index words, the phase, 2-theta, the window factor and value.
+void refsortrow(int row, int p, int j, const Array3<int>& ihkl, const Array3<double>& setfc, double value);

@@ -30,29 +30,14 @@
 void prelimphase(int p, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1,
                  double fill)
 {
-    int n = p;
-    ldsym(n);
-    selphsym(p);
-    const bool atoms = phatomcount[std::size_t(p)] > 0;
-    if (atoms) {
-        selphatoms(p);
-        selphaux(p);
-    }
-    celltie(p, ihkl, setfc);
+    const bool atoms = phasechainstart(p, ihkl, setfc);
     // column 1 of setfc keeps the intensity value of the reference list
     for (int j = 1; j <= nphasework.nrefl[std::size_t(p)]; ++j) {
         for (int c : {1, 14, 15}) setfc1(j, c, p) = 1.0;
         for (int c : {3, 4, 5, 9, 10, 12, 13, 16, 17, 18, 19}) setfc1(j, c, p) = 0.0;
         phkl(j, 5, p) = fill;
     }
-    if (phasesets.npoplanes[std::size_t(p)] > 0) pofactors(p, ihkl, setfc1);
-    lpfactor(p, ihkl, setfc, setfc1);
-    if (datasettings.absorb == 1) roughness(p, setfc, setfc1);
-    maxintens(p, ihkl, setfc, setfc1);
-    if (atoms) {
-        sitetable(p);
-        geomphase(p);
-    }
+    phasechainend(p, atoms, ihkl, setfc, setfc1);
 }
 
 void singlepeakstep(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1,
@@ -121,15 +106,7 @@ void singlepeakranges(Array3<int>& ihkl, Array3<double>& setfc, int& nsel)
     for (int p = 1; p <= nph; ++p)
         for (int j = 1; j <= nphasework.nrefl[std::size_t(p)]; ++j) {
             if (n >= kMaxRefList) engineabort("OVERFLOW in singlepeakranges");
-            const int w = 8 * n++;
-            sortbuf[std::size_t(w + 1)] = ihkl(j, 1, p);
-            sortbuf[std::size_t(w + 2)] = ihkl(j, 2, p);
-            sortbuf[std::size_t(w + 3)] = ihkl(j, 3, p);
-            sortbuf[std::size_t(w + 4)] = ihkl(j, 4, p);
-            sortbuf[std::size_t(w + 5)] = p;
-            sortbuf[std::size_t(w + 6)] = setfc(j, 2, p);
-            sortbuf[std::size_t(w + 7)] = setfc(j, 7, p);
-            sortbuf[std::size_t(w + 8)] = refvalue(p, j, setfc);
+            refsortrow(++n, p, j, ihkl, setfc, refvalue(p, j, setfc));
         }
     shellsort(1, n, 8, 6);
     std::vector<double> tth(std::size_t(n) + 1);
