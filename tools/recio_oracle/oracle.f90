@@ -162,6 +162,39 @@ contains
     close(uout)
     write(*,'(a)') 'end'
   end subroutine
+  ! A case of one read of n integers, or n reals, from the records given;
+  ! fmt '*' makes it list-directed.
+  subroutine readi(name, fmt, n, a, b, c, d)
+    character(len=*), intent(in) :: name, fmt
+    integer, intent(in) :: n
+    character(len=*), intent(in), optional :: a, b, c, d
+    call newcase(name)
+    call records(a, b, c, d)
+    call rstep(fmt)
+    if (fmt == '*') then
+      read(uin, *, iostat=ios) iv(1:n)
+    else
+      read(uin, cur, iostat=ios) iv(1:n)
+    end if
+    call result(); call pis(iv(1:n))
+    call endread()
+  end subroutine
+
+  subroutine readd(name, fmt, n, a, b, c, d)
+    character(len=*), intent(in) :: name, fmt
+    integer, intent(in) :: n
+    character(len=*), intent(in), optional :: a, b, c, d
+    call newcase(name)
+    call records(a, b, c, d)
+    call rstep(fmt)
+    if (fmt == '*') then
+      read(uin, *, iostat=ios) dv(1:n)
+    else
+      read(uin, cur, iostat=ios) dv(1:n)
+    end if
+    call result(); call pds(dv(1:n))
+    call endread()
+  end subroutine
 end module cases
 
 program oracle
@@ -197,19 +230,8 @@ program oracle
   call result(); call pis(iv(1:3)); call pds(dv(1:2))
   call endread()
 
-  call newcase('read_i_blanks')
-  call records('       1 2 -1 0')
-  call rstep('(3i5)')
-  read(uin, cur, iostat=ios) iv(1:3)
-  call result(); call pis(iv(1:3))
-  call endread()
-
-  call newcase('read_bz_bn')
-  call records('  1 2  1 2')
-  call rstep('(bz,i5,bn,i5)')
-  read(uin, cur, iostat=ios) iv(1:2)
-  call result(); call pis(iv(1:2))
-  call endread()
+  call readi('read_i_blanks', '(3i5)', 3, '       1 2 -1 0')
+  call readi('read_bz_bn', '(bz,i5,bn,i5)', 2, '  1 2  1 2')
 
   call newcase('read_exponent_forms')
   call records('   1.5E2   1.5D2   1.5+2', '  1.5e-1 -1.5d+1   -15-1')
@@ -241,33 +263,10 @@ program oracle
   call result(); call pfs(fv(1:3))
   call endread()
 
-  call newcase('read_short_record')
-  call records('      12.5')
-  call rstep('(2F10.2)')
-  read(uin, cur, iostat=ios) dv(1:2)
-  call result(); call pds(dv(1:2))
-  call endread()
-
-  call newcase('read_positioning')
-  call records('12345678901234567890')
-  call rstep('(t5,i2,tl4,i2,tr2,i2,2x,i1)')
-  read(uin, cur, iostat=ios) iv(1:4)
-  call result(); call pis(iv(1:4))
-  call endread()
-
-  call newcase('read_slash')
-  call records('11xx', '22', '33', 'skip')
-  call rstep('(i2/i2)')
-  read(uin, cur, iostat=ios) iv(1:2)
-  call result(); call pis(iv(1:2))
-  call endread()
-
-  call newcase('read_double_slash')
-  call records('11', 'skip', '33')
-  call rstep('(i2//i2)')
-  read(uin, cur, iostat=ios) iv(1:2)
-  call result(); call pis(iv(1:2))
-  call endread()
+  call readd('read_short_record', '(2F10.2)', 2, '      12.5')
+  call readi('read_positioning', '(t5,i2,tl4,i2,tr2,i2,2x,i1)', 4, '12345678901234567890')
+  call readi('read_slash', '(i2/i2)', 2, '11xx', '22', '33', 'skip')
+  call readi('read_double_slash', '(i2//i2)', 2, '11', 'skip', '33')
 
   call newcase('read_scale_factor')
   call records('    12.5    3.E1', '  123456', '  1234')
@@ -282,40 +281,11 @@ program oracle
   call result(); call pd(dv(1))
   call endread()
 
-  call newcase('read_i_letters')
-  call records('  abc')
-  call rstep('(i5)')
-  read(uin, cur, iostat=ios) iv(1)
-  call result(); call pi(iv(1))
-  call endread()
-
-  call newcase('read_i_decimal_point')
-  call records('   1   2  1.5')
-  call rstep('(2i4,i5)')
-  read(uin, cur, iostat=ios) iv(1:3)
-  call result(); call pis(iv(1:3))
-  call endread()
-
-  call newcase('read_f_two_points')
-  call records('  1.2.3')
-  call rstep('(f8.2)')
-  read(uin, cur, iostat=ios) dv(1)
-  call result(); call pd(dv(1))
-  call endread()
-
-  call newcase('read_eof_first_item')
-  call records()
-  call rstep('(i5)')
-  read(uin, cur, iostat=ios) iv(1)
-  call result(); call pi(iv(1))
-  call endread()
-
-  call newcase('read_eof_after_three')
-  call records('   1   2   3')
-  call rstep('(3i4)')
-  read(uin, cur, iostat=ios) iv(1:5)
-  call result(); call pis(iv(1:5))
-  call endread()
+  call readi('read_i_letters', '(i5)', 1, '  abc')
+  call readi('read_i_decimal_point', '(2i4,i5)', 3, '   1   2  1.5')
+  call readd('read_f_two_points', '(f8.2)', 1, '  1.2.3')
+  call readi('read_eof_first_item', '(i5)', 1)
+  call readi('read_eof_after_three', '(3i4)', 5, '   1   2   3')
 
   call newcase('read_a_widths')
   call records('abcdefghijklmnop', 'xy')
@@ -327,19 +297,8 @@ program oracle
   call result(); call pc(cv(1))
   call endread()
 
-  call newcase('read_comma_ends_field')
-  call records('1,2,  3')
-  call rstep('(3i5)')
-  read(uin, cur, iostat=ios) iv(1:3)
-  call result(); call pis(iv(1:3))
-  call endread()
-
-  call newcase('read_nested_reversion')
-  call records('  1 2345678', '1122334455')
-  call rstep('(i3,2(i2,i1))')
-  read(uin, cur, iostat=ios) iv(1:9)
-  call result(); call pis(iv(1:9))
-  call endread()
+  call readi('read_comma_ends_field', '(3i5)', 3, '1,2,  3')
+  call readi('read_nested_reversion', '(i3,2(i2,i1))', 9, '  1 2345678', '1122334455')
 
   call newcase('read_internal')
   call sstep('(a4,i5,f6.1)', 'text   42  12.5')
@@ -356,54 +315,13 @@ program oracle
   write(*,'(a)') 'end'
 
   ! ---------------- list-directed reads ----------------
-  call newcase('list_blanks_and_comma')
-  call records('1 2, 3')
-  call rstep('*')
-  read(uin, *, iostat=ios) iv(1:3)
-  call result(); call pis(iv(1:3))
-  call endread()
-
-  call newcase('list_repeat')
-  call records('2*5.0')
-  call rstep('*')
-  read(uin, *, iostat=ios) dv(1:2)
-  call result(); call pds(dv(1:2))
-  call endread()
-
-  call newcase('list_repeat_mixed')
-  call records('3*7 8')
-  call rstep('*')
-  read(uin, *, iostat=ios) iv(1:4)
-  call result(); call pis(iv(1:4))
-  call endread()
-
-  call newcase('list_empty_value')
-  call records('1,,3')
-  call rstep('*')
-  read(uin, *, iostat=ios) iv(1:3)
-  call result(); call pis(iv(1:3))
-  call endread()
-
-  call newcase('list_leading_comma')
-  call records(',5')
-  call rstep('*')
-  read(uin, *, iostat=ios) iv(1:2)
-  call result(); call pis(iv(1:2))
-  call endread()
-
-  call newcase('list_repeat_null')
-  call records('1 2*')
-  call rstep('*')
-  read(uin, *, iostat=ios) iv(1:3)
-  call result(); call pis(iv(1:3))
-  call endread()
-
-  call newcase('list_slash')
-  call records('1 2 /')
-  call rstep('*')
-  read(uin, *, iostat=ios) iv(1:4)
-  call result(); call pis(iv(1:4))
-  call endread()
+  call readi('list_blanks_and_comma', '*', 3, '1 2, 3')
+  call readd('list_repeat', '*', 2, '2*5.0')
+  call readi('list_repeat_mixed', '*', 4, '3*7 8')
+  call readi('list_empty_value', '*', 3, '1,,3')
+  call readi('list_leading_comma', '*', 2, ',5')
+  call readi('list_repeat_null', '*', 3, '1 2*')
+  call readi('list_slash', '*', 4, '1 2 /')
 
   call newcase('list_three_records')
   call records('1 2', '3', '4 5 6', '7')
@@ -415,33 +333,10 @@ program oracle
   call result(); call pi(iv(1))
   call endread()
 
-  call newcase('list_comma_at_record_end')
-  call records('1,2,', '3')
-  call rstep('*')
-  read(uin, *, iostat=ios) iv(1:3)
-  call result(); call pis(iv(1:3))
-  call endread()
-
-  call newcase('list_non_numeric')
-  call records('1 x 3')
-  call rstep('*')
-  read(uin, *, iostat=ios) iv(1:3)
-  call result(); call pis(iv(1:3))
-  call endread()
-
-  call newcase('list_integer_rejects_point')
-  call records('1.5')
-  call rstep('*')
-  read(uin, *, iostat=ios) iv(1)
-  call result(); call pi(iv(1))
-  call endread()
-
-  call newcase('list_reals')
-  call records('1.5 -2 3e2 .5 1.5d1 1.5+2')
-  call rstep('*')
-  read(uin, *, iostat=ios) dv(1:6)
-  call result(); call pds(dv(1:6))
-  call endread()
+  call readi('list_comma_at_record_end', '*', 3, '1,2,', '3')
+  call readi('list_non_numeric', '*', 3, '1 x 3')
+  call readi('list_integer_rejects_point', '*', 1, '1.5')
+  call readd('list_reals', '*', 6, '1.5 -2 3e2 .5 1.5d1 1.5+2')
 
   call newcase('list_characters')
   call records('''ab c'' xyz "q""r"')
@@ -450,12 +345,7 @@ program oracle
   call result(); call pcs(cv(1:3))
   call endread()
 
-  call newcase('list_eof_inside')
-  call records('1 2')
-  call rstep('*')
-  read(uin, *, iostat=ios) iv(1:3)
-  call result(); call pis(iv(1:3))
-  call endread()
+  call readi('list_eof_inside', '*', 3, '1 2')
 
   call newcase('list_internal')
   call sstep('*', '  4.5  6 ')
