@@ -44,7 +44,9 @@ void setup()
     bkgmode.code = bkgcode::chebyshev;
 }
 
-void BM_BkgmodelChebyshev(benchmark::State& state)
+// The model fitted with the points flag given: 1 with no points of the
+// user makes the target the pattern itself, 0 takes the default points.
+void runbkgmodel(benchmark::State& state, int points)
 {
     winmode = 0;
     for (auto _ : state) {
@@ -52,23 +54,13 @@ void BM_BkgmodelChebyshev(benchmark::State& state)
         setup();
         state.ResumeTiming();
         int status = 0;
-        bkgmodel(1, status); // no points of the user: the target is the pattern itself
+        bkgmodel(points, status);
         benchmark::DoNotOptimize(globpars[1]);
     }
 }
 
-void BM_BkgmodelChebyshevDefaultPoints(benchmark::State& state)
-{
-    winmode = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        setup();
-        state.ResumeTiming();
-        int status = 0;
-        bkgmodel(0, status);
-        benchmark::DoNotOptimize(globpars[1]);
-    }
-}
+void BM_BkgmodelChebyshev(benchmark::State& state) { runbkgmodel(state, 1); }
+void BM_BkgmodelChebyshevDefaultPoints(benchmark::State& state) { runbkgmodel(state, 0); }
 
 } // namespace
 
