@@ -45,6 +45,20 @@ T listword(listtype k, int position)
     return v;
 }
 
+// Overwrites word `position` of list k with value, stored as an integer
+// when `integer`, and writes the page out.
+inline void putlistword(listtype k, int position, float value, bool integer)
+{
+    const int at = info(k).first + position - 1;
+    if (integer) {
+        const std::int32_t v = static_cast<std::int32_t>(value);
+        bsfput(at, &v, 1);
+    } else {
+        bsfput(at, &value, 1);
+    }
+    bsfflush();
+}
+
 using filehelp::slurp;
 
 // Little-endian int32 at a byte offset of a file image.

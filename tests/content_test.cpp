@@ -273,14 +273,7 @@ TEST_F(ContentList, DamagedBlocksEndTheRun)
         int status = 0;
         wrcontent(1.5406, status, 1);
         ASSERT_EQ(status, 0);
-        const int at = info(3).first + c.position - 1;
-        if (c.integer) {
-            const std::int32_t v = static_cast<std::int32_t>(c.value);
-            bsfput(at, &v, 1);
-        } else {
-            bsfput(at, &c.value, 1);
-        }
-        bsfflush();
+        putlistword(3, c.position, c.value, c.integer);
         for (bool walk : {false, true}) {
             Child ch = dies([walk] {
                 int n = 1;

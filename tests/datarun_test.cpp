@@ -33,16 +33,24 @@ void copyfixture(const Sandbox& box)
     for (const char* f : {"quartz.pha", "corundum.pha", "qc.dat"}) fs::copy_file(kFixture / f, box.work / f);
 }
 
+// Runs the project in a sandbox that holds the fixture: the listing of a
+// run that ends ok.
+void runok(const Sandbox& box, const std::vector<std::string>& lines, std::vector<std::string>& lst)
+{
+    copyfixture(box);
+    box.project("qc.vdl", lines);
+    const Outcome o = box.run({"qc"});
+    EXPECT_EQ(o.exitcode, 0);
+    lst = box.listing("qc.out");
+    ASSERT_FALSE(lst.empty());
+    EXPECT_EQ(lst.back(), "  Vardel ends ok");
+}
+
 TEST(DataRun, QuartzAndCorundumGiveTheGoldenListing)
 {
     Sandbox box;
-    copyfixture(box);
-    box.project("qc.vdl", project("1.5406", {"quartz.pha", "corundum.pha"}));
-    const Outcome o = box.run({"qc"});
-    EXPECT_EQ(o.exitcode, 0);
-    auto lst = box.listing("qc.out");
-    ASSERT_FALSE(lst.empty());
-    EXPECT_EQ(lst.back(), "  Vardel ends ok");
+    std::vector<std::string> lst;
+    ASSERT_NO_FATAL_FAILURE(runok(box, project("1.5406", {"quartz.pha", "corundum.pha"}), lst));
     std::erase_if(lst, [](const std::string& l) { return std::regex_match(l, kDateLine); });
     expectgolden(lst, "datarun_qc.out");
     EXPECT_TRUE(fs::exists(box.work / "qc.bin"));
@@ -51,28 +59,18 @@ TEST(DataRun, QuartzAndCorundumGiveTheGoldenListing)
 TEST(DataRun, SecondWavelength)
 {
     Sandbox box;
-    copyfixture(box);
-    box.project("qc.vdl", project("1.5406 1.54439 0.5", {"quartz.pha", "corundum.pha"}));
-    const Outcome o = box.run({"qc"});
-    EXPECT_EQ(o.exitcode, 0);
-    const auto lst = box.listing("qc.out");
-    ASSERT_FALSE(lst.empty());
-    EXPECT_EQ(lst.back(), "  Vardel ends ok");
+    std::vector<std::string> lst;
+    ASSERT_NO_FATAL_FAILURE(runok(box, project("1.5406 1.54439 0.5", {"quartz.pha", "corundum.pha"}), lst));
     EXPECT_TRUE(contains(lst, "            1 quartz            35      1.19781   4.25513"));
 }
 
 TEST(DataRun, CountsFollowingTheProjectFile)
 {
     Sandbox box;
-    copyfixture(box);
     auto lines = project("1.5406", {"quartz.pha", "corundum.pha"}, "follow");
     for (const auto& l : linesof(kFixture / "qc.dat")) lines.push_back(l);
-    box.project("qc.vdl", lines);
-    const Outcome o = box.run({"qc"});
-    EXPECT_EQ(o.exitcode, 0);
-    const auto lst = box.listing("qc.out");
-    ASSERT_FALSE(lst.empty());
-    EXPECT_EQ(lst.back(), "  Vardel ends ok");
+    std::vector<std::string> lst;
+    ASSERT_NO_FATAL_FAILURE(runok(box, lines, lst));
     EXPECT_TRUE(contains(lst, "                      Ncounts        =    3501"));
     EXPECT_TRUE(contains(lst, "   The minimum two-theta has been moved to   18.04000"));
 }

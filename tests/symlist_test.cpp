@@ -197,14 +197,7 @@ TEST_F(SymList, DamagedBlocksEndTheRun)
         ASSERT_EQ(openbsf(bin, true), 1);
         interpret("p 21/c");
         wrsym(1);
-        const int at = info(2).first + c.position - 1;
-        if (c.integer) {
-            const std::int32_t v = static_cast<std::int32_t>(c.value);
-            bsfput(at, &v, 1);
-        } else {
-            bsfput(at, &c.value, 1);
-        }
-        bsfflush();
+        putlistword(2, c.position, c.value, c.integer);
         for (bool walk : {false, true}) {
             if (walk && !c.walkreads) continue;
             Child ch = dies([walk] {
