@@ -117,22 +117,6 @@ contains
     end do
   end subroutine
 
-  subroutine pfs(v)
-    real, intent(in) :: v(:)
-    integer :: i
-    do i = 1, size(v)
-      call pf(v(i))
-    end do
-  end subroutine
-
-  subroutine pcs(v)
-    character(len=*), intent(in) :: v(:)
-    integer :: i
-    do i = 1, size(v)
-      call pc(v(i))
-    end do
-  end subroutine
-
   subroutine result()
     if (ios == 0) then
       write(*,'(a)') 'result ok'
@@ -162,37 +146,23 @@ contains
     close(uout)
     write(*,'(a)') 'end'
   end subroutine
-  ! A case of one read of n integers, or n reals, from the records given;
-  ! fmt '*' makes it list-directed.
-  subroutine readi(name, fmt, n, a, b, c, d)
+  ! A case of one read of n integers (kind 'i') or n reals (kind 'd') from
+  ! the records given; fmt '*' makes it list-directed.
+  subroutine readcase(name, fmt, kind, n, a, b, c, d)
     character(len=*), intent(in) :: name, fmt
+    character, intent(in) :: kind
     integer, intent(in) :: n
     character(len=*), intent(in), optional :: a, b, c, d
     call newcase(name)
     call records(a, b, c, d)
     call rstep(fmt)
-    if (fmt == '*') then
-      read(uin, *, iostat=ios) iv(1:n)
-    else
-      read(uin, cur, iostat=ios) iv(1:n)
-    end if
-    call result(); call pis(iv(1:n))
-    call endread()
-  end subroutine
-
-  subroutine readd(name, fmt, n, a, b, c, d)
-    character(len=*), intent(in) :: name, fmt
-    integer, intent(in) :: n
-    character(len=*), intent(in), optional :: a, b, c, d
-    call newcase(name)
-    call records(a, b, c, d)
-    call rstep(fmt)
-    if (fmt == '*') then
-      read(uin, *, iostat=ios) dv(1:n)
-    else
-      read(uin, cur, iostat=ios) dv(1:n)
-    end if
-    call result(); call pds(dv(1:n))
+    if (kind == 'i' .and. fmt == '*') read(uin, *, iostat=ios) iv(1:n)
+    if (kind == 'i' .and. fmt /= '*') read(uin, cur, iostat=ios) iv(1:n)
+    if (kind == 'd' .and. fmt == '*') read(uin, *, iostat=ios) dv(1:n)
+    if (kind == 'd' .and. fmt /= '*') read(uin, cur, iostat=ios) dv(1:n)
+    call result()
+    if (kind == 'i') call pis(iv(1:n))
+    if (kind == 'd') call pds(dv(1:n))
     call endread()
   end subroutine
 end module cases
@@ -230,8 +200,8 @@ program oracle
   call result(); call pis(iv(1:3)); call pds(dv(1:2))
   call endread()
 
-  call readi('read_i_blanks', '(3i5)', 3, '       1 2 -1 0')
-  call readi('read_bz_bn', '(bz,i5,bn,i5)', 2, '  1 2  1 2')
+  call readcase('read_i_blanks', '(3i5)', 'i', 3, '       1 2 -1 0')
+  call readcase('read_bz_bn', '(bz,i5,bn,i5)', 'i', 2, '  1 2  1 2')
 
   call newcase('read_exponent_forms')
   call records('   1.5E2   1.5D2   1.5+2', '  1.5e-1 -1.5d+1   -15-1')
@@ -260,13 +230,13 @@ program oracle
   call records('  0.1   123456  1.5E-3')
   call rstep('(f5.1,f9.3,e8.1)')
   read(uin, cur, iostat=ios) fv(1:3)
-  call result(); call pfs(fv(1:3))
+  call result(); call pf(fv(1)); call pf(fv(2)); call pf(fv(3))
   call endread()
 
-  call readd('read_short_record', '(2F10.2)', 2, '      12.5')
-  call readi('read_positioning', '(t5,i2,tl4,i2,tr2,i2,2x,i1)', 4, '12345678901234567890')
-  call readi('read_slash', '(i2/i2)', 2, '11xx', '22', '33', 'skip')
-  call readi('read_double_slash', '(i2//i2)', 2, '11', 'skip', '33')
+  call readcase('read_short_record', '(2F10.2)', 'd', 2, '      12.5')
+  call readcase('read_positioning', '(t5,i2,tl4,i2,tr2,i2,2x,i1)', 'i', 4, '12345678901234567890')
+  call readcase('read_slash', '(i2/i2)', 'i', 2, '11xx', '22', '33', 'skip')
+  call readcase('read_double_slash', '(i2//i2)', 'i', 2, '11', 'skip', '33')
 
   call newcase('read_scale_factor')
   call records('    12.5    3.E1', '  123456', '  1234')
@@ -281,24 +251,24 @@ program oracle
   call result(); call pd(dv(1))
   call endread()
 
-  call readi('read_i_letters', '(i5)', 1, '  abc')
-  call readi('read_i_decimal_point', '(2i4,i5)', 3, '   1   2  1.5')
-  call readd('read_f_two_points', '(f8.2)', 1, '  1.2.3')
-  call readi('read_eof_first_item', '(i5)', 1)
-  call readi('read_eof_after_three', '(3i4)', 5, '   1   2   3')
+  call readcase('read_i_letters', '(i5)', 'i', 1, '  abc')
+  call readcase('read_i_decimal_point', '(2i4,i5)', 'i', 3, '   1   2  1.5')
+  call readcase('read_f_two_points', '(f8.2)', 'd', 1, '  1.2.3')
+  call readcase('read_eof_first_item', '(i5)', 'i', 1)
+  call readcase('read_eof_after_three', '(3i4)', 'i', 5, '   1   2   3')
 
   call newcase('read_a_widths')
   call records('abcdefghijklmnop', 'xy')
   call rstep('(a3,a10)')
   read(uin, cur, iostat=ios) cv(1:2)
-  call result(); call pcs(cv(1:2))
+  call result(); call pc(cv(1)); call pc(cv(2))
   call rstep('(a)')
   read(uin, cur, iostat=ios) cv(1)
   call result(); call pc(cv(1))
   call endread()
 
-  call readi('read_comma_ends_field', '(3i5)', 3, '1,2,  3')
-  call readi('read_nested_reversion', '(i3,2(i2,i1))', 9, '  1 2345678', '1122334455')
+  call readcase('read_comma_ends_field', '(3i5)', 'i', 3, '1,2,  3')
+  call readcase('read_nested_reversion', '(i3,2(i2,i1))', 'i', 9, '  1 2345678', '1122334455')
 
   call newcase('read_internal')
   call sstep('(a4,i5,f6.1)', 'text   42  12.5')
@@ -315,13 +285,13 @@ program oracle
   write(*,'(a)') 'end'
 
   ! ---------------- list-directed reads ----------------
-  call readi('list_blanks_and_comma', '*', 3, '1 2, 3')
-  call readd('list_repeat', '*', 2, '2*5.0')
-  call readi('list_repeat_mixed', '*', 4, '3*7 8')
-  call readi('list_empty_value', '*', 3, '1,,3')
-  call readi('list_leading_comma', '*', 2, ',5')
-  call readi('list_repeat_null', '*', 3, '1 2*')
-  call readi('list_slash', '*', 4, '1 2 /')
+  call readcase('list_blanks_and_comma', '*', 'i', 3, '1 2, 3')
+  call readcase('list_repeat', '*', 'd', 2, '2*5.0')
+  call readcase('list_repeat_mixed', '*', 'i', 4, '3*7 8')
+  call readcase('list_empty_value', '*', 'i', 3, '1,,3')
+  call readcase('list_leading_comma', '*', 'i', 2, ',5')
+  call readcase('list_repeat_null', '*', 'i', 3, '1 2*')
+  call readcase('list_slash', '*', 'i', 4, '1 2 /')
 
   call newcase('list_three_records')
   call records('1 2', '3', '4 5 6', '7')
@@ -333,19 +303,19 @@ program oracle
   call result(); call pi(iv(1))
   call endread()
 
-  call readi('list_comma_at_record_end', '*', 3, '1,2,', '3')
-  call readi('list_non_numeric', '*', 3, '1 x 3')
-  call readi('list_integer_rejects_point', '*', 1, '1.5')
-  call readd('list_reals', '*', 6, '1.5 -2 3e2 .5 1.5d1 1.5+2')
+  call readcase('list_comma_at_record_end', '*', 'i', 3, '1,2,', '3')
+  call readcase('list_non_numeric', '*', 'i', 3, '1 x 3')
+  call readcase('list_integer_rejects_point', '*', 'i', 1, '1.5')
+  call readcase('list_reals', '*', 'd', 6, '1.5 -2 3e2 .5 1.5d1 1.5+2')
 
   call newcase('list_characters')
   call records('''ab c'' xyz "q""r"')
   call rstep('*')
   read(uin, *, iostat=ios) cv(1:3)
-  call result(); call pcs(cv(1:3))
+  call result(); call pc(cv(1)); call pc(cv(2)); call pc(cv(3))
   call endread()
 
-  call readi('list_eof_inside', '*', 3, '1 2')
+  call readcase('list_eof_inside', '*', 'i', 3, '1 2')
 
   call newcase('list_internal')
   call sstep('*', '  4.5  6 ')
