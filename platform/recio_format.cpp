@@ -269,6 +269,20 @@ IoResult runformat(const Format& f, size_t nitems, H& h)
     }
 }
 
+// The positioning and scale descriptors, alike on input and output: false
+// for any other.
+bool position(const Op& op, size_t& pos, int& scale)
+{
+    switch (op.kind) {
+    case OpKind::X:
+    case OpKind::TR: pos += static_cast<size_t>(op.n); return true;
+    case OpKind::TL: pos -= std::min(pos, static_cast<size_t>(op.n)); return true;
+    case OpKind::T: pos = static_cast<size_t>(op.n - 1); return true;
+    case OpKind::P: scale = op.n; return true;
+    default: return false;
+    }
+}
+
 struct Reader {
     const std::vector<InItem>& items;
     const RecordReader& next;
@@ -307,12 +321,8 @@ struct Reader {
 
     IoResult control(const Op& op)
     {
+        if (position(op, pos, scale)) return {};
         switch (op.kind) {
-        case OpKind::X:
-        case OpKind::TR: pos += static_cast<size_t>(op.n); break;
-        case OpKind::TL: pos -= std::min(pos, static_cast<size_t>(op.n)); break;
-        case OpKind::T: pos = static_cast<size_t>(op.n - 1); break;
-        case OpKind::P: scale = op.n; break;
         case OpKind::BN: bz = false; break;
         case OpKind::BZ: bz = true; break;
         default: return fail(IoClass::other, kFormatCode); // literals have no meaning on input
@@ -372,12 +382,8 @@ struct Writer {
 
     IoResult control(const Op& op)
     {
+        if (position(op, pos, scale)) return {};
         switch (op.kind) {
-        case OpKind::X:
-        case OpKind::TR: pos += static_cast<size_t>(op.n); break;
-        case OpKind::TL: pos -= std::min(pos, static_cast<size_t>(op.n)); break;
-        case OpKind::T: pos = static_cast<size_t>(op.n - 1); break;
-        case OpKind::P: scale = op.n; break;
         case OpKind::Lit: put(op.text); break;
         default: break; // BN, BZ mean nothing on output
         }
