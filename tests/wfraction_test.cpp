@@ -75,6 +75,18 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 // Two phases S (2, 1), ZMV (1000, 3000), sigma(S) (0.02, 0.03).
 const std::vector<Phase> kTwo = {{2.0, 100, 1000, 0.02, 0, 0}, {1.0, 100, 3000, 0.03, 0, 0}};
 
+// Two cycle summaries of a mixture whose fractions cannot be had: one
+// warning, no NaN listed.
+void twosummarieswarnonce()
+{
+    ListCapture cap;
+    cyclesummary();
+    cyclesummary();
+    EXPECT_EQ(cap.count(">>>>>> WARNING <<<<<<"), 1);
+    EXPECT_EQ(cap.count("Weight fractions not"), 1);
+    EXPECT_EQ(cap.count("NaN") + cap.count("nan"), 0);
+}
+
 } // namespace
 
 TEST(WeightFractions, TwoPhasesByHand)
@@ -232,14 +244,7 @@ TEST(WeightFractions, NoTotalAndMasslessPhases)
     // Every scale 0: fractions and e.s.d.s 0, one warning over two cycles.
     mixture({{0, 100, 1000, 0.02, 10, 5}, {0, 100, 3000, 0.03, 10, 5}});
     brindley = 1;
-    {
-        ListCapture cap;
-        cyclesummary();
-        cyclesummary();
-        EXPECT_EQ(cap.count(">>>>>> WARNING <<<<<<"), 1);
-        EXPECT_EQ(cap.count("Weight fractions not"), 1);
-        EXPECT_EQ(cap.count("NaN") + cap.count("nan"), 0);
-    }
+    twosummarieswarnonce();
     for (int p = 1; p <= 2; ++p) {
         EXPECT_EQ(wfraction[p], 0.0);
         EXPECT_EQ(phwesd[p], 0.0);
@@ -278,13 +283,7 @@ TEST(WeightFractions, NoTotalAndMasslessPhases)
     // same warning, once.
     mixture({{1.0, 1.66, 1.66, 0.02, 0, 10}, {-0.95, 1.66, 1.66, 0.03, 50, 10}});
     brindley = 1;
-    {
-        ListCapture cap;
-        cyclesummary();
-        cyclesummary();
-        EXPECT_EQ(cap.count("Weight fractions not"), 1);
-        EXPECT_EQ(cap.count("nan"), 0);
-    }
+    twosummarieswarnonce();
     EXPECT_NEAR(wfraction[1], 1.0 / 0.05, 1e-9);
     for (int p = 1; p <= 2; ++p) {
         EXPECT_EQ(brindleyw.w[p], 0.0);
