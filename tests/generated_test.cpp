@@ -194,6 +194,8 @@ const Case kCases[] = {
      {"zincite"}, {}, "orpr 0 0 1 1.0\n", true, false, kNone, nullptr, 0.8},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class GeneratedRun : public testing::TestWithParam<Case> {};
 
 TEST_P(GeneratedRun, RefinedValuesAgreeWithTheTruth)
