@@ -14,3 +14,8 @@ struct LsGroups {
     std::array<int, kMaxPhases + 1> poplanes{}, pofracs{}, total{};
 };
 extern LsGroups lsgroups;
+
+// Records the groups of phase p refined in cycle slot k (refine flag 1)
+// in lsgroups, with atoms the caller's count of refined atom places, and
+// returns the phase's refined places.
+int setlsgroups(int k, int p, int atoms);

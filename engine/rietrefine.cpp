@@ -84,29 +84,14 @@ void completion(const std::string& text)
     autocont.amount = amount;
 }
 
-// Section 4.2 for phase p and slot k: the refined places counted into
-// lsgroups; returns the phase's total.
+// The refined places of phase p in slot k, counted into lsgroups; an atom
+// place counts with any positive flag. Returns the phase's total.
 int countphase(int k, int p)
 {
-    auto on = [&](int place) { return refflags(k, place, p) == 1; };
-    int cell = 0, prof = 0, aw = 0, ab = 0, dirs = 0, fracs = 0, atoms = 0;
-    for (int j = 0; j < 6; ++j) cell += on(parslot::cell + j);
-    for (int j = 0; j < 8; ++j) prof += on(parslot::asym + j);
-    for (int j = 0; j < 18; ++j) aw += on(parslot::aniso + j);
-    for (int j = 18; j < 36; ++j) ab += on(parslot::aniso + j);
-    for (int place : {parslot::po1, parslot::po2, parslot::po3}) dirs += on(place);
-    for (int place : {parslot::f02, parslot::f03}) fracs += on(place);
+    int atoms = 0;
     const int natoms = std::clamp(phatomcount[p], 0, (parslot::po1 - parslot::aniso - 36) / 5);
     for (int a = 0; a < 5 * natoms; ++a) atoms += refflags(k, parslot::aniso + 36 + a, p) > 0;
-    const int total = cell + prof + aw + ab + dirs + fracs + atoms;
-    lsgroups.cell[p] = cell > 0;
-    lsgroups.profile[p] = prof > 0;
-    lsgroups.atoms[p] = atoms > 0;
-    lsgroups.anisow[p] = aw > 0;
-    lsgroups.anisob[p] = ab > 0;
-    lsgroups.poplanes[p] = dirs;
-    lsgroups.pofracs[p] = fracs;
-    lsgroups.total[p] = total;
+    const int total = setlsgroups(k, p, atoms);
     int sw = 0;
     for (int j = 1; j <= 6; ++j) sw += anisoflags.sw[p][j];
     anisoflags.count[p] = sw;

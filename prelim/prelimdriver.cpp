@@ -44,25 +44,9 @@ bool active(int p) { return phaseon[std::size_t(p)] != 0; }
 // the normal equations.
 int phaseflags(int k, int p)
 {
-    auto on = [&](int place) { return refflags(k, place, p) == 1 ? 1 : 0; };
-    int cell = 0, prof = 0, aw = 0, ab = 0, dirs = 0, fracs = 0, atoms = 0;
-    for (int j = 0; j < 6; ++j) cell += on(parslot::cell + j);
-    for (int j = 0; j < 8; ++j) prof += on(parslot::asym + j);
-    for (int j = 0; j < 18; ++j) aw += on(parslot::aniso + j);
-    for (int j = 18; j < 36; ++j) ab += on(parslot::aniso + j);
-    for (int place : {parslot::po1, parslot::po2, parslot::po3}) dirs += on(place);
-    for (int place : {parslot::f02, parslot::f03}) fracs += on(place);
-    for (int place = parslot::atom1; place < parslot::po1; ++place) atoms += on(place);
-    lsgroups.cell[std::size_t(p)] = cell > 0;
-    lsgroups.profile[std::size_t(p)] = prof > 0;
-    lsgroups.atoms[std::size_t(p)] = atoms > 0;
-    lsgroups.anisow[std::size_t(p)] = aw > 0;
-    lsgroups.anisob[std::size_t(p)] = ab > 0;
-    lsgroups.poplanes[std::size_t(p)] = dirs;
-    lsgroups.pofracs[std::size_t(p)] = fracs;
-    const int total = cell + prof + aw + ab + dirs + fracs + atoms;
-    lsgroups.total[std::size_t(p)] = total;
-    return total;
+    int atoms = 0;
+    for (int place = parslot::atom1; place < parslot::po1; ++place) atoms += refflags(k, place, p) == 1;
+    return setlsgroups(k, p, atoms);
 }
 
 void clearflags(int k)
