@@ -15,6 +15,7 @@
 #include "prelim/background.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/results.hpp"
+#include "store/anomtable.hpp"
 #include "store/bsfile.hpp"
 
 #include <array>
@@ -439,5 +440,11 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
     if (bsfbuf.ready == 1) bsfflush();
 
     if (wavecount.lambda1 < 0) return error("No wavelenght or a negative value supplied");
+    // X-ray anomalous-scattering terms are tabulated over this range only.
+    if (d.neutron != 1)
+        for (double lambda : {wavecount.lambda1, wavecount.count == 2 ? wavecount.lambda2 : wavecount.lambda1})
+            if (lambda < kAnomLambdaMin || lambda > kAnomLambdaMax)
+                return error("Error in DATA directive : wavelength" + fmtf(lambda, 9, 5) +
+                             " A outside the X-ray range 0.1 - 3.0 A");
     finish();
 }

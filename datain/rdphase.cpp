@@ -17,6 +17,7 @@
 #include "rietveld/workstore.hpp"
 #include "store/bsfile.hpp"
 #include "store/cell.hpp"
+#include "store/anomtable.hpp"
 #include "store/content.hpp"
 #include "store/coords.hpp"
 #include "store/lists.hpp"
@@ -248,6 +249,25 @@ void celllines(const std::array<double, 6>& c)
              "gamma =" + fmtf(c[5], 8, 3));
 }
 
+// Where f', f'' and mu/rho of the phase in cellcont come from (X-rays).
+std::string anomsource()
+{
+    const double lambda = wavecount.lambda1;
+    std::string base = atcukalpha1(lambda)
+                           ? "from the form-factor file at Cu K-alpha1"
+                           : "interpolated in the table Belvoro.anm at lambda =" + fmtf(lambda, 9, 5) + " A";
+    if (datasettings.sfacfile != -1) return base;
+    std::string named;
+    int count = 0;
+    for (std::size_t i = 1; i < sfactab.size(); ++i)
+        if (sfactab[i].anom) {
+            named += (count++ == 0 ? "" : ", ") + sfactab[i].symbol;
+        }
+    if (count == 0) return base;
+    if (count == static_cast<int>(sfactab.size()) - 1) return "from the scattering-factor file";
+    return "from the scattering-factor file for " + named + "; the others " + base;
+}
+
 // The content and scattering-data tables of the phase in cellcont.
 void contentlines()
 {
@@ -283,6 +303,7 @@ void contentlines()
     listline("");
     listline("");
     listline(blanks(5) + " Anomalous scattering factors and Mass absorption coefficients");
+    if (!neutron) listline(blanks(6) + anomsource());
     listline("");
     listline(blanks(3) + padto("", 5) + " f'" + blanks(4) + " f''" + blanks(3) + " mu/rho");
     for (int e = 1; e <= cellcont.ntypes; ++e) {

@@ -97,6 +97,7 @@ void rdsfac(int i, int& status)
             e.fp = v[0];
             e.fpp = v[1];
             e.mu = v[2];
+            e.anom = true;
         }
         found += n;
     }

@@ -16,6 +16,7 @@ struct SfacEntry {
     double c = 0;                // constant (the scattering length with neutrons)
     double fp = 0, fpp = 0;      // f', f''
     double mu = 0;               // mass absorption coefficient mu/rho
+    bool anom = false;           // an anom record gave f', f'' and mu/rho
 };
 
 // The element table of the phase in phasesfac, entries 1..n.

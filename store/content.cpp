@@ -9,6 +9,7 @@
 #include "control/scanner.hpp"
 #include "datain/datasettings.hpp"
 #include "platform/recio.hpp"
+#include "store/anomtable.hpp"
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"
 
@@ -267,6 +268,28 @@ void wrcontent(double wavelength, int& status, int p)
     if (!recio::closeunit(unit).ok()) {
         corrupted(" Possible file corrupted. File is " + fname);
         return;
+    }
+    // Line 5 holds f', f'' and mu/rho at Cu K-alpha1; any other X-ray
+    // wavelength takes them from the table over wavelength.
+    if (radcode == 1 && !atcukalpha1(wavelength)) {
+        std::array<int, Cellcont::kMaxTypes> z{};
+        std::array<AnomTerms, Cellcont::kMaxTypes> t{};
+        const auto n = static_cast<std::size_t>(ntypes);
+        for (int e = 0; e < ntypes; ++e)
+            z[static_cast<std::size_t>(e)] =
+                static_cast<int>(std::trunc(store.real(s + kFirstRec + kRecLen * e + 13)));
+        if (anomterms(unit, anomfile(), wavelength, std::span<const int>(z.data(), n),
+                      std::span<AnomTerms>(t.data(), n)) != 0) {
+            status = -1;
+            return;
+        }
+        for (int e = 0; e < ntypes; ++e) {
+            const int rec = s + kFirstRec + kRecLen * e;
+            const AnomTerms& a = t[static_cast<std::size_t>(e)];
+            store.setreal(rec + 1, static_cast<float>(a.fp));
+            store.setreal(rec + 11, static_cast<float>(a.fpp));
+            store.setreal(rec + 16, static_cast<float>(a.murho));
+        }
     }
     const int c = s + kFirstRec + kRecLen * ntypes; // the unset word
     store.setreal(c, 0.0f);

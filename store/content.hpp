@@ -7,7 +7,9 @@
 // the entry length 9, then one 9-line entry per element, every line starting
 // with the lower-case element symbol:
 //   1 atomic number, atomic mass, two further atomic values
-//   2 a1 b1 a2 b2 a3 b3   3 a4 b4 c   4 (not used)   5 f' f'' mu/rho
+//   2 a1 b1 a2 b2 a3 b3   3 a4 b4 c   4 (not used)
+//   5 f' f'' mu/rho at Cu K-alpha1 (at other X-ray wavelengths the table
+//     of store/anomtable.hpp gives them)
 //   6, 7 (not used)       8 neutron scattering length   9 the element's name
 // An entry whose first item is "#" is skipped.
 //

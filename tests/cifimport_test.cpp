@@ -96,6 +96,7 @@ Phase readphase(const fs::path& p)
     bsfstart(true);
     datadefaults();
     instpaths.formfile = VARDEL_SOURCE_DIR "/data/Belvoro.xen";
+    wavecount.lambda1 = 1.540598;
     phasefiles.count = 1;
     phasefiles.name[1] = p.string();
     rdphase(ph.status);

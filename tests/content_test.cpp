@@ -193,6 +193,58 @@ TEST_F(ContentList, TwelveElementsFromTheShippedFileInOnePass)
     EXPECT_FALSE(recio::isconnected(41));
 }
 
+// Line 5 of an entry holds f', f'' and mu/rho at Cu K-alpha1 and serves
+// within 0.0005 A of it; any other X-ray wavelength takes the table beside
+// the form-factor file (xraylib's values for Fe and O, within 0.02 electrons
+// and 1 %).
+TEST_F(ContentList, TermsOfTheWavelengthInUse)
+{
+    instpaths.formfile = VARDEL_SOURCE_DIR "/data/Belvoro.xen";
+    struct Case {
+        double lambda;
+        bool line5;
+        double fe[3], o[3];
+    };
+    const Case cases[] = {
+        {1.5406, true, {-1.1058, 3.1916, 301.0661}, {0.0516, 0.0335, 11.4238}},
+        {1.54056, true, {-1.1058, 3.1916, 301.0661}, {0.0516, 0.0335, 11.4238}},
+        {1.5410, true, {-1.1058, 3.1916, 301.0661}, {0.0516, 0.0335, 11.4238}},
+        {1.5418, false, {-1.1138, 3.1956, 301.66}, {0.0516, 0.0335, 11.451}}, // Cu K-alpha mean
+        {1.78901633, false, {-3.591443, 0.534739, 57.104795}, {0.066157, 0.045845, 17.931695}},
+        {0.6, false, {0.311261, 0.625319, 23.434978}, {0.007305, 0.004324, 0.800179}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lambda);
+        ASSERT_EQ(openbsf(file("wave.bin"), true), 1);
+        setcontent({{"fe", 2}, {"o", 3}});
+        int status = 0;
+        wrcontent(c.lambda, status, 1);
+        ASSERT_EQ(status, 0) << listing();
+        int n = 1;
+        ldcontent(n);
+        ASSERT_EQ(cellcont.ntypes, 2);
+        const Cellcont::Element& o = cellcont.e(1);
+        const Cellcont::Element& fe = cellcont.e(2);
+        ASSERT_EQ(fe.symbol, "fe  ");
+        if (c.line5) {
+            EXPECT_FLOAT_EQ(fe.fprime, c.fe[0]);
+            EXPECT_FLOAT_EQ(fe.fdprime, c.fe[1]);
+            EXPECT_FLOAT_EQ(fe.murho, c.fe[2]);
+            EXPECT_FLOAT_EQ(o.murho, c.o[2]);
+        } else {
+            EXPECT_NEAR(fe.fprime, c.fe[0], 0.02);
+            EXPECT_NEAR(fe.fdprime, c.fe[1], 0.02);
+            EXPECT_NEAR(fe.murho, c.fe[2], 0.01 * c.fe[2]);
+            EXPECT_NEAR(o.fprime, c.o[0], 0.02);
+            EXPECT_NEAR(o.fdprime, c.o[1], 0.02);
+            EXPECT_NEAR(o.murho, c.o[2], 0.01 * c.o[2]);
+            EXPECT_NE(fe.fprime, static_cast<double>(-1.1058f)) << "not line 5";
+        }
+        EXPECT_FLOAT_EQ(fe.a[0], 11.7695f); // the form factor itself stays
+        EXPECT_FALSE(recio::isconnected(41));
+    }
+}
+
 TEST_F(ContentList, SecondPhaseFollowsTheFirst)
 {
     ASSERT_EQ(openbsf(file("two.bin")), 1);
@@ -226,6 +278,7 @@ TEST_F(ContentList, FailuresSetStatusAndWriteNoList)
         std::vector<Elem> elems;
         int phase;
         std::string message;
+        double lambda = 1.5406;
     };
     const Case cases[] = {
         {"entry length 8", kFF + "eight.xen", {{"o", 1}}, 1, "Possible form factor file corrupted!!!"},
@@ -235,6 +288,8 @@ TEST_F(ContentList, FailuresSetStatusAndWriteNoList)
         {"no such file", kFF + "none.xen", {{"o", 1}}, 1, " File not found, file is " + kFF + "none.xen"},
         {"phase 2 without list 3", kFF + "small.xen", {{"o", 1}}, 2,
          "No cell content stored in direct access file.  (list  3)"},
+        {"Mo K-alpha1 without the table beside the file", kFF + "small.xen", {{"o", 1}}, 1,
+         " File not found, file is " + kFF + "Belvoro.anm", 0.7093},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,7 +297,7 @@ TEST_F(ContentList, FailuresSetStatusAndWriteNoList)
         instpaths.formfile = c.file;
         setcontent(c.elems);
         int status = 0;
-        wrcontent(1.5406, status, c.phase);
+        wrcontent(c.lambda, status, c.phase);
         EXPECT_EQ(status, -1);
         EXPECT_EQ(info(3).first, -1);
         EXPECT_FALSE(recio::isconnected(41));

@@ -370,7 +370,7 @@ TEST(HelpPage, WellFormedWithTitleAndEveryCommandWord)
 TEST(ShippedData, CopiedBesideTheExecutable)
 {
     const fs::path beside = fs::path(VARDEL_BINARY).parent_path() / "data";
-    for (const char* name : {"Belvoro.xen", "BelvoroV.pal", "Vardel.htm"}) {
+    for (const char* name : {"Belvoro.xen", "Belvoro.anm", "BelvoroV.pal", "Vardel.htm"}) {
         ASSERT_TRUE(fs::exists(beside / name)) << name;
         EXPECT_EQ(slurp(beside / name), slurp(kData / name)) << name;
     }

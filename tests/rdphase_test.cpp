@@ -298,6 +298,66 @@ TEST_F(Rdphase, CaseOfAtomSymbolsDoesNotMatter)
     EXPECT_EQ(l15[0], l15[1]);
 }
 
+// The anomalous table of the listing names the source of its values: the
+// form-factor file at Cu K-alpha1, the table over wavelength elsewhere (at
+// Mo K-alpha1 within 0.02 electrons and 1 % of the file's own Mo line), or
+// the user's scattering-factor file where its anom records apply. Neutron
+// data have no such line.
+TEST_F(Rdphase, AnomalousTermsNameTheirSource)
+{
+    const std::string kSfacO = "sfac o 3.0485 13.2771 2.2868 5.7011 1.5463 0.3239 0.867 32.9089 0.2508\n";
+    struct Case {
+        const char* what;
+        double lambda;
+        int neutron;
+        std::string scafact; // empty: none
+        std::string line;    // the line under the heading
+    };
+    const Case cases[] = {
+        {"Cu K-alpha1", 1.540598, 0, "", "      from the form-factor file at Cu K-alpha1"},
+        {"Mo K-alpha1", 0.7093202, 0, "", "      interpolated in the table Belvoro.anm at lambda =  0.70932 A"},
+        {"anom record for si only", 0.7093202, 0, "title\nanom si 0.1 0.2 0.3\n" + kSfacO,
+         "      from the scattering-factor file for si; the others interpolated in the table Belvoro.anm at "
+         "lambda =  0.70932 A"},
+        {"anom records for both", 1.540598, 0, "title\nanom si 0.1 0.2 0.3\nanom o 0.4 0.5 0.6\n",
+         "      from the scattering-factor file"},
+        {"neutrons", 1.2, 1, "", ""},
+    };
+    const auto ff = belvoro();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openbsf();
+        datadefaults();
+        instpaths.formfile = kBelvoro;
+        wavecount.lambda1 = c.lambda;
+        datasettings.neutron = c.neutron;
+        if (!c.scafact.empty()) {
+            datasettings.sfacfile = -1;
+            instpaths.scafile = file("scafact.dat", c.scafact).string();
+        }
+        int status = 0;
+        const std::string l = run({"quartz.pha"}, status);
+        ASSERT_EQ(status, 0) << l;
+        const std::string head = "      Anomalous scattering factors and Mass absorption coefficients\n";
+        const std::size_t at = l.find(head);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t from = at + head.size();
+        EXPECT_EQ(l.substr(from, l.find('\n', from) - from), c.line);
+        if (c.lambda < 1 && c.scafact.empty()) {
+            int n = 1;
+            ldcontent(n);
+            for (int e = 1; e <= cellcont.ntypes; ++e) {
+                const Cellcont::Element& el = cellcont.e(e);
+                const FfEntry& entry = ff.at(std::string(rtrim(el.symbol)));
+                EXPECT_NEAR(el.fprime, entry.num(4, 1), 0.02) << el.symbol;
+                EXPECT_NEAR(el.fdprime, entry.num(4, 2), 0.02) << el.symbol;
+                EXPECT_NEAR(el.murho, entry.num(4, 3), 0.01 * entry.num(4, 3)) << el.symbol;
+            }
+        }
+        instpaths.scafile.clear();
+    }
+}
+
 // Neutron data: the isotope's length replaces its element's, the elements
 // follow ascending |length|, and a parameter file changes only the closing
 // words of list 3.

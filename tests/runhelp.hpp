@@ -67,6 +67,7 @@ struct Sandbox {
         fs::create_directories(work);
         fs::create_directories(home);
         const fs::path data = fs::path(VARDEL_SOURCE_DIR) / "data";
+        if (fs::exists(data / "Belvoro.anm")) fs::copy_file(data / "Belvoro.anm", home / "Belvoro.anm");
         for (const char* name : {"Belvoro.xen", "BelvoroV.pal", "Vardel.htm"}) {
             if (fs::exists(data / name))
                 fs::copy_file(data / name, home / name);
