@@ -435,16 +435,17 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
     if (d.synchrotron == 1 && d.neutron == 1) return error("Ambiguous radiation (neutron/syncrothron)");
     if (tthrange.min < 0 && tthrange.max < 0) return error("Range directive has not been supplied ");
     if (d.wavegiven == 0) return error("Wavelenght directive has not been supplied ");
+    // X-ray anomalous-scattering terms are tabulated over this range only
+    // (a wavelength that is not positive has its own message below).
+    if (d.neutron != 1)
+        for (double lambda : {wavecount.lambda1, wavecount.count == 2 ? wavecount.lambda2 : wavecount.lambda1})
+            if (lambda > 0 && (lambda < kAnomLambdaMin || lambda > kAnomLambdaMax))
+                return error("Error in DATA directive : wavelength" + fmtf(lambda, 9, 5) +
+                             " A outside the X-ray range 0.1 - 3.0 A");
 
     d.patunit = patfollows ? unitnos.project : unitnos.datafile;
     if (bsfbuf.ready == 1) bsfflush();
 
     if (wavecount.lambda1 < 0) return error("No wavelenght or a negative value supplied");
-    // X-ray anomalous-scattering terms are tabulated over this range only.
-    if (d.neutron != 1)
-        for (double lambda : {wavecount.lambda1, wavecount.count == 2 ? wavecount.lambda2 : wavecount.lambda1})
-            if (lambda < kAnomLambdaMin || lambda > kAnomLambdaMax)
-                return error("Error in DATA directive : wavelength" + fmtf(lambda, 9, 5) +
-                             " A outside the X-ray range 0.1 - 3.0 A");
     finish();
 }

@@ -147,10 +147,14 @@ TEST(AnomalousRun, MixturesAtOtherWavelengthsGiveTheTrueFractions)
     struct Case {
         const char* project;
         const char* source; // the listing's line under the anomalous table
+        const char* label;  // a phase of the phase report
+        double mu;          // its mass absorption coefficient from xraylib's CS_Total
     };
     const Case cases[] = {
-        {"cfz06", "      interpolated in the table Belvoro.anm at lambda =  0.60000 A"},
-        {"hemcor", "      interpolated in the table Belvoro.anm at lambda =  1.78900 A"},
+        // ZnO: (65.38 x 34.010 + 16.00 x 0.800) / 81.38
+        {"cfz06", "      interpolated in the table Belvoro.anm at lambda =  0.60000 A", " 3 zincite", 27.48},
+        // Fe2O3: (2 x 55.845 x 57.105 + 3 x 16.00 x 17.932) / 159.69
+        {"hemcor", "      interpolated in the table Belvoro.anm at lambda =  1.78900 A", " 1 hematite", 45.33},
     };
     runhelp::Sandbox box;
     const fs::path tree = box.root / "vardel";
@@ -170,7 +174,14 @@ TEST(AnomalousRun, MixturesAtOtherWavelengthsGiveTheTrueFractions)
         const auto lines = box.listing(std::string(c.project) + ".out");
         std::vector<double> w;
         int sources = 0;
+        double mu = -1;
         for (const auto& l : lines) {
+            // label, formula weight, density, mass absorption coefficient, volume
+            if (l.rfind(c.label, 0) == 0 && mu < 0) {
+                std::istringstream in(l.substr(16));
+                double fw = 0, density = 0;
+                in >> fw >> density >> mu;
+            }
             if (l.find("%w =") != std::string::npos) {
                 std::istringstream in(l.substr(l.find("%w =") + 4));
                 w.clear();
@@ -186,6 +197,7 @@ TEST(AnomalousRun, MixturesAtOtherWavelengthsGiveTheTrueFractions)
             if (!l.empty() && l[0] != '#' && (in >> name >> x) && name != "K" && name != "seed") truth.push_back(x);
         }
         EXPECT_EQ(sources, static_cast<int>(truth.size())) << "one source line per phase";
+        EXPECT_NEAR(mu, c.mu, 0.01 * c.mu) << c.label;
         ASSERT_EQ(w.size(), truth.size());
         for (std::size_t p = 0; p < w.size(); ++p) EXPECT_NEAR(w[p], truth[p], 0.01) << "phase " << p + 1;
         std::printf("%s: w =", c.project);
