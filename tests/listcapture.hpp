@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/recio.hpp"
 
@@ -22,7 +21,7 @@ struct ListCapture {
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        file = std::filesystem::temp_directory_path() / ("vardel_list_" + name + "_" + std::to_string(::getpid()) + ".lst");
+        file = std::filesystem::temp_directory_path() / ("vardel_list_" + name + "_" + std::to_string(std::random_device{}()) + ".lst");
         recio::openunit(6, file.string(), recio::Status::unknown, recio::Form::formatted);
     }
     std::vector<std::string> lines()
