@@ -42,14 +42,23 @@ bool lsrefined(int slot, int p, int place);
 // Numbers the rows of the slot into normaleq.rows, n and nb; returns n.
 int lsnumber(int slot);
 
-// The derivative row of point i (1..n) for the rows numbered by lsnumber.
+// The derivative rows of the m points pts[0..m) for the rows numbered by
+// lsnumber: row t holds the n derivatives of point pts[t] at J + t ld.
+void lsderrows(const int* pts, int m, double* J, int ld);
+// The derivative row of point i alone.
 void lsderrow(int i, double* row);
 
-// Adds w row row^T to the upper triangle of the n x n block and w delta row to
-// the right-hand side.
-void lsaccumulate(int n, const double* row, double w, double delta);
+// Adds the m rows of J (ld apart), weighted by w[t], to the normal equations:
+// w J J^T to the upper triangle of the n x n block (by tiles of 4 x 4 held in
+// registers) and w delta J to the right-hand side. Every element takes its
+// terms one at a time in row order, exactly as a point-by-point sum does.
+void lsaccumulate(int n, int m, const double* J, int ld, const double* w, const double* delta);
 // Mirrors the upper triangle into the lower one.
 void lsmirror(int n);
+
+// The n x n normal matrix and right-hand side summed over every point of
+// non-zero weight from the derivative columns as they stand, both triangles.
+void sumnormal(int n);
 
 // Clears the derivative columns of phase p and makes its metric current.
 void clearders(int p);
