@@ -287,7 +287,8 @@ void lsderrows(const int* pts, int m, double* J, int ld)
     bool zerorow = false;
     for (int r = 1; r <= n; ++r) zerorow = zerorow || rowsrc[r].kind == RowKind::zero;
 
-    // Powers of X: the zero row needs them up to poly - 2, the background
+    // Powers of X by recurrence along the terms, as the background curve
+    // forms them; the zero row needs them up to poly - 2, the background
     // rows up to nb - 1.
     const int npow = polymode ? std::max(q.nb, zerorow ? poly - 1 : 0) : 0;
     const std::size_t um = std::size_t(m);
@@ -303,7 +304,7 @@ void lsderrows(const int* pts, int m, double* J, int ld)
         if (npow > 0)
             for (int t = 0; t < m; ++t) pw[t] = 1.0;
         for (int k = 1; k < npow; ++k)
-            for (int t = 0; t < m; ++t) pw[std::size_t(k) * um + t] = std::pow(x[t], k);
+            for (int t = 0; t < m; ++t) pw[std::size_t(k) * um + t] = pw[std::size_t(k - 1) * um + t] * x[t];
     }
     double* cheb = nullptr;
     if (chebmode && q.nb > 0) {

@@ -43,7 +43,9 @@ bool lsrefined(int slot, int p, int place);
 int lsnumber(int slot);
 
 // The derivative rows of the m points pts[0..m) for the rows numbered by
-// lsnumber: row t holds the n derivatives of point pts[t] at J + t ld.
+// lsnumber: row t holds the n derivatives of point pts[t] at J + t ld. The
+// background powers come by recurrence along the terms, as the background
+// curve has them.
 void lsderrows(const int* pts, int m, double* J, int ld);
 // The derivative row of point i alone.
 void lsderrow(int i, double* row);
