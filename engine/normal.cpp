@@ -392,23 +392,7 @@ void lsmirror(int n)
 void clearders(int p)
 {
     profsetup::selectrecip(p);
-    const int np = patarrays.npts;
-    auto zero = [np](Array3<double>& a, int c, int ph) {
-        if (a.n1 < np || c > a.n2 || ph > a.n3) return;
-        std::fill_n(a.column(c, ph), np, 0.0);
-    };
-    for (int c = 1; c <= derprof.n2; ++c) zero(derprof, c, p);
-    for (int c = 1; c <= 6; ++c) zero(derps, c, p);
-    if (phasesets.npoplanes[p] > 1)
-        for (int c = 1; c <= 4; ++c) zero(derop, c, p);
-    if (lsgroups.atoms[p] > 0)
-        for (int a = 1; a <= atomsof(p); ++a) {
-            zero(derx, a, p);
-            zero(dery, a, p);
-            zero(derz, a, p);
-            zero(derocc, a, p);
-            zero(derbfac, a, p);
-        }
+    clearwritten(p);
 }
 
 void sumnormal(int n)

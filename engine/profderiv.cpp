@@ -1,9 +1,11 @@
 // Profile derivatives and the atomic chain (see profderiv.hpp).
 #include "engine/profderiv.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "datain/datasettings.hpp"
@@ -111,6 +113,46 @@ bool flagged(int slot, int place, int p)
     return refflags(slot, place, p) != 0;
 }
 
+// What the routines wrote into the per-point columns of each phase since
+// they were last cleared: the columns, and the points as merged windows.
+struct Written {
+    std::vector<std::pair<int, int>> spans;
+    std::vector<std::pair<Array3<double>*, int>> cols;
+};
+std::array<Written, kMaxPhases + 1> written;
+
+void addspan(std::vector<std::pair<int, int>>& spans, int i1, int i2)
+{
+    if (i2 < i1) return;
+    if (!spans.empty() && i1 >= spans.back().first && i1 <= spans.back().second + 1) {
+        spans.back().second = std::max(spans.back().second, i2);
+        return;
+    }
+    spans.emplace_back(i1, i2);
+}
+
+// Merges the spans into as few disjoint, ordered ones as they make.
+void mergespans(std::vector<std::pair<int, int>>& spans)
+{
+    std::sort(spans.begin(), spans.end());
+    std::size_t k = 0;
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].first <= spans[k].second + 1)
+            spans[k].second = std::max(spans[k].second, spans[i].second);
+        else
+            spans[++k] = spans[i];
+    }
+    if (!spans.empty()) spans.resize(k + 1);
+}
+
+void markcol(int p, Array3<double>& a, int c)
+{
+    auto& cols = written[std::size_t(p)].cols;
+    for (const auto& e : cols)
+        if (e.first == &a && e.second == c) return;
+    cols.emplace_back(&a, c);
+}
+
 template <int Shape>
 void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
               const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,
@@ -171,6 +213,17 @@ void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<doub
     if (!anyprof && !anycell && !anypo)
         return;
 
+    Written& wr = written[std::size_t(p)];
+    for (int c = 1; c <= 44 && c <= ncols; ++c)
+        if (on[c])
+            markcol(p, derprof, c);
+    for (int k = 0; k < 6; ++k)
+        if (cellon[k])
+            markcol(p, derps, k + 1);
+    for (int c = 1; c <= 4; ++c)
+        if (opon[c])
+            markcol(p, derop, c);
+
     const int passes = wavecount.count == 2 ? 2 : 1;
     for (int pass = 1; pass <= passes; ++pass) {
         PassCtx ctx;
@@ -180,6 +233,7 @@ void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<doub
             Refl r;
             if (!profsetup::reflsetup(ctx, i, ihkl, phkl, setfc, setfc1, r))
                 continue;
+            addspan(wr.spans, r.i1, r.i2);
             ReflD rd;
             if constexpr (pvii(Shape)) {
                 const double m = r.shp, tm = r.tm;
@@ -329,6 +383,7 @@ void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<doub
             }
         }
     }
+    mergespans(wr.spans);
 }
 
 template <int Shape>
@@ -342,9 +397,15 @@ void atomchain(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<doub
     if (nrefl <= 0 || natoms <= 0)
         return;
     profsetup::selectrecip(p);
-    std::vector<double> pa(std::size_t(patarrays.npts) + 1);
+    static std::vector<double> pa;
+    if (pa.size() < std::size_t(patarrays.npts) + 1)
+        pa.resize(std::size_t(patarrays.npts) + 1);
     Array3<double>* out[5] = {&at.derx, &at.dery, &at.derz, &at.derocc, &at.derbfac};
     const Array3<double>* in[5] = {&at.derxph, &at.deryph, &at.derzph, &at.derocph, &at.derbph};
+    Written& wr = written[std::size_t(p)];
+    for (int a = 1; a <= natoms; ++a)
+        for (Array3<double>* o : out)
+            markcol(p, *o, a);
     const int passes = wavecount.count == 2 ? 2 : 1;
     for (int pass = 1; pass <= passes; ++pass) {
         PassCtx ctx;
@@ -353,6 +414,7 @@ void atomchain(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<doub
             Refl r;
             if (!profsetup::reflsetup(ctx, i, ihkl, phkl, setfc, setfc1, r))
                 continue;
+            addspan(wr.spans, r.i1, r.i2);
             // Scale x intensity without |F|^2
             const double base = ctx.scale * r.mult * r.pos * r.lp * r.sr * ctx.ratio;
             ReflD rd;
@@ -385,9 +447,31 @@ void atomchain(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<doub
             }
         }
     }
+    mergespans(wr.spans);
 }
 
 } // namespace
+
+void clearwritten(int p)
+{
+    if (p < 1 || p > kMaxPhases)
+        return;
+    Written& wr = written[std::size_t(p)];
+    for (const auto& [a, c] : wr.cols) {
+        // arrays allocated again since are cleared already; their extents
+        // may be smaller than those of the writes
+        if (c > a->n2 || p > a->n3)
+            continue;
+        double* col = a->column(c, p);
+        for (const auto& [i1, i2] : wr.spans) {
+            const int hi = std::min(i2, a->n1);
+            if (i1 <= hi)
+                std::fill(col + (i1 - 1), col + hi, 0.0);
+        }
+    }
+    wr.cols.clear();
+    wr.spans.clear();
+}
 
 void derpvii(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
              const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,
