@@ -48,8 +48,9 @@ struct ReflD {
     double q = 0, cm0 = 0, cm1 = 0, cm2 = 0;
 };
 
+// f and g: the point's peak factors (profsetup::peakfactors).
 template <int Shape>
-inline void pointd(const PassCtx& ctx, const Refl& r, const ReflD& rd, double dl, PointD& o)
+inline void pointd(const PassCtx& ctx, const Refl& r, const ReflD& rd, double dl, double f, double g, PointD& o)
 {
     const double K = r.K;
     const double d2 = dl * dl;
@@ -57,8 +58,8 @@ inline void pointd(const PassCtx& ctx, const Refl& r, const ReflD& rd, double dl
     if constexpr (pvii(Shape)) {
         const double m = r.shp;
         const double u1 = 1.0 + r.c4 * d2;
-        const double lg = std::log(u1);
-        const double P = r.c1 * r.c3 * std::exp(-m * lg);
+        const double lg = g;
+        const double P = r.c1 * r.c3 * f;
         const double S = d2 + rd.q;
         const double S15 = S * std::sqrt(S);
         const double S25 = S15 * S;
@@ -78,10 +79,10 @@ inline void pointd(const PassCtx& ctx, const Refl& r, const ReflD& rd, double dl
         const double sn2 = r.sinth * r.sinth;
         double P = 0, dP = 0;
         if constexpr (Shape == profiletype::gaussian) {
-            const double g = r.c1 * std::exp(-r.c2 * d2);
-            P = g;
-            dP = -2.0 * r.c2 * dl * g;
-            o.gw = K * A * g / (2.0 * r.H2) * (2.0 * r.c2 * d2 - 1.0);
+            const double gs = r.c1 * f;
+            P = gs;
+            dP = -2.0 * r.c2 * dl * gs;
+            o.gw = K * A * gs / (2.0 * r.H2) * (2.0 * r.c2 * d2 - 1.0);
             o.gm = 0.0;
         } else if constexpr (Shape == profiletype::lorentzian) {
             const double u1 = 1.0 + r.c4 * d2;
@@ -94,12 +95,12 @@ inline void pointd(const PassCtx& ctx, const Refl& r, const ReflD& rd, double dl
             const double eta = r.shp;
             const double u1 = 1.0 + r.c4 * d2;
             const double L = r.c3 / u1;
-            const double g = r.c1 * std::exp(-r.c2 * d2);
-            P = eta * L + (1.0 - eta) * g;
-            dP = eta * (-2.0 * r.c4 * dl * L / u1) + (1.0 - eta) * (-2.0 * r.c2 * dl * g);
+            const double gs = r.c1 * f;
+            P = eta * L + (1.0 - eta) * gs;
+            dP = eta * (-2.0 * r.c4 * dl * L / u1) + (1.0 - eta) * (-2.0 * r.c2 * dl * gs);
             o.gw = K * A / (2.0 * r.H2) *
-                   (eta * L * (2.0 * r.c4 * d2 / u1 - 1.0) + (1.0 - eta) * g * (2.0 * r.c2 * d2 - 1.0));
-            o.gm = K * A * (L - g);
+                   (eta * L * (2.0 * r.c4 * d2 / u1 - 1.0) + (1.0 - eta) * gs * (2.0 * r.c2 * d2 - 1.0));
+            o.gm = K * A * (L - gs);
         }
         o.pa = P * A;
         o.dD = K * (dP * A + P * dA);
@@ -348,10 +349,11 @@ void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<doub
             const double opf[5] = {ctx.f1 * setfc1(i, 2, p), ctx.f2 * setfc1(i, 8, p), po2 - po1,
                                    ctx.f3 * setfc1(i, 11, p), po3 - po1};
 
+            const profsetup::PeakFactors pf = profsetup::peakfactors(ctx, i, r);
             for (int j = r.i1; j <= r.i2; ++j) {
                 const double dl = ctx.tc[j] - r.tthdeg;
                 PointD o;
-                pointd<Shape>(ctx, r, rd, dl, o);
+                pointd<Shape>(ctx, r, rd, dl, pf.f ? pf.f[j - r.i1] : 0.0, pf.g ? pf.g[j - r.i1] : 0.0, o);
                 if (anyprof) {
                     for (int c = 1; c <= 7; ++c) {
                         if (!on[c])
@@ -420,17 +422,19 @@ void atomchain(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<doub
             ReflD rd;
             if constexpr (pvii(Shape))
                 rd.q = 1.0 / r.c4;
+            const profsetup::PeakFactors pf = profsetup::peakfactors(ctx, i, r);
             for (int j = r.i1; j <= r.i2; ++j) {
                 const double dl = ctx.tc[j] - r.tthdeg;
+                const double f = pf.f ? pf.f[j - r.i1] : 0.0, g = pf.g ? pf.g[j - r.i1] : 0.0;
                 double v;
                 if constexpr (pvii(Shape)) {
                     const double d2 = dl * dl;
-                    const double P = r.c1 * r.c3 * std::pow(1.0 + r.c4 * d2, -r.shp);
+                    const double P = r.c1 * r.c3 * f;
                     const double S = d2 + rd.q;
                     v = P * (1.0 + ctx.asym * d2 * dl / (S * std::sqrt(S)));
                 } else {
                     PointD o;
-                    pointd<Shape>(ctx, r, rd, dl, o);
+                    pointd<Shape>(ctx, r, rd, dl, f, g, o);
                     v = o.pa;
                 }
                 pa[j] = base * v;
