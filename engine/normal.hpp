@@ -10,11 +10,42 @@
 // parameter tied to a by the crystal family (b in families 4 to 6, c in
 // family 6) and an atom merged into another (site count 0) get no row.
 
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/workarrays.hpp"
 
 inline constexpr int kMaxLsParams = 702;
+
+// Storage of the fixed-capacity matrices: zero from the allocation itself
+// (calloc), so that only the pages a run uses, the leading n x n block,
+// become resident.
+template <class T>
+struct ZeroedAlloc {
+    using value_type = T;
+    ZeroedAlloc() = default;
+    template <class U>
+    ZeroedAlloc(const ZeroedAlloc<U>&) noexcept {}
+    T* allocate(std::size_t n)
+    {
+        void* p = std::calloc(n, sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    // value-initialised elements are the zero bits calloc gave
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... A>
+    void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    friend bool operator==(const ZeroedAlloc&, const ZeroedAlloc&) { return true; }
+};
+using LsMatrix = std::vector<double, ZeroedAlloc<double>>;
 
 // One row of the normal equations: phase 0 with place 1..39 for the global
 // values, or phase p with its place 1..2055.
@@ -24,7 +55,7 @@ struct LsRow {
 };
 
 struct NormalEq {
-    std::vector<double> mat = std::vector<double>(std::size_t(kMaxLsParams) * kMaxLsParams, 0.0);
+    LsMatrix mat = LsMatrix(std::size_t(kMaxLsParams) * kMaxLsParams);
     std::vector<double> rhs = std::vector<double>(kMaxLsParams + 1, 0.0);
     int n = 0;   // rows in use
     int nb = 0;  // background rows
