@@ -225,6 +225,34 @@ void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<doub
         if (opon[c])
             markcol(p, derop, c);
 
+    // The columns the points add to, as 1-based pointers: profile and
+    // anisotropic columns (c), cell columns (parameter kk), orientation
+    // columns (factor opf[k]).
+    int profc[45], cellk[6], poc[5];
+    double* profcol[45];
+    double* cellcol[6];
+    double* pocol[5];
+    int nprof = 0, ncell = 0, npo = 0;
+    for (int c = 1; c <= 44 && c <= ncols; ++c)
+        if (on[c] && c != 8 && (c <= 7 || anyaniso)) {
+            profc[nprof] = c;
+            profcol[nprof++] = derprof.column(c, p) - 1;
+        }
+    for (int kk = 0; kk < 6; ++kk)
+        if (cellon[kk]) {
+            cellk[ncell] = kk;
+            cellcol[ncell++] = derps.column(kk + 1, p) - 1;
+        }
+    if (on[8]) {
+        poc[npo] = 0;
+        pocol[npo++] = derprof.column(8, p) - 1;
+    }
+    for (int c = 1; c <= 4; ++c)
+        if (opon[c]) {
+            poc[npo] = c;
+            pocol[npo++] = derop.column(c, p) - 1;
+        }
+
     const int passes = wavecount.count == 2 ? 2 : 1;
     for (int pass = 1; pass <= passes; ++pass) {
         PassCtx ctx;
@@ -354,33 +382,23 @@ void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<doub
                 const double dl = ctx.tc[j] - r.tthdeg;
                 PointD o;
                 pointd<Shape>(ctx, r, rd, dl, pf.f ? pf.f[j - r.i1] : 0.0, pf.g ? pf.g[j - r.i1] : 0.0, o);
-                if (anyprof) {
-                    for (int c = 1; c <= 7; ++c) {
-                        if (!on[c])
-                            continue;
-                        const double v = c == 4 ? o.dasym : gf[c] * o.gw + mf[c] * o.gm;
-                        derprof(j, c, p) += Sc * v;
-                    }
-                    if (anyaniso) {
-                        for (int c = 9; c <= 44 && c <= ncols; ++c)
-                            if (on[c])
-                                derprof(j, c, p) += Sc * (gf[c] * o.gw + mf[c] * o.gm);
-                    }
+                for (int u = 0; u < nprof; ++u) {
+                    const int c = profc[u];
+                    const double v = c == 4 ? o.dasym : gf[c] * o.gw + mf[c] * o.gm;
+                    profcol[u][j] += Sc * v;
                 }
                 if (anycell) {
                     const double dyth = o.dD * kDeltaPerTheta + o.gw * dwdth + o.gm * dshdth + o.athe +
                                         dkdth * o.pa;
-                    for (int kk = 0; kk < 6; ++kk)
-                        if (cellon[kk])
-                            derps(j, kk + 1, p) += dth[kk] * dyth + cw[kk] * o.gw + cmx[kk] * o.gm;
+                    for (int u = 0; u < ncell; ++u) {
+                        const int kk = cellk[u];
+                        cellcol[u][j] += dth[kk] * dyth + cw[kk] * o.gw + cmx[kk] * o.gm;
+                    }
                 }
                 if (anypo) {
                     const double base = kpo * o.pa;
-                    if (on[8])
-                        derprof(j, 8, p) += base * opf[0];
-                    for (int c = 1; c <= 4; ++c)
-                        if (opon[c])
-                            derop(j, c, p) += base * opf[c];
+                    for (int u = 0; u < npo; ++u)
+                        pocol[u][j] += base * opf[poc[u]];
                 }
             }
         }
