@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "control/messages.hpp"
 #include "datain/datasettings.hpp"
@@ -68,6 +69,43 @@ bool placerefined(int slot, int p, int place)
     return flag == 1 && lsgroups.pofracs[p] > 0;
 }
 
+// Ends the run when a column the rows of phase p need lies outside array a
+// (rows x cols of the phase: "points" or "reflections" by "atoms" or
+// "columns").
+void needs(int p, const Array3<double>& a, const char* name, int rows, const char* rowword, int cols,
+           const char* colword, const char* what)
+{
+    if (a.n1 >= rows && a.n2 >= cols && a.n3 >= p) return;
+    engineabort("Phase " + std::to_string(p) + ": refining its " + what + " needs " + name + " of " +
+                std::to_string(rows) + " " + rowword + " x " + std::to_string(cols) + " " + colword +
+                ", but it holds " + std::to_string(a.n1) + " x " + std::to_string(a.n2) + " for " +
+                std::to_string(a.n3) + " phases");
+}
+
+// The refined atoms and anisotropic terms read and write derivative columns
+// whose extents the refinement driver chose: one atom of one point in
+// automatic mode, eight profile columns until the anisotropic groups are
+// switched on. A refinement that flags them without the driver's new
+// allocation ends here instead of writing past the arrays.
+void derivextents(const NormalEq& q)
+{
+    for (int p = 1; p <= nphasework.nphase; ++p) {
+        if (lsgroups.atoms[p] <= 0 || phatomcount[p] <= 0) continue;
+        const int na = phatomcount[p], np = patarrays.npts, nr = nphasework.nrefl[p];
+        const std::pair<const Array3<double>*, const char*> pts[5] = {
+            {&derx, "derx"}, {&dery, "dery"}, {&derz, "derz"}, {&derocc, "derocc"}, {&derbfac, "derbfac"}};
+        const std::pair<const Array3<double>*, const char*> refl[5] = {
+            {&derxph, "derxph"}, {&deryph, "deryph"}, {&derzph, "derzph"}, {&derbph, "derbph"}, {&derocph, "derocph"}};
+        for (const auto& [a, name] : pts) needs(p, *a, name, np, "points", na, "atoms", "atoms");
+        for (const auto& [a, name] : refl) needs(p, *a, name, nr, "reflections", na, "atoms", "atoms");
+    }
+    for (int r = 1; r <= q.n; ++r) {
+        const LsRow row = q.rows[r];
+        if (row.p > 0 && row.place >= parslot::aniso && row.place < 51)
+            needs(row.p, derprof, "derprof", patarrays.npts, "points", row.place - 6, "columns", "anisotropic terms");
+    }
+}
+
 } // namespace
 
 bool lsrefined(int slot, int p, int place) { return placerefined(slot, p, place); }
@@ -93,6 +131,7 @@ int lsnumber(int slot)
         }
     }
     q.n = n;
+    derivextents(q);
 
     // Sources of the rows.
     for (int r = 1; r <= n; ++r) {
@@ -162,15 +201,15 @@ Scratch scratch;
 
 // The accumulation of one block of rows. The rows are packed in panels: the
 // weighted rows by 4 columns (w j(t, k0 + a) at wp[4 t + a] of the panel of
-// k0), the rows by P = 2 L columns (j(t, j0 + b) at jp[P t + b] of the
+// k0), the rows by P = NV L columns (j(t, j0 + b) at jp[P t + b] of the
 // panel of j0), so that a tile of the matrix, 4 rows by P columns held in
 // registers of L doubles while the block passes, reads contiguous memory.
 // Every element takes its terms one by one in row order, so the sums are
 // the same on every instruction set.
-template <class V>
+template <class V, int NV>
 struct Accum {
     static constexpr int L = sizeof(V) / sizeof(double);
-    static constexpr int P = 2 * L;
+    static constexpr int P = NV * L;
     static constexpr int K = 4;
     typedef double VU __attribute__((vector_size(sizeof(V)), aligned(8), may_alias));
 
@@ -190,26 +229,21 @@ struct Accum {
                 tmp[a][b] = k0 + a < n && j0 + b < n
                                 ? mat[std::size_t(k0 + a) + std::size_t(kMaxLsParams) * std::size_t(j0 + b)]
                                 : 0.0;
-        V acc[K][2];
-        for (int a = 0; a < K; ++a) {
-            acc[a][0] = load(tmp[a]);
-            acc[a][1] = load(tmp[a] + L);
-        }
+        V acc[K][NV];
+        for (int a = 0; a < K; ++a)
+            for (int v = 0; v < NV; ++v) acc[a][v] = load(tmp[a] + v * L);
         for (int t = 0; t < m; ++t) {
             const double* wr = wp + std::size_t(K) * std::size_t(t);
-            const V j0v = load(jp + std::size_t(P) * std::size_t(t));
-            const V j1v = load(jp + std::size_t(P) * std::size_t(t) + L);
+            V jv[NV];
+            for (int v = 0; v < NV; ++v) jv[v] = load(jp + std::size_t(P) * std::size_t(t) + v * L);
             for (int a = 0; a < K; ++a) {
                 const V wv = splat(wr[a]);
-                acc[a][0] += wv * j0v;
-                acc[a][1] += wv * j1v;
+                for (int v = 0; v < NV; ++v) acc[a][v] += wv * jv[v];
             }
         }
         for (int a = 0; a < K; ++a)
-            for (int b = 0; b < L; ++b) {
-                tmp[a][b] = acc[a][0][b];
-                tmp[a][L + b] = acc[a][1][b];
-            }
+            for (int v = 0; v < NV; ++v)
+                for (int b = 0; b < L; ++b) tmp[a][v * L + b] = acc[a][v][b];
         for (int a = 0; a < K; ++a)
             for (int b = 0; b < P; ++b)
                 if (k0 + a < n && j0 + b < n)
@@ -263,14 +297,15 @@ struct Accum {
 typedef double v2d __attribute__((vector_size(16)));
 typedef double v4d __attribute__((vector_size(32)));
 
+// Tiles of 4 x 8 with four doubles to a register, or 4 x 4 with two.
 [[gnu::target("avx2")]] void blockwide(int n, int m, const double* J, int ld, const double* w, const double* delta)
 {
-    Accum<v4d>::block(n, m, J, ld, w, delta);
+    Accum<v4d, 2>::block(n, m, J, ld, w, delta);
 }
 
 void blocknarrow(int n, int m, const double* J, int ld, const double* w, const double* delta)
 {
-    Accum<v2d>::block(n, m, J, ld, w, delta);
+    Accum<v2d, 2>::block(n, m, J, ld, w, delta);
 }
 
 const bool haveavx2 = __builtin_cpu_supports("avx2");
