@@ -250,25 +250,31 @@ struct Accum {
                     mat[std::size_t(k0 + a) + std::size_t(kMaxLsParams) * std::size_t(j0 + b)] = tmp[a][b];
     }
 
-    [[gnu::always_inline]] static void block(int n, int m, const double* J, int ld, const double* w, const double* delta)
+    [[gnu::always_inline]] static void block(int n, int m, const double* J, std::size_t rs, std::size_t cs,
+                                             const double* w, const double* delta)
     {
         NormalEq& q = normaleq;
         const int lp = (n + P - 1) / P * P;
         const std::size_t um = std::size_t(m), size = um * std::size_t(lp);
         double* jp = Scratch::fit(scratch.jp, size);
         double* wp = Scratch::fit(scratch.wjp, size);
-        // pack the rows and the weighted rows, the padding columns zero
-        for (int t = 0; t < m; ++t) {
-            const double* src = J + std::size_t(t) * std::size_t(ld);
-            const double wt = w[t];
-            for (int k0 = 0; k0 < lp; k0 += P) {
-                double* jr = jp + std::size_t(k0) * um + std::size_t(P) * std::size_t(t);
-                for (int b = 0; b < P; ++b) jr[b] = k0 + b < n ? src[k0 + b] : 0.0;
+        // pack the rows and the weighted rows panel by panel, the padding
+        // columns zero
+        for (int k0 = 0; k0 < lp; k0 += P) {
+            double* jpan = jp + std::size_t(k0) * um;
+            for (int b = 0; b < P; ++b) {
+                if (k0 + b < n) {
+                    const double* src = J + std::size_t(k0 + b) * cs;
+                    for (int t = 0; t < m; ++t) jpan[std::size_t(P) * std::size_t(t) + b] = src[std::size_t(t) * rs];
+                } else {
+                    for (int t = 0; t < m; ++t) jpan[std::size_t(P) * std::size_t(t) + b] = 0.0;
+                }
             }
-            for (int k0 = 0; k0 < lp; k0 += K) {
-                const double* jr = jp + std::size_t(k0 / P * P) * um + std::size_t(P) * std::size_t(t) + k0 % P;
-                double* wr = wp + std::size_t(k0) * um + std::size_t(K) * std::size_t(t);
-                for (int a = 0; a < K; ++a) wr[a] = wt * jr[a];
+            for (int h = 0; h < P; h += K) {
+                double* wpan = wp + std::size_t(k0 + h) * um;
+                for (int t = 0; t < m; ++t)
+                    for (int a = 0; a < K; ++a)
+                        wpan[std::size_t(K) * std::size_t(t) + a] = w[t] * jpan[std::size_t(P) * std::size_t(t) + h + a];
             }
         }
         // the right-hand side, four rows at a time
@@ -298,21 +304,22 @@ typedef double v2d __attribute__((vector_size(16)));
 typedef double v4d __attribute__((vector_size(32)));
 
 // Tiles of 4 x 8 with four doubles to a register, or 4 x 4 with two.
-[[gnu::target("avx2")]] void blockwide(int n, int m, const double* J, int ld, const double* w, const double* delta)
+[[gnu::target("avx2")]] void blockwide(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w,
+                                       const double* delta)
 {
-    Accum<v4d, 2>::block(n, m, J, ld, w, delta);
+    Accum<v4d, 2>::block(n, m, J, rs, cs, w, delta);
 }
 
-void blocknarrow(int n, int m, const double* J, int ld, const double* w, const double* delta)
+void blocknarrow(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w, const double* delta)
 {
-    Accum<v2d, 2>::block(n, m, J, ld, w, delta);
+    Accum<v2d, 2>::block(n, m, J, rs, cs, w, delta);
 }
 
 const bool haveavx2 = __builtin_cpu_supports("avx2");
 
 } // namespace
 
-void lsderrows(const int* pts, int m, double* J, int ld)
+void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs)
 {
     const NormalEq& q = normaleq;
     const int n = q.n;
@@ -361,24 +368,24 @@ void lsderrows(const int* pts, int m, double* J, int ld)
 
     for (int r = 1; r <= n; ++r) {
         const RowSrc& s = rowsrc[r];
-        double* col = J + (r - 1);
+        double* col = J + std::size_t(r - 1) * cs;
         switch (s.kind) {
         case RowKind::column:
             if (s.b)
                 for (int t = 0; t < m; ++t) {
                     double d = s.fa * s.a[pts[t]];
                     d += s.fb * s.b[pts[t]];
-                    col[std::size_t(t) * std::size_t(ld)] = d;
+                    col[std::size_t(t) * rs] = d;
                 }
             else
-                for (int t = 0; t < m; ++t) col[std::size_t(t) * std::size_t(ld)] = s.fa * s.a[pts[t]];
+                for (int t = 0; t < m; ++t) col[std::size_t(t) * rs] = s.fa * s.a[pts[t]];
             break;
         case RowKind::bkgpoly:
             for (int t = 0; t < m; ++t) {
                 double d = 0;
                 if (s.term == 0) d = 1;
                 else if (polymode && !small[t]) d = pw[std::size_t(s.term) * um + t];
-                col[std::size_t(t) * std::size_t(ld)] = d;
+                col[std::size_t(t) * rs] = d;
             }
             break;
         case RowKind::bkgcheb:
@@ -386,7 +393,7 @@ void lsderrows(const int* pts, int m, double* J, int ld)
                 double d;
                 if (!chebmode) d = s.term == 0 ? 1 : 0;
                 else d = s.term == 0 ? 0.5 : cheb[std::size_t(s.term) * um + t];
-                col[std::size_t(t) * std::size_t(ld)] = d;
+                col[std::size_t(t) * rs] = d;
             }
             break;
         case RowKind::zero:
@@ -401,20 +408,20 @@ void lsderrows(const int* pts, int m, double* J, int ld)
                     }
                     zb = -(2.0 / bkgmode.reftth) * sum;
                 }
-                col[std::size_t(t) * std::size_t(ld)] = zb + s.a[pts[t]];
+                col[std::size_t(t) * rs] = zb + s.a[pts[t]];
             }
             break;
         }
     }
 }
 
-void lsderrow(int i, double* row) { lsderrows(&i, 1, row, normaleq.n); }
+void lsderrow(int i, double* row) { lsderrows(&i, 1, row, 1, 1); }
 
-void lsaccumulate(int n, int m, const double* J, int ld, const double* w, const double* delta)
+void lsaccumulate(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w, const double* delta)
 {
     if (n <= 0 || m <= 0) return;
-    if (haveavx2) blockwide(n, m, J, ld, w, delta);
-    else blocknarrow(n, m, J, ld, w, delta);
+    if (haveavx2) blockwide(n, m, J, rs, cs, w, delta);
+    else blocknarrow(n, m, J, rs, cs, w, delta);
 }
 
 void lsmirror(int n)
@@ -445,13 +452,15 @@ void sumnormal(int n)
     delta.resize(std::size_t(bp));
     int m = 0;
     auto flush = [&] {
-        lsderrows(pts.data(), m, rows.data(), n);
+        // column by column: each derivative source is read and written in
+        // point order
+        lsderrows(pts.data(), m, rows.data(), 1, std::size_t(bp));
         for (int t = 0; t < m; ++t) {
             const int i = pts[std::size_t(t)];
             wt[std::size_t(t)] = patarrays.w[i];
             delta[std::size_t(t)] = patarrays.y[i] - patarrays.bkg[i] - patarrays.yc[i];
         }
-        lsaccumulate(n, m, rows.data(), n, wt.data(), delta.data());
+        lsaccumulate(n, m, rows.data(), 1, std::size_t(bp), wt.data(), delta.data());
         m = 0;
     };
     for (int i = 1; i <= patarrays.npts; ++i) {

@@ -74,18 +74,20 @@ bool lsrefined(int slot, int p, int place);
 int lsnumber(int slot);
 
 // The derivative rows of the m points pts[0..m) for the rows numbered by
-// lsnumber: row t holds the n derivatives of point pts[t] at J + t ld. The
-// background powers come by recurrence along the terms, as the background
-// curve has them.
-void lsderrows(const int* pts, int m, double* J, int ld);
-// The derivative row of point i alone.
+// lsnumber: the derivative of point pts[t] for row c + 1 at J[t rs + c cs]
+// (rs 1 and cs >= m: column by column). The background powers come by
+// recurrence along the terms, as the background curve has them.
+void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs);
+// The derivative row of point i alone, row[c] for row c + 1.
 void lsderrow(int i, double* row);
 
-// Adds the m rows of J (ld apart), weighted by w[t], to the normal equations:
-// w J J^T to the upper triangle of the n x n block (by tiles of 4 x 4 held in
-// registers) and w delta J to the right-hand side. Every element takes its
-// terms one at a time in row order, exactly as a point-by-point sum does.
-void lsaccumulate(int n, int m, const double* J, int ld, const double* w, const double* delta);
+// Adds the m rows of J (element (t, c) at J[t rs + c cs]), weighted by w[t],
+// to the normal equations: w J J^T to the upper triangle of the n x n block
+// (by tiles of 4 x 8 held in registers) and w delta J to the right-hand
+// side. Every element takes its terms one at a time in row order, exactly
+// as a point-by-point sum does.
+void lsaccumulate(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w,
+                  const double* delta);
 // Mirrors the upper triangle into the lower one.
 void lsmirror(int n);
 
