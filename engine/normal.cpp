@@ -237,7 +237,13 @@ struct Accum {
             V jv[NV];
             for (int v = 0; v < NV; ++v) jv[v] = load(jp + std::size_t(P) * std::size_t(t) + v * L);
             for (int a = 0; a < K; ++a) {
-                const V wv = splat(wr[a]);
+                V wv;
+                if constexpr (L == 4)
+                    // straight from memory: a load, not a shuffle on the
+                    // ports the arithmetic needs
+                    asm("vbroadcastsd %1, %0" : "=x"(wv) : "m"(wr[a]));
+                else
+                    wv = splat(wr[a]);
                 for (int v = 0; v < NV; ++v) acc[a][v] += wv * jv[v];
             }
         }
