@@ -1,7 +1,8 @@
 // BM_ExampleRun: the whole unattended analysis of the bundled example
 // (examples/cfz: data step, preliminary fit, Rietveld refinement to
 // convergence; 7251 points, three phases) as a user runs it: the vardel
-// program beside this benchmark, started on a fresh copy of the project.
+// program of this build (with its data folder beside it), started on a fresh
+// copy of the project from the source tree the build was configured from.
 // BM_LsCycle7251: one complete least-squares cycle on a synthetic
 // three-phase pattern of 7251 points (the size of the example) with six
 // background terms, zero, and per phase Asym, m0, m1, w, v, u, Scale and
@@ -22,20 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path sourcedir()
-{
-    // bench programs live in the build folder, one level below the source
-    const fs::path exe = fs::read_symlink("/proc/self/exe");
-    for (fs::path d = exe.parent_path(); !d.empty() && d != d.root_path(); d = d.parent_path())
-        if (fs::exists(d / "examples" / "cfz" / "cfz.vdl")) return d;
-    return {};
-}
-
 void BM_ExampleRun(benchmark::State& state)
 {
-    const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path() / "vardel";
-    const fs::path src = sourcedir();
-    if (src.empty() || !fs::exists(exe)) {
+    const fs::path exe = VARDEL_BINARY;
+    const fs::path src = VARDEL_SOURCE_DIR;
+    if (!fs::exists(src / "examples" / "cfz" / "cfz.vdl") || !fs::exists(exe)) {
         state.SkipWithError("vardel or examples/cfz not found");
         return;
     }

@@ -7,6 +7,7 @@
 // 60 parameters and the mirror of the triangle.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -42,12 +43,21 @@ void BM_NormalAccumulate(benchmark::State& state)
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     std::vector<double> rows(std::size_t(n) * npts);
     for (double& v : rows) v = u(gen);
+    // blocks of 256 rows stored column by column, as the cycle hands them over
+    const int block = 256;
+    const std::vector<double> w(block, 0.5), delta(block, 0.25);
     for (auto _ : state) {
         for (int j = 0; j < n; ++j) std::fill_n(normaleq.mat.begin() + std::size_t(kMaxLsParams) * j, n, 0.0);
-        for (int i = 0; i < npts; ++i) lsaccumulate(n, rows.data() + std::size_t(i) * n, 0.5, 0.25);
+        for (int i = 0; i < npts; i += block) {
+            const int m = std::min(block, npts - i);
+            lsaccumulate(n, m, rows.data() + std::size_t(i) * n, 1, std::size_t(m), w.data(), delta.data());
+        }
         lsmirror(n);
         benchmark::DoNotOptimize(normaleq.mat.data());
     }
+    // multiply-adds of the upper triangle and the right-hand side
+    state.counters["GFLOP/s"] = benchmark::Counter(2.0 * npts * (n * (n + 1) / 2 + n) * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -24,7 +24,7 @@ LsSolution lssol;
 
 namespace {
 
-double& at(std::vector<double>& m, int i, int j)
+double& at(LsMatrix& m, int i, int j)
 {
     return m[std::size_t(i - 1) + std::size_t(kMaxLsParams) * std::size_t(j - 1)];
 }

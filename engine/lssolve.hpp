@@ -12,8 +12,8 @@ inline constexpr int kCorrUnit = 99;
 inline constexpr int kCorrBand = 14; // refined parameters per band
 
 struct LsSolution {
-    std::vector<double> scaled = std::vector<double>(std::size_t(kMaxLsParams) * kMaxLsParams, 0.0);
-    std::vector<double> inv = std::vector<double>(std::size_t(kMaxLsParams) * kMaxLsParams, 0.0);
+    LsMatrix scaled = LsMatrix(std::size_t(kMaxLsParams) * kMaxLsParams);
+    LsMatrix inv = LsMatrix(std::size_t(kMaxLsParams) * kMaxLsParams);
     std::vector<double> sol = std::vector<double>(kMaxLsParams + 1, 0.0);
     std::vector<double> diag = std::vector<double>(kMaxLsParams + 1, 0.0); // M(i,i)
     std::vector<int> pivot = std::vector<int>(kMaxLsParams, 0);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "control/messages.hpp"
 #include "datain/datasettings.hpp"
@@ -18,6 +20,11 @@
 #include "prelim/background.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/workstore.hpp"
+
+// The vector helpers of the accumulation are always inlined into the
+// routine of their instruction set: no vector crosses a call, so the note
+// on the calling convention of vector returns does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 NormalEq normaleq;
 
@@ -62,6 +69,43 @@ bool placerefined(int slot, int p, int place)
     return flag == 1 && lsgroups.pofracs[p] > 0;
 }
 
+// Ends the run when a column the rows of phase p need lies outside array a
+// (rows x cols of the phase: "points" or "reflections" by "atoms" or
+// "columns").
+void needs(int p, const Array3<double>& a, const char* name, int rows, const char* rowword, int cols,
+           const char* colword, const char* what)
+{
+    if (a.n1 >= rows && a.n2 >= cols && a.n3 >= p) return;
+    engineabort("Phase " + std::to_string(p) + ": refining its " + what + " needs " + name + " of " +
+                std::to_string(rows) + " " + rowword + " x " + std::to_string(cols) + " " + colword +
+                ", but it holds " + std::to_string(a.n1) + " x " + std::to_string(a.n2) + " for " +
+                std::to_string(a.n3) + " phases");
+}
+
+// The refined atoms and anisotropic terms read and write derivative columns
+// whose extents the refinement driver chose: one atom of one point in
+// automatic mode, eight profile columns until the anisotropic groups are
+// switched on. A refinement that flags them without the driver's new
+// allocation ends here instead of writing past the arrays.
+void derivextents(const NormalEq& q)
+{
+    for (int p = 1; p <= nphasework.nphase; ++p) {
+        if (lsgroups.atoms[p] <= 0 || phatomcount[p] <= 0) continue;
+        const int na = phatomcount[p], np = patarrays.npts, nr = nphasework.nrefl[p];
+        const std::pair<const Array3<double>*, const char*> pts[5] = {
+            {&derx, "derx"}, {&dery, "dery"}, {&derz, "derz"}, {&derocc, "derocc"}, {&derbfac, "derbfac"}};
+        const std::pair<const Array3<double>*, const char*> refl[5] = {
+            {&derxph, "derxph"}, {&deryph, "deryph"}, {&derzph, "derzph"}, {&derbph, "derbph"}, {&derocph, "derocph"}};
+        for (const auto& [a, name] : pts) needs(p, *a, name, np, "points", na, "atoms", "atoms");
+        for (const auto& [a, name] : refl) needs(p, *a, name, nr, "reflections", na, "atoms", "atoms");
+    }
+    for (int r = 1; r <= q.n; ++r) {
+        const LsRow row = q.rows[r];
+        if (row.p > 0 && row.place >= parslot::aniso && row.place < 51)
+            needs(row.p, derprof, "derprof", patarrays.npts, "points", row.place - 6, "columns", "anisotropic terms");
+    }
+}
+
 } // namespace
 
 bool lsrefined(int slot, int p, int place) { return placerefined(slot, p, place); }
@@ -87,6 +131,7 @@ int lsnumber(int slot)
         }
     }
     q.n = n;
+    derivextents(q);
 
     // Sources of the rows.
     for (int r = 1; r <= n; ++r) {
@@ -136,75 +181,253 @@ int lsnumber(int slot)
     return n;
 }
 
-void lsderrow(int i, double* row)
+namespace {
+
+// Scratch of the block builder and of the accumulation, kept between calls:
+// grown to the largest block a run needs, never shrunk.
+struct Scratch {
+    std::vector<double> x, pw;       // per point: X; per term and point: X^k
+    std::vector<unsigned char> small; // |X| <= 1e-7
+    std::vector<double> cheb;        // per term and point: T_k(t)
+    std::vector<double> jp, wjp;     // padded rows and weighted rows
+    template <class T>
+    static T* fit(std::vector<T>& v, std::size_t n)
+    {
+        if (v.size() < n) v.resize(n);
+        return v.data();
+    }
+};
+Scratch scratch;
+
+// The accumulation of one block of rows. The rows are packed in panels: the
+// weighted rows by 4 columns (w j(t, k0 + a) at wp[4 t + a] of the panel of
+// k0), the rows by P = NV L columns (j(t, j0 + b) at jp[P t + b] of the
+// panel of j0), so that a tile of the matrix, 4 rows by P columns held in
+// registers of L doubles while the block passes, reads contiguous memory.
+// Every element takes its terms one by one in row order, so the sums are
+// the same on every instruction set.
+template <class V, int NV>
+struct Accum {
+    static constexpr int L = sizeof(V) / sizeof(double);
+    static constexpr int P = NV * L;
+    static constexpr int K = 4;
+    typedef double VU __attribute__((vector_size(sizeof(V)), aligned(8), may_alias));
+
+    [[gnu::always_inline]] static V load(const double* p) { return *reinterpret_cast<const VU*>(p); }
+    [[gnu::always_inline]] static V splat(double x)
+    {
+        V v;
+        for (int i = 0; i < L; ++i) v[i] = x;
+        return v;
+    }
+
+    [[gnu::always_inline]] static void tile(double* mat, int n, int k0, int j0, const double* wp, const double* jp, int m)
+    {
+        double tmp[K][P];
+        for (int a = 0; a < K; ++a)
+            for (int b = 0; b < P; ++b)
+                tmp[a][b] = k0 + a < n && j0 + b < n
+                                ? mat[std::size_t(k0 + a) + std::size_t(kMaxLsParams) * std::size_t(j0 + b)]
+                                : 0.0;
+        V acc[K][NV];
+        for (int a = 0; a < K; ++a)
+            for (int v = 0; v < NV; ++v) acc[a][v] = load(tmp[a] + v * L);
+        for (int t = 0; t < m; ++t) {
+            const double* wr = wp + std::size_t(K) * std::size_t(t);
+            V jv[NV];
+            for (int v = 0; v < NV; ++v) jv[v] = load(jp + std::size_t(P) * std::size_t(t) + v * L);
+            for (int a = 0; a < K; ++a) {
+                V wv;
+                if constexpr (L == 4)
+                    // straight from memory: a load, not a shuffle on the
+                    // ports the arithmetic needs
+                    asm("vbroadcastsd %1, %0" : "=x"(wv) : "m"(wr[a]));
+                else
+                    wv = splat(wr[a]);
+                for (int v = 0; v < NV; ++v) acc[a][v] += wv * jv[v];
+            }
+        }
+        for (int a = 0; a < K; ++a)
+            for (int v = 0; v < NV; ++v)
+                for (int b = 0; b < L; ++b) tmp[a][v * L + b] = acc[a][v][b];
+        for (int a = 0; a < K; ++a)
+            for (int b = 0; b < P; ++b)
+                if (k0 + a < n && j0 + b < n)
+                    mat[std::size_t(k0 + a) + std::size_t(kMaxLsParams) * std::size_t(j0 + b)] = tmp[a][b];
+    }
+
+    [[gnu::always_inline]] static void block(int n, int m, const double* J, std::size_t rs, std::size_t cs,
+                                             const double* w, const double* delta)
+    {
+        NormalEq& q = normaleq;
+        const int lp = (n + P - 1) / P * P;
+        const std::size_t um = std::size_t(m), size = um * std::size_t(lp);
+        double* jp = Scratch::fit(scratch.jp, size);
+        double* wp = Scratch::fit(scratch.wjp, size);
+        // pack the rows and the weighted rows panel by panel, the padding
+        // columns zero
+        for (int k0 = 0; k0 < lp; k0 += P) {
+            double* jpan = jp + std::size_t(k0) * um;
+            for (int b = 0; b < P; ++b) {
+                if (k0 + b < n) {
+                    const double* src = J + std::size_t(k0 + b) * cs;
+                    for (int t = 0; t < m; ++t) jpan[std::size_t(P) * std::size_t(t) + b] = src[std::size_t(t) * rs];
+                } else {
+                    for (int t = 0; t < m; ++t) jpan[std::size_t(P) * std::size_t(t) + b] = 0.0;
+                }
+            }
+            for (int h = 0; h < P; h += K) {
+                double* wpan = wp + std::size_t(k0 + h) * um;
+                for (int t = 0; t < m; ++t)
+                    for (int a = 0; a < K; ++a)
+                        wpan[std::size_t(K) * std::size_t(t) + a] = w[t] * jpan[std::size_t(P) * std::size_t(t) + h + a];
+            }
+        }
+        // the right-hand side, four rows at a time
+        for (int k0 = 0; k0 < n; k0 += K) {
+            const double* wk = wp + std::size_t(k0) * um;
+            double init[K] = {};
+            for (int a = 0; a < K && k0 + a < n; ++a) init[a] = q.rhs[std::size_t(k0 + a) + 1];
+            V acc[K / L];
+            for (int v = 0; v < K / L; ++v) acc[v] = load(init + v * L);
+            for (int t = 0; t < m; ++t) {
+                const V d = splat(delta[t]);
+                for (int v = 0; v < K / L; ++v) acc[v] += load(wk + std::size_t(K) * std::size_t(t) + v * L) * d;
+            }
+            for (int v = 0; v < K / L; ++v)
+                for (int b = 0; b < L; ++b) init[v * L + b] = acc[v][b];
+            for (int a = 0; a < K && k0 + a < n; ++a) q.rhs[std::size_t(k0 + a) + 1] = init[a];
+        }
+        // the upper triangle by tiles; the tiles across the diagonal also
+        // fill part of the lower half, which the mirror overwrites
+        for (int j0 = 0; j0 < n; j0 += P)
+            for (int k0 = 0; k0 < std::min(n, j0 + P); k0 += K)
+                tile(q.mat.data(), n, k0, j0, wp + std::size_t(k0) * um, jp + std::size_t(j0) * um, m);
+    }
+};
+
+typedef double v2d __attribute__((vector_size(16)));
+typedef double v4d __attribute__((vector_size(32)));
+
+// Tiles of 4 x 8 with four doubles to a register, or 4 x 4 with two.
+[[gnu::target("avx2")]] void blockwide(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w,
+                                       const double* delta)
+{
+    Accum<v4d, 2>::block(n, m, J, rs, cs, w, delta);
+}
+
+void blocknarrow(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w, const double* delta)
+{
+    Accum<v2d, 2>::block(n, m, J, rs, cs, w, delta);
+}
+
+const bool haveavx2 = __builtin_cpu_supports("avx2");
+
+} // namespace
+
+void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs)
 {
     const NormalEq& q = normaleq;
     const int n = q.n;
     const int poly = bkgmode.polydegree;
     const bool polymode = (bkgmode.code == 1 || bkgmode.code == 4) && poly > 1;
     const bool chebmode = bkgmode.code == 3 && bkgmode.chebdegree > 1;
-    double X = 0;
-    bool xsmall = true;
+    bool zerorow = false;
+    for (int r = 1; r <= n; ++r) zerorow = zerorow || rowsrc[r].kind == RowKind::zero;
+
+    // Powers of X by recurrence along the terms, as the background curve
+    // forms them; the zero row needs them up to poly - 2, the background
+    // rows up to nb - 1.
+    const int npow = polymode ? std::max(q.nb, zerorow ? poly - 1 : 0) : 0;
+    const std::size_t um = std::size_t(m);
+    double* x = Scratch::fit(scratch.x, um);
+    unsigned char* small = Scratch::fit(scratch.small, um);
+    double* pw = Scratch::fit(scratch.pw, um * std::size_t(std::max(npow, 1)));
     if (polymode) {
-        X = patarrays.tthcorr[i] / bkgmode.reftth - 1.0;
-        xsmall = std::fabs(X) <= 1e-7;
+        for (int t = 0; t < m; ++t) {
+            x[t] = patarrays.tthcorr[pts[t]] / bkgmode.reftth - 1.0;
+            small[t] = std::fabs(x[t]) <= 1e-7;
+        }
+        // pw[k m + t] = X^k, k = 0 .. npow - 1
+        if (npow > 0)
+            for (int t = 0; t < m; ++t) pw[t] = 1.0;
+        for (int k = 1; k < npow; ++k)
+            for (int t = 0; t < m; ++t) pw[std::size_t(k) * um + t] = pw[std::size_t(k - 1) * um + t] * x[t];
     }
-    double cheb[37] = {};
+    double* cheb = nullptr;
     if (chebmode && q.nb > 0) {
+        const int nt = std::max(q.nb, 2);
+        cheb = Scratch::fit(scratch.cheb, um * std::size_t(nt));
         const double zero = globpars[globslot::zero];
         const double lo = patarrays.tthmin - 2 * zero, hi = patarrays.tthmax - 2 * zero;
-        const double t = 2 * (patarrays.tthcorr[i] - lo) / (hi - lo) - 1;
-        cheb[0] = 1;
-        cheb[1] = t;
-        for (int k = 1; k + 1 < 37; ++k) cheb[k + 1] = 2 * t * cheb[k] - cheb[k - 1];
+        for (int t = 0; t < m; ++t) {
+            const double tt = 2 * (patarrays.tthcorr[pts[t]] - lo) / (hi - lo) - 1;
+            cheb[t] = 1;
+            cheb[um + t] = tt;
+        }
+        for (int k = 1; k + 1 < nt; ++k)
+            for (int t = 0; t < m; ++t) {
+                const double tt = cheb[um + t];
+                cheb[std::size_t(k + 1) * um + t] = 2 * tt * cheb[std::size_t(k) * um + t] - cheb[std::size_t(k - 1) * um + t];
+            }
     }
+
     for (int r = 1; r <= n; ++r) {
         const RowSrc& s = rowsrc[r];
-        double d = 0;
+        double* col = J + std::size_t(r - 1) * cs;
         switch (s.kind) {
         case RowKind::column:
-            d = s.fa * s.a[i];
-            if (s.b) d += s.fb * s.b[i];
+            if (s.b)
+                for (int t = 0; t < m; ++t) {
+                    double d = s.fa * s.a[pts[t]];
+                    d += s.fb * s.b[pts[t]];
+                    col[std::size_t(t) * rs] = d;
+                }
+            else
+                for (int t = 0; t < m; ++t) col[std::size_t(t) * rs] = s.fa * s.a[pts[t]];
             break;
         case RowKind::bkgpoly:
-            if (s.term == 0) d = 1;
-            else if (polymode && !xsmall) d = std::pow(X, s.term);
+            for (int t = 0; t < m; ++t) {
+                double d = 0;
+                if (s.term == 0) d = 1;
+                else if (polymode && !small[t]) d = pw[std::size_t(s.term) * um + t];
+                col[std::size_t(t) * rs] = d;
+            }
             break;
         case RowKind::bkgcheb:
-            if (!chebmode) d = s.term == 0 ? 1 : 0;
-            else d = s.term == 0 ? 0.5 : cheb[s.term];
-            break;
-        case RowKind::zero: {
-            double zb = 0;
-            if (polymode) {
-                // d(background)/d(zero) through 2theta_c = 2theta - 2 zero
-                double sum = 0;
-                for (int k = 1; k < poly; ++k) {
-                    const double xk = k == 1 ? 1.0 : (xsmall ? 0.0 : std::pow(X, k - 1));
-                    sum += k * globpars[k + 1] * xk;
-                }
-                zb = -(2.0 / bkgmode.reftth) * sum;
+            for (int t = 0; t < m; ++t) {
+                double d;
+                if (!chebmode) d = s.term == 0 ? 1 : 0;
+                else d = s.term == 0 ? 0.5 : cheb[std::size_t(s.term) * um + t];
+                col[std::size_t(t) * rs] = d;
             }
-            d = zb + s.a[i];
+            break;
+        case RowKind::zero:
+            for (int t = 0; t < m; ++t) {
+                double zb = 0;
+                if (polymode) {
+                    // d(background)/d(zero) through 2theta_c = 2theta - 2 zero
+                    double sum = 0;
+                    for (int k = 1; k < poly; ++k) {
+                        const double xk = k == 1 ? 1.0 : (small[t] ? 0.0 : pw[std::size_t(k - 1) * um + t]);
+                        sum += k * globpars[k + 1] * xk;
+                    }
+                    zb = -(2.0 / bkgmode.reftth) * sum;
+                }
+                col[std::size_t(t) * rs] = zb + s.a[pts[t]];
+            }
             break;
         }
-        }
-        row[r - 1] = d;
     }
 }
 
-void lsaccumulate(int n, const double* row, double w, double delta)
+void lsderrow(int i, double* row) { lsderrows(&i, 1, row, 1, 1); }
+
+void lsaccumulate(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w, const double* delta)
 {
-    NormalEq& q = normaleq;
-    double* m = q.mat.data();
-    for (int k = 0; k < n; ++k) {
-        const double dk = row[k];
-        if (dk == 0) continue;
-        const double wd = w * dk;
-        q.rhs[k + 1] += wd * delta;
-        // upper triangle of column j: rows 0..j
-        for (int j = k; j < n; ++j) m[std::size_t(k) + std::size_t(kMaxLsParams) * std::size_t(j)] += wd * row[j];
-    }
+    if (n <= 0 || m <= 0) return;
+    if (haveavx2) blockwide(n, m, J, rs, cs, w, delta);
+    else blocknarrow(n, m, J, rs, cs, w, delta);
 }
 
 void lsmirror(int n)
@@ -217,35 +440,51 @@ void lsmirror(int n)
 void clearders(int p)
 {
     profsetup::selectrecip(p);
-    const int np = patarrays.npts;
-    auto zero = [np](Array3<double>& a, int c, int ph) {
-        if (a.n1 < np || c > a.n2 || ph > a.n3) return;
-        std::fill_n(a.column(c, ph), np, 0.0);
-    };
-    for (int c = 1; c <= derprof.n2; ++c) zero(derprof, c, p);
-    for (int c = 1; c <= 6; ++c) zero(derps, c, p);
-    if (phasesets.npoplanes[p] > 1)
-        for (int c = 1; c <= 4; ++c) zero(derop, c, p);
-    if (lsgroups.atoms[p] > 0)
-        for (int a = 1; a <= atomsof(p); ++a) {
-            zero(derx, a, p);
-            zero(dery, a, p);
-            zero(derz, a, p);
-            zero(derocc, a, p);
-            zero(derbfac, a, p);
+    clearwritten(p);
+}
+
+void sumnormal(int n)
+{
+    NormalEq& q = normaleq;
+    std::fill(q.rhs.begin(), q.rhs.begin() + n + 1, 0.0);
+    for (int j = 0; j < n; ++j) std::fill_n(q.mat.begin() + std::size_t(kMaxLsParams) * j, n, 0.0);
+    // The points of non-zero weight, a block at a time.
+    const int bp = std::clamp(16384 / std::max(n, 1), 32, 256);
+    static std::vector<int> pts;
+    static std::vector<double> rows, wt, delta;
+    pts.resize(std::size_t(bp));
+    rows.resize(std::size_t(bp) * std::size_t(n));
+    wt.resize(std::size_t(bp));
+    delta.resize(std::size_t(bp));
+    int m = 0;
+    auto flush = [&] {
+        // column by column: each derivative source is read and written in
+        // point order
+        lsderrows(pts.data(), m, rows.data(), 1, std::size_t(bp));
+        for (int t = 0; t < m; ++t) {
+            const int i = pts[std::size_t(t)];
+            wt[std::size_t(t)] = patarrays.w[i];
+            delta[std::size_t(t)] = patarrays.y[i] - patarrays.bkg[i] - patarrays.yc[i];
         }
+        lsaccumulate(n, m, rows.data(), 1, std::size_t(bp), wt.data(), delta.data());
+        m = 0;
+    };
+    for (int i = 1; i <= patarrays.npts; ++i) {
+        if (patarrays.w[i] == 0) continue;
+        pts[std::size_t(m++)] = i;
+        if (m == bp) flush();
+    }
+    if (m > 0) flush();
+    lsmirror(n);
 }
 
 void buildnormal(int slot, int n)
 {
-    NormalEq& q = normaleq;
     std::fill(phpars.shift.v.begin(), phpars.shift.v.end(), 0.0);
     const int built = lsnumber(slot);
     if (built != n)
         msgreport(kMsgFatal, "Normal equations: " + std::to_string(built) + " rows for " + std::to_string(n) +
                                  " refined parameters", 1);
-    std::fill(q.rhs.begin(), q.rhs.begin() + n + 1, 0.0);
-    for (int j = 0; j < n; ++j) std::fill_n(q.mat.begin() + std::size_t(kMaxLsParams) * j, n, 0.0);
 
     const int nph = nphasework.nphase;
     for (int p = 1; p <= nph; ++p) {
@@ -295,15 +534,7 @@ void buildnormal(int slot, int n)
         }
     }
 
-    static std::vector<double> row(kMaxLsParams);
-    for (int i = 1; i <= patarrays.npts; ++i) {
-        const double w = patarrays.w[i];
-        if (w == 0) continue;
-        lsderrow(i, row.data());
-        const double delta = patarrays.y[i] - patarrays.bkg[i] - patarrays.yc[i];
-        lsaccumulate(n, row.data(), w, delta);
-    }
-    lsmirror(n);
+    sumnormal(n);
 
     lssolve(slot, n);
     shiftchecks(slot);

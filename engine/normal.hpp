@@ -10,11 +10,42 @@
 // parameter tied to a by the crystal family (b in families 4 to 6, c in
 // family 6) and an atom merged into another (site count 0) get no row.
 
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/workarrays.hpp"
 
 inline constexpr int kMaxLsParams = 702;
+
+// Storage of the fixed-capacity matrices: zero from the allocation itself
+// (calloc), so that only the pages a run uses, the leading n x n block,
+// become resident.
+template <class T>
+struct ZeroedAlloc {
+    using value_type = T;
+    ZeroedAlloc() = default;
+    template <class U>
+    ZeroedAlloc(const ZeroedAlloc<U>&) noexcept {}
+    T* allocate(std::size_t n)
+    {
+        void* p = std::calloc(n, sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    // value-initialised elements are the zero bits calloc gave
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... A>
+    void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    friend bool operator==(const ZeroedAlloc&, const ZeroedAlloc&) { return true; }
+};
+using LsMatrix = std::vector<double, ZeroedAlloc<double>>;
 
 // One row of the normal equations: phase 0 with place 1..39 for the global
 // values, or phase p with its place 1..2055.
@@ -24,7 +55,7 @@ struct LsRow {
 };
 
 struct NormalEq {
-    std::vector<double> mat = std::vector<double>(std::size_t(kMaxLsParams) * kMaxLsParams, 0.0);
+    LsMatrix mat = LsMatrix(std::size_t(kMaxLsParams) * kMaxLsParams);
     std::vector<double> rhs = std::vector<double>(kMaxLsParams + 1, 0.0);
     int n = 0;   // rows in use
     int nb = 0;  // background rows
@@ -42,14 +73,27 @@ bool lsrefined(int slot, int p, int place);
 // Numbers the rows of the slot into normaleq.rows, n and nb; returns n.
 int lsnumber(int slot);
 
-// The derivative row of point i (1..n) for the rows numbered by lsnumber.
+// The derivative rows of the m points pts[0..m) for the rows numbered by
+// lsnumber: the derivative of point pts[t] for row c + 1 at J[t rs + c cs]
+// (rs 1 and cs >= m: column by column). The background powers come by
+// recurrence along the terms, as the background curve has them.
+void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs);
+// The derivative row of point i alone, row[c] for row c + 1.
 void lsderrow(int i, double* row);
 
-// Adds w row row^T to the upper triangle of the n x n block and w delta row to
-// the right-hand side.
-void lsaccumulate(int n, const double* row, double w, double delta);
+// Adds the m rows of J (element (t, c) at J[t rs + c cs]), weighted by w[t],
+// to the normal equations: w J J^T to the upper triangle of the n x n block
+// (by tiles of 4 x 8 held in registers) and w delta J to the right-hand
+// side. Every element takes its terms one at a time in row order, exactly
+// as a point-by-point sum does.
+void lsaccumulate(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w,
+                  const double* delta);
 // Mirrors the upper triangle into the lower one.
 void lsmirror(int n);
+
+// The n x n normal matrix and right-hand side summed over every point of
+// non-zero weight from the derivative columns as they stand, both triangles.
+void sumnormal(int n);
 
 // Clears the derivative columns of phase p and makes its metric current.
 void clearders(int p);

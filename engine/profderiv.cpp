@@ -1,9 +1,11 @@
 // Profile derivatives and the atomic chain (see profderiv.hpp).
 #include "engine/profderiv.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "datain/datasettings.hpp"
@@ -46,8 +48,9 @@ struct ReflD {
     double q = 0, cm0 = 0, cm1 = 0, cm2 = 0;
 };
 
+// f and g: the point's peak factors (profsetup::peakfactors).
 template <int Shape>
-inline void pointd(const PassCtx& ctx, const Refl& r, const ReflD& rd, double dl, PointD& o)
+inline void pointd(const PassCtx& ctx, const Refl& r, const ReflD& rd, double dl, double f, double g, PointD& o)
 {
     const double K = r.K;
     const double d2 = dl * dl;
@@ -55,8 +58,8 @@ inline void pointd(const PassCtx& ctx, const Refl& r, const ReflD& rd, double dl
     if constexpr (pvii(Shape)) {
         const double m = r.shp;
         const double u1 = 1.0 + r.c4 * d2;
-        const double lg = std::log(u1);
-        const double P = r.c1 * r.c3 * std::exp(-m * lg);
+        const double lg = g;
+        const double P = r.c1 * r.c3 * f;
         const double S = d2 + rd.q;
         const double S15 = S * std::sqrt(S);
         const double S25 = S15 * S;
@@ -76,10 +79,10 @@ inline void pointd(const PassCtx& ctx, const Refl& r, const ReflD& rd, double dl
         const double sn2 = r.sinth * r.sinth;
         double P = 0, dP = 0;
         if constexpr (Shape == profiletype::gaussian) {
-            const double g = r.c1 * std::exp(-r.c2 * d2);
-            P = g;
-            dP = -2.0 * r.c2 * dl * g;
-            o.gw = K * A * g / (2.0 * r.H2) * (2.0 * r.c2 * d2 - 1.0);
+            const double gs = r.c1 * f;
+            P = gs;
+            dP = -2.0 * r.c2 * dl * gs;
+            o.gw = K * A * gs / (2.0 * r.H2) * (2.0 * r.c2 * d2 - 1.0);
             o.gm = 0.0;
         } else if constexpr (Shape == profiletype::lorentzian) {
             const double u1 = 1.0 + r.c4 * d2;
@@ -92,12 +95,12 @@ inline void pointd(const PassCtx& ctx, const Refl& r, const ReflD& rd, double dl
             const double eta = r.shp;
             const double u1 = 1.0 + r.c4 * d2;
             const double L = r.c3 / u1;
-            const double g = r.c1 * std::exp(-r.c2 * d2);
-            P = eta * L + (1.0 - eta) * g;
-            dP = eta * (-2.0 * r.c4 * dl * L / u1) + (1.0 - eta) * (-2.0 * r.c2 * dl * g);
+            const double gs = r.c1 * f;
+            P = eta * L + (1.0 - eta) * gs;
+            dP = eta * (-2.0 * r.c4 * dl * L / u1) + (1.0 - eta) * (-2.0 * r.c2 * dl * gs);
             o.gw = K * A / (2.0 * r.H2) *
-                   (eta * L * (2.0 * r.c4 * d2 / u1 - 1.0) + (1.0 - eta) * g * (2.0 * r.c2 * d2 - 1.0));
-            o.gm = K * A * (L - g);
+                   (eta * L * (2.0 * r.c4 * d2 / u1 - 1.0) + (1.0 - eta) * gs * (2.0 * r.c2 * d2 - 1.0));
+            o.gm = K * A * (L - gs);
         }
         o.pa = P * A;
         o.dD = K * (dP * A + P * dA);
@@ -109,6 +112,46 @@ inline void pointd(const PassCtx& ctx, const Refl& r, const ReflD& rd, double dl
 bool flagged(int slot, int place, int p)
 {
     return refflags(slot, place, p) != 0;
+}
+
+// What the routines wrote into the per-point columns of each phase since
+// they were last cleared: the columns, and the points as merged windows.
+struct Written {
+    std::vector<std::pair<int, int>> spans;
+    std::vector<std::pair<Array3<double>*, int>> cols;
+};
+std::array<Written, kMaxPhases + 1> written;
+
+void addspan(std::vector<std::pair<int, int>>& spans, int i1, int i2)
+{
+    if (i2 < i1) return;
+    if (!spans.empty() && i1 >= spans.back().first && i1 <= spans.back().second + 1) {
+        spans.back().second = std::max(spans.back().second, i2);
+        return;
+    }
+    spans.emplace_back(i1, i2);
+}
+
+// Merges the spans into as few disjoint, ordered ones as they make.
+void mergespans(std::vector<std::pair<int, int>>& spans)
+{
+    std::sort(spans.begin(), spans.end());
+    std::size_t k = 0;
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].first <= spans[k].second + 1)
+            spans[k].second = std::max(spans[k].second, spans[i].second);
+        else
+            spans[++k] = spans[i];
+    }
+    if (!spans.empty()) spans.resize(k + 1);
+}
+
+void markcol(int p, Array3<double>& a, int c)
+{
+    auto& cols = written[std::size_t(p)].cols;
+    for (const auto& e : cols)
+        if (e.first == &a && e.second == c) return;
+    cols.emplace_back(&a, c);
 }
 
 template <int Shape>
@@ -171,6 +214,45 @@ void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<doub
     if (!anyprof && !anycell && !anypo)
         return;
 
+    Written& wr = written[std::size_t(p)];
+    for (int c = 1; c <= 44 && c <= ncols; ++c)
+        if (on[c])
+            markcol(p, derprof, c);
+    for (int k = 0; k < 6; ++k)
+        if (cellon[k])
+            markcol(p, derps, k + 1);
+    for (int c = 1; c <= 4; ++c)
+        if (opon[c])
+            markcol(p, derop, c);
+
+    // The columns the points add to, as 1-based pointers: profile and
+    // anisotropic columns (c), cell columns (parameter kk), orientation
+    // columns (factor opf[k]).
+    int profc[45], cellk[6], poc[5];
+    double* profcol[45];
+    double* cellcol[6];
+    double* pocol[5];
+    int nprof = 0, ncell = 0, npo = 0;
+    for (int c = 1; c <= 44 && c <= ncols; ++c)
+        if (on[c] && c != 8 && (c <= 7 || anyaniso)) {
+            profc[nprof] = c;
+            profcol[nprof++] = derprof.column(c, p) - 1;
+        }
+    for (int kk = 0; kk < 6; ++kk)
+        if (cellon[kk]) {
+            cellk[ncell] = kk;
+            cellcol[ncell++] = derps.column(kk + 1, p) - 1;
+        }
+    if (on[8]) {
+        poc[npo] = 0;
+        pocol[npo++] = derprof.column(8, p) - 1;
+    }
+    for (int c = 1; c <= 4; ++c)
+        if (opon[c]) {
+            poc[npo] = c;
+            pocol[npo++] = derop.column(c, p) - 1;
+        }
+
     const int passes = wavecount.count == 2 ? 2 : 1;
     for (int pass = 1; pass <= passes; ++pass) {
         PassCtx ctx;
@@ -180,6 +262,7 @@ void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<doub
             Refl r;
             if (!profsetup::reflsetup(ctx, i, ihkl, phkl, setfc, setfc1, r))
                 continue;
+            addspan(wr.spans, r.i1, r.i2);
             ReflD rd;
             if constexpr (pvii(Shape)) {
                 const double m = r.shp, tm = r.tm;
@@ -294,41 +377,33 @@ void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<doub
             const double opf[5] = {ctx.f1 * setfc1(i, 2, p), ctx.f2 * setfc1(i, 8, p), po2 - po1,
                                    ctx.f3 * setfc1(i, 11, p), po3 - po1};
 
+            const profsetup::PeakFactors pf = profsetup::peakfactors(ctx, i, r);
             for (int j = r.i1; j <= r.i2; ++j) {
                 const double dl = ctx.tc[j] - r.tthdeg;
                 PointD o;
-                pointd<Shape>(ctx, r, rd, dl, o);
-                if (anyprof) {
-                    for (int c = 1; c <= 7; ++c) {
-                        if (!on[c])
-                            continue;
-                        const double v = c == 4 ? o.dasym : gf[c] * o.gw + mf[c] * o.gm;
-                        derprof(j, c, p) += Sc * v;
-                    }
-                    if (anyaniso) {
-                        for (int c = 9; c <= 44 && c <= ncols; ++c)
-                            if (on[c])
-                                derprof(j, c, p) += Sc * (gf[c] * o.gw + mf[c] * o.gm);
-                    }
+                pointd<Shape>(ctx, r, rd, dl, pf.f ? pf.f[j - r.i1] : 0.0, pf.g ? pf.g[j - r.i1] : 0.0, o);
+                for (int u = 0; u < nprof; ++u) {
+                    const int c = profc[u];
+                    const double v = c == 4 ? o.dasym : gf[c] * o.gw + mf[c] * o.gm;
+                    profcol[u][j] += Sc * v;
                 }
                 if (anycell) {
                     const double dyth = o.dD * kDeltaPerTheta + o.gw * dwdth + o.gm * dshdth + o.athe +
                                         dkdth * o.pa;
-                    for (int kk = 0; kk < 6; ++kk)
-                        if (cellon[kk])
-                            derps(j, kk + 1, p) += dth[kk] * dyth + cw[kk] * o.gw + cmx[kk] * o.gm;
+                    for (int u = 0; u < ncell; ++u) {
+                        const int kk = cellk[u];
+                        cellcol[u][j] += dth[kk] * dyth + cw[kk] * o.gw + cmx[kk] * o.gm;
+                    }
                 }
                 if (anypo) {
                     const double base = kpo * o.pa;
-                    if (on[8])
-                        derprof(j, 8, p) += base * opf[0];
-                    for (int c = 1; c <= 4; ++c)
-                        if (opon[c])
-                            derop(j, c, p) += base * opf[c];
+                    for (int u = 0; u < npo; ++u)
+                        pocol[u][j] += base * opf[poc[u]];
                 }
             }
         }
     }
+    mergespans(wr.spans);
 }
 
 template <int Shape>
@@ -342,9 +417,15 @@ void atomchain(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<doub
     if (nrefl <= 0 || natoms <= 0)
         return;
     profsetup::selectrecip(p);
-    std::vector<double> pa(std::size_t(patarrays.npts) + 1);
+    static std::vector<double> pa;
+    if (pa.size() < std::size_t(patarrays.npts) + 1)
+        pa.resize(std::size_t(patarrays.npts) + 1);
     Array3<double>* out[5] = {&at.derx, &at.dery, &at.derz, &at.derocc, &at.derbfac};
     const Array3<double>* in[5] = {&at.derxph, &at.deryph, &at.derzph, &at.derocph, &at.derbph};
+    Written& wr = written[std::size_t(p)];
+    for (int a = 1; a <= natoms; ++a)
+        for (Array3<double>* o : out)
+            markcol(p, *o, a);
     const int passes = wavecount.count == 2 ? 2 : 1;
     for (int pass = 1; pass <= passes; ++pass) {
         PassCtx ctx;
@@ -353,22 +434,25 @@ void atomchain(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<doub
             Refl r;
             if (!profsetup::reflsetup(ctx, i, ihkl, phkl, setfc, setfc1, r))
                 continue;
+            addspan(wr.spans, r.i1, r.i2);
             // Scale x intensity without |F|^2
             const double base = ctx.scale * r.mult * r.pos * r.lp * r.sr * ctx.ratio;
             ReflD rd;
             if constexpr (pvii(Shape))
                 rd.q = 1.0 / r.c4;
+            const profsetup::PeakFactors pf = profsetup::peakfactors(ctx, i, r);
             for (int j = r.i1; j <= r.i2; ++j) {
                 const double dl = ctx.tc[j] - r.tthdeg;
+                const double f = pf.f ? pf.f[j - r.i1] : 0.0, g = pf.g ? pf.g[j - r.i1] : 0.0;
                 double v;
                 if constexpr (pvii(Shape)) {
                     const double d2 = dl * dl;
-                    const double P = r.c1 * r.c3 * std::pow(1.0 + r.c4 * d2, -r.shp);
+                    const double P = r.c1 * r.c3 * f;
                     const double S = d2 + rd.q;
                     v = P * (1.0 + ctx.asym * d2 * dl / (S * std::sqrt(S)));
                 } else {
                     PointD o;
-                    pointd<Shape>(ctx, r, rd, dl, o);
+                    pointd<Shape>(ctx, r, rd, dl, f, g, o);
                     v = o.pa;
                 }
                 pa[j] = base * v;
@@ -385,9 +469,31 @@ void atomchain(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<doub
             }
         }
     }
+    mergespans(wr.spans);
 }
 
 } // namespace
+
+void clearwritten(int p)
+{
+    if (p < 1 || p > kMaxPhases)
+        return;
+    Written& wr = written[std::size_t(p)];
+    for (const auto& [a, c] : wr.cols) {
+        // arrays allocated again since are cleared already; their extents
+        // may be smaller than those of the writes
+        if (c > a->n2 || p > a->n3)
+            continue;
+        double* col = a->column(c, p);
+        for (const auto& [i1, i2] : wr.spans) {
+            const int hi = std::min(i2, a->n1);
+            if (i1 <= hi)
+                std::fill(col + (i1 - 1), col + hi, 0.0);
+        }
+    }
+    wr.cols.clear();
+    wr.spans.clear();
+}
 
 void derpvii(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
              const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,

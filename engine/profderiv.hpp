@@ -20,8 +20,8 @@
 // width or shape parameter replaced by its anisotropic tensor has no
 // column of its own; a tensor whose switch is off has none either).
 // Every reflection is set up exactly as by the profile routines, with the
-// constants of the wavelength pass being computed. The callers clear the
-// arrays.
+// constants of the wavelength pass being computed. The routines add to the
+// columns; clearwritten clears what they wrote before the next pass.
 
 #include "engine/workarrays.hpp"
 
@@ -63,3 +63,9 @@ void dergaussat(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<dou
                 const Array3<double>& setfc, const Array3<double>& setfc1, int slot);
 void derlorentzat(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
                   const Array3<double>& setfc, const Array3<double>& setfc1, int slot);
+
+// Clears what the routines above wrote into the per-point columns of phase p
+// since the last call: only the columns they wrote, only at the points of
+// the peak windows. Columns of arrays allocated again in between are left
+// as the allocation made them (zero).
+void clearwritten(int p);

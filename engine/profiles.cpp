@@ -13,15 +13,16 @@ namespace {
 using profsetup::PassCtx;
 using profsetup::Refl;
 
-// Peak value P, asymmetry factor A and d(P A)/dDelta at Delta (degrees).
+// Peak value P, asymmetry factor A and d(P A)/dDelta at Delta (degrees);
+// f is the point's peak factor (profsetup::peakfactors).
 template <int Shape>
-inline void peakat(const PassCtx& ctx, const Refl& r, double dl, double& pa, double& dpa)
+inline void peakat(const PassCtx& ctx, const Refl& r, double dl, double f, double& pa, double& dpa)
 {
     const double d2 = dl * dl;
     if constexpr (Shape == profiletype::pearson7) {
         const double m = r.shp;
         const double u1 = 1.0 + r.c4 * d2;
-        const double P = r.c1 * r.c3 * std::pow(u1, -m);
+        const double P = r.c1 * r.c3 * f;
         const double q = 1.0 / r.c4;
         const double S = d2 + q;
         const double S15 = S * std::sqrt(S);
@@ -34,7 +35,7 @@ inline void peakat(const PassCtx& ctx, const Refl& r, double dl, double& pa, dou
         const double dA = -2.0 * s * ctx.asym * dl / r.tanth;
         double P = 0, dP = 0;
         if constexpr (Shape == profiletype::gaussian) {
-            P = r.c1 * std::exp(-r.c2 * d2);
+            P = r.c1 * f;
             dP = -2.0 * r.c2 * dl * P;
         } else if constexpr (Shape == profiletype::lorentzian) {
             const double u1 = 1.0 + r.c4 * d2;
@@ -43,7 +44,7 @@ inline void peakat(const PassCtx& ctx, const Refl& r, double dl, double& pa, dou
         } else {
             const double u1 = 1.0 + r.c4 * d2;
             const double L = r.c3 / u1;
-            const double G = r.c1 * std::exp(-r.c2 * d2);
+            const double G = r.c1 * f;
             P = r.shp * L + (1.0 - r.shp) * G;
             dP = r.shp * (-2.0 * r.c4 * dl * L / u1) + (1.0 - r.shp) * (-2.0 * r.c2 * dl * G);
         }
@@ -86,10 +87,11 @@ void profphase(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<d
             const double ga1 = I0 * setfc1(i, pass == 1 ? 16 : 18, p);
             const double ga2 = I0 * setfc1(i, pass == 1 ? 17 : 19, p);
             const bool absterms = ga1 != 0.0 || ga2 != 0.0;
+            const double* f = profsetup::peakfactors(ctx, i, r).f;
             for (int j = r.i1; j <= r.i2; ++j) {
                 const double dl = ctx.tc[j] - r.tthdeg;
                 double pa, dpa;
-                peakat<Shape>(ctx, r, dl, pa, dpa);
+                peakat<Shape>(ctx, r, dl, f ? f[j - r.i1] : 0.0, pa, dpa);
                 prof[j - 1] += I * pa;
                 // the corrected 2-theta moves by -2 per unit of zero
                 dzero[j - 1] += -2.0 * sI * dpa;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "datain/datasettings.hpp"
 #include "engine/engineabort.hpp"
@@ -197,6 +198,65 @@ bool reflsetup(const PassCtx& ctx, int i, const Array3<int>& ihkl, const Array3<
     r.sr = setfc1(i, ctx.pass == 1 ? 14 : 15, p);
     r.K = r.mult * r.F2 * r.pos * r.lp * r.sr * ctx.ratio;
     return r.eval;
+}
+
+namespace {
+
+// The factors of one reflection in one pass and what they were computed for.
+struct FactorEntry {
+    int i1 = 0, i2 = -1;
+    double tth = 0, c = 0, m = 0, tlo = 0, thi = 0;
+    std::vector<double> v; // f then g, window points each
+};
+// [phase][pass - 1][reflection - 1]
+std::vector<FactorEntry> factorcache[kMaxPhases + 1][2];
+
+} // namespace
+
+PeakFactors peakfactors(const PassCtx& ctx, int i, const Refl& r)
+{
+    const bool pvii = ctx.shape == profiletype::pearson7;
+    if (!pvii && ctx.shape != profiletype::gaussian && ctx.shape != profiletype::pseudovoigt)
+        return {};
+    if (r.i2 < r.i1 || r.i1 < 1)
+        return {};
+    auto& list = factorcache[ctx.p][ctx.pass - 1];
+    if (list.size() < std::size_t(i))
+        list.resize(std::size_t(i));
+    FactorEntry& e = list[std::size_t(i - 1)];
+    const double c = pvii ? r.c4 : r.c2;
+    const double m = pvii ? r.shp : 0.0;
+    const std::size_t len = std::size_t(r.i2 - r.i1 + 1);
+    const bool same = e.i1 == r.i1 && e.i2 == r.i2 && e.tth == r.tthdeg && e.c == c && e.m == m &&
+                      e.tlo == ctx.tc[r.i1] && e.thi == ctx.tc[r.i2];
+    if (!same) {
+        e.i1 = r.i1;
+        e.i2 = r.i2;
+        e.tth = r.tthdeg;
+        e.c = c;
+        e.m = m;
+        e.tlo = ctx.tc[r.i1];
+        e.thi = ctx.tc[r.i2];
+        if (e.v.size() < (pvii ? 2 : 1) * len)
+            e.v.resize((pvii ? 2 : 1) * len);
+        double* f = e.v.data();
+        const double* tc = ctx.tc + r.i1;
+        if (pvii) {
+            double* g = f + len;
+            for (std::size_t k = 0; k < len; ++k) {
+                const double dl = tc[k] - r.tthdeg;
+                g[k] = std::log1p(c * (dl * dl));
+            }
+            for (std::size_t k = 0; k < len; ++k)
+                f[k] = std::exp(-m * g[k]);
+        } else {
+            for (std::size_t k = 0; k < len; ++k) {
+                const double dl = tc[k] - r.tthdeg;
+                f[k] = std::exp(-c * (dl * dl));
+            }
+        }
+    }
+    return {e.v.data(), pvii ? e.v.data() + len : nullptr};
 }
 
 } // namespace profsetup

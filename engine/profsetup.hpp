@@ -62,4 +62,20 @@ bool reflsetup(const PassCtx& ctx, int i, const Array3<int>& ihkl, const Array3<
 // Makes the reciprocal cell of phase p the reciprocal part of curcell.
 void selectrecip(int p);
 
+// The one transcendental factor of a peak at each point j of its window,
+// with Delta = tc[j] - 2-theta of the pass:
+//   Pearson VII: f[j] = (1 + C4 Delta^2)^-m = exp(-m g[j]), g[j] = log1p(C4 Delta^2);
+//   Gaussian and pseudo-Voigt: f[j] = exp(-C2 Delta^2) (no g);
+//   Lorentzian: none (both null).
+// The values are computed once and kept per phase, pass and reflection:
+// the profile, derivative and atomic routines of the same cycle take them
+// again as long as the reflection's window, angle, shape constants and the
+// corrected grid at the window ends are the same. Point j at f[j - r.i1];
+// valid until the next call for the same phase, pass and reflection.
+struct PeakFactors {
+    const double* f = nullptr;
+    const double* g = nullptr;
+};
+PeakFactors peakfactors(const PassCtx& ctx, int i, const Refl& r);
+
 } // namespace profsetup

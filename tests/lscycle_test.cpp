@@ -166,7 +166,8 @@ TEST(LsCycle, NormalMatrixRows)
     normaleq.mat.assign(normaleq.mat.size(), 0.0);
     normaleq.rhs.assign(normaleq.rhs.size(), 0.0);
     lsderrow(2, row.data());
-    lsaccumulate(n, row.data(), 0.0, 5.0);
+    const double w0 = 0.0, d5 = 5.0;
+    lsaccumulate(n, 1, row.data(), std::size_t(n), 1, &w0, &d5);
     for (int i = 1; i <= n; ++i) {
         EXPECT_EQ(normaleq.rhs[i], 0.0);
         for (int j = 1; j <= n; ++j) EXPECT_EQ(normaleq(i, j), 0.0);
