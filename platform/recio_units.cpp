@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -171,6 +172,8 @@ IoResult rewindunit(int unit)
     if (std::fflush(u->fp) != 0) return syserror();
     std::rewind(u->fp);
     u->writing = false;
+    u->records = 0;
+    u->lastrecord.clear();
     return {};
 }
 
@@ -180,6 +183,26 @@ std::string unitname(int unit)
 {
     Unit* u = detail::findunit(unit);
     return u ? u->name : std::string();
+}
+
+IoResult lockunit(int unit)
+{
+    Unit* u = detail::findunit(unit);
+    if (!u) return fail(IoClass::other, EBADF);
+    if (flock(fileno(u->fp), LOCK_EX | LOCK_NB) != 0) return syserror();
+    return {};
+}
+
+long recordsread(int unit)
+{
+    Unit* u = detail::findunit(unit);
+    return u ? u->records : 0;
+}
+
+std::string lastrecord(int unit)
+{
+    Unit* u = detail::findunit(unit);
+    return u ? u->lastrecord : std::string();
 }
 
 IoResult readline(int unit, std::string& line)
@@ -204,6 +227,8 @@ IoResult readline(int unit, std::string& line)
         line += static_cast<char>(c);
     }
     if (!any) return std::ferror(u->fp) ? syserror() : fail(IoClass::eof, kEofCode);
+    ++u->records;
+    u->lastrecord = line;
     return {};
 }
 
@@ -327,12 +352,18 @@ void stopwith(std::string_view text)
 {
     flushall();
     while (!table().empty()) closeunit(table().begin()->first);
-    std::string t = trimname(text);
-    std::fwrite(t.data(), 1, t.size(), stdout);
+    Stop stop;
+    stop.text = trimname(text);
+    size_t a = stop.text.find_first_not_of(' ');
+    stop.status = a != std::string::npos && stop.text.substr(a) == "OK" ? 0 : 1;
+    throw stop;
+}
+
+void writestop(const Stop& stop)
+{
+    std::fwrite(stop.text.data(), 1, stop.text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    size_t a = t.find_first_not_of(' ');
-    std::exit(a != std::string::npos && t.substr(a) == "OK" ? 0 : 1);
 }
 
 } // namespace recio

@@ -547,27 +547,39 @@ TEST_F(RecioUnits, DirectAccessRecords)
 
 // ---- program stop ------------------------------------------------------------------
 
-using RecioStopDeathTest = RecioDir;
+using RecioStop = RecioDir;
 
-TEST_F(RecioStopDeathTest, ExitStatusZeroOnlyForOK)
+TEST_F(RecioStop, UnitsClosedAndStatusZeroOnlyForOK)
 {
     struct Row {
         const char* text;
         int status;
     } rows[] = {{"OK", 0}, {"inv3x3: singular matrix", 1}, {" OVERFLOW in sortrefD", 1}, {"", 1}, {"OKAY", 1}};
     for (const Row& r : rows) {
-        EXPECT_EXIT(
-            {
-                std::freopen("stop.out", "w", stdout);
-                openunit(32, "unit.txt", Status::unknown, Form::formatted);
-                writeline(32, "buffered");
-                stopwith(r.text);
-            },
-            ::testing::ExitedWithCode(r.status), "")
-            << r.text;
-        EXPECT_EQ(readfile("stop.out"), std::string(r.text) + "\n");
+        openunit(32, "unit.txt", Status::unknown, Form::formatted);
+        writeline(32, "buffered");
+        try {
+            stopwith(r.text);
+            ADD_FAILURE() << "no stop: " << r.text;
+        } catch (const Stop& s) {
+            EXPECT_EQ(s.text, r.text);
+            EXPECT_EQ(s.status, r.status) << r.text;
+        }
+        EXPECT_FALSE(isconnected(32));
         EXPECT_EQ(readfile("unit.txt"), "buffered\n"); // flushed and closed
     }
+}
+
+TEST_F(RecioStop, TextOnItsOwnLineOnStandardOutput)
+{
+    std::fflush(stdout);
+    const int saved = dup(1);
+    ASSERT_TRUE(std::freopen("stop.out", "w", stdout));
+    writestop(Stop{" Error", 1});
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    EXPECT_EQ(readfile("stop.out"), " Error\n");
 }
 
 // ---- packers -------------------------------------------------------------------------

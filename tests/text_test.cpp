@@ -3,6 +3,7 @@
 
 #include "control/text.hpp"
 #include "gui/texthelp.hpp"
+#include "stophelp.hpp"
 
 #include <gtest/gtest.h>
 
@@ -323,10 +324,10 @@ TEST(GapsortDeath, RecordsBeyondTheArrayStopTheRun)
 {
     std::vector<std::int32_t> words(6, 0);
     EXPECT_EXIT(
-        {
+        asmain([&] {
             dup2(2, 1);
             gapsort(words, 2, 3, 2, 1);
-        },
+        }),
         testing::ExitedWithCode(1), "gapsort: records outside the work array");
 }
 
