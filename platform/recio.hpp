@@ -59,6 +59,12 @@ std::string trimname(std::string_view padded);            // drop trailing blank
 std::string resolvename(std::string_view padded);         // trimmed, with the case-insensitive fallback
 bool fileexists(std::string_view padded);
 
+// Confinement of every named open, create and delete to one directory tree
+// (after "..", absolute names and symbolic links are resolved); outside it
+// an open fails with EACCES. Set only by the fuzzing harnesses and the soak;
+// an empty root lifts it.
+void confine(std::string_view root);
+
 IoResult openunit(int unit, std::string_view name, Status status, Form form,
                   Access access = Access::sequential, int recl = kRecordBytes);
 IoResult closeunit(int unit, bool remove = false);
@@ -105,6 +111,9 @@ IoResult readrec(int unit, int rec, std::span<std::int32_t> words);
 
 // Flush every unit (before a stop, or before another program reads a file).
 void flushall();
+// Close every unit; the number of units connected.
+void closeall();
+int openunits();
 
 // Program stop with a text: every unit is flushed and closed and a Stop is
 // thrown. The main program (or a test driving the readers) catches it; main

@@ -50,6 +50,23 @@ Unit* useunit(int unit, bool forwrite, Form form, IoResult& res)
     return res.ok() ? detail::findunit(unit) : nullptr;
 }
 
+std::string& confinement()
+{
+    static std::string root;
+    return root;
+}
+
+bool inside(const std::string& name)
+{
+    if (confinement().empty()) return true;
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::absolute(name, ec), ec);
+    if (ec) return false;
+    const std::string s = p.string();
+    const std::string& root = confinement();
+    return s == root || (s.size() > root.size() && s.compare(0, root.size(), root) == 0 && s[root.size()] == '/');
+}
+
 bool fits(const Unit& u, Form form) { return u.form == form && u.access == Access::sequential; }
 
 // A sequential write makes its record the last of the file: on the first
@@ -119,6 +136,12 @@ bool fileexists(std::string_view padded)
     return !name.empty() && fs::exists(name, ec);
 }
 
+void confine(std::string_view root)
+{
+    std::error_code ec;
+    confinement() = root.empty() ? std::string() : fs::weakly_canonical(fs::absolute(root, ec), ec).string();
+}
+
 IoResult openunit(int unit, std::string_view name, Status status, Form form, Access access, int recl)
 {
     closeunit(unit); // an open on a connected unit replaces the connection
@@ -134,6 +157,7 @@ IoResult openunit(int unit, std::string_view name, Status status, Form form, Acc
     } else {
         u.name = resolvename(name);
         if (u.name.empty()) return fail(IoClass::other, ENOENT);
+        if (!inside(u.name)) return fail(IoClass::other, EACCES);
         std::error_code ec;
         bool exists = fs::exists(u.name, ec);
         if (status == Status::old && !exists) return fail(IoClass::other, ENOENT);
@@ -157,7 +181,7 @@ IoResult closeunit(int unit, bool remove)
     table().erase(unit);
     IoResult res;
     if (std::fclose(gone.fp) != 0) res = syserror();
-    if (remove && !gone.scratch) {
+    if (remove && !gone.scratch && inside(gone.name)) {
         std::error_code ec;
         fs::remove(gone.name, ec);
         if (ec && res.ok()) res = fail(IoClass::other, ec.value());
@@ -348,10 +372,17 @@ void flushall()
     std::fflush(stdout);
 }
 
+void closeall()
+{
+    while (!table().empty()) closeunit(table().begin()->first);
+}
+
+int openunits() { return static_cast<int>(table().size()); }
+
 void stopwith(std::string_view text)
 {
     flushall();
-    while (!table().empty()) closeunit(table().begin()->first);
+    closeall();
     Stop stop;
     stop.text = trimname(text);
     size_t a = stop.text.find_first_not_of(' ');

@@ -582,6 +582,55 @@ TEST_F(RecioStop, TextOnItsOwnLineOnStandardOutput)
     EXPECT_EQ(readfile("stop.out"), " Error\n");
 }
 
+// ---- confinement and locks --------------------------------------------------------
+
+TEST_F(RecioDir, ConfinedOpensStayInsideTheRoot)
+{
+    fs::create_directories("root/sub");
+    writefile("outside.pha", "cell 5 5 5 90 90 90\n");
+    fs::create_symlink(fs::absolute("outside.pha"), "root/link.pha");
+    fs::create_directory_symlink(fs::absolute("."), "root/up");
+    confine("root");
+    struct Row {
+        std::string name;
+        Status status;
+        bool opens;
+    } rows[] = {
+        {"root/sub/new.txt", Status::unknown, true},
+        {"root/sub/../new2.txt", Status::unknown, true},
+        {"root/../x.bin", Status::unknown, false},
+        {fs::absolute("y.bin").string(), Status::unknown, false},
+        {"root/link.pha", Status::old, false},
+        {"root/up/z.bin", Status::unknown, false},
+    };
+    for (const Row& r : rows) {
+        const IoResult res = openunit(20, r.name, r.status, Form::formatted);
+        EXPECT_EQ(res.ok(), r.opens) << r.name;
+        if (!r.opens) {
+            EXPECT_EQ(res.code, EACCES) << r.name;
+        }
+        closeunit(20);
+    }
+    confine("");
+    EXPECT_FALSE(fs::exists("x.bin"));
+    EXPECT_FALSE(fs::exists("y.bin"));
+    EXPECT_FALSE(fs::exists("z.bin"));
+    EXPECT_EQ(readfile("outside.pha"), "cell 5 5 5 90 90 90\n");
+    EXPECT_TRUE(openunit(20, "root/link.pha", Status::old, Form::formatted).ok()); // lifted
+}
+
+TEST_F(RecioDir, SecondLockOnAFileFailsAtOnce)
+{
+    writefile("held.out", "kept\n");
+    ASSERT_TRUE(openunit(20, "held.out", Status::old, Form::formatted).ok());
+    ASSERT_TRUE(lockunit(20).ok());
+    ASSERT_TRUE(openunit(21, "held.out", Status::old, Form::formatted).ok());
+    EXPECT_EQ(lockunit(21).code, EWOULDBLOCK);
+    closeunit(20);
+    EXPECT_TRUE(lockunit(21).ok()); // released with the unit
+    EXPECT_EQ(readfile("held.out"), "kept\n");
+}
+
 // ---- packers -------------------------------------------------------------------------
 
 TEST(RecioPack, CharactersInWordsFirstInLowestByte)
