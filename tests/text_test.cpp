@@ -100,10 +100,10 @@ TEST(Cutword, SuccessiveCutsWalkTheWords)
     EXPECT_EQ(words, (std::vector<std::string>{"%window", "800", "600"}));
 
     // NULs between words: the walk still ends
-    t = std::string("coor\0\0na 0", 12);
+    t = std::string("coor\0\0na 0", 10);
     words.clear();
     do {
-        cutword(t, 12, rest, w, 14, used);
+        cutword(t, 10, rest, w, 14, used);
         words.push_back(w.substr(0, used));
     } while (rest > 0 && words.size() < 10);
     EXPECT_EQ(words, (std::vector<std::string>{"coor", "na", "0"}));
