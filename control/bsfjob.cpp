@@ -3,6 +3,7 @@
 #include "control/fileopen.hpp"
 #include "control/listing.hpp"
 #include "control/runctl.hpp"
+#include "platform/recio.hpp"
 #include "store/lists.hpp"
 
 // Opening of the project's binary structure file at the end of the command
@@ -15,6 +16,16 @@ void openbsfjob(int initflag, int& newfile, int& status)
     int ierr = 0;
     if (opndirect(unitnos.bsf, jobfiles[1], unitnos.reclen, 3, ierr) != 0) {
         listline(" error " + fmti(ierr, 5) + "  opening file " + jobfiles[1]);
+        status = -1;
+        winmode = 0;
+        return;
+    }
+    // Two runs on one structure file would corrupt it: the second one stops
+    // here, before reading or writing a word.
+    const recio::IoResult lock = recio::lockunit(unitnos.bsf);
+    if (!lock.ok()) {
+        recio::closeunit(unitnos.bsf);
+        listline(" error " + fmti(lock.code, 5) + "  opening file " + jobfiles[1]);
         status = -1;
         winmode = 0;
         return;

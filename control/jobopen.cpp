@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -66,9 +68,25 @@ void openjob(int& status)
     std::string head = listing.substr(0, 5);
     for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (head != "%test") {
+        // A listing written over the project would destroy it at the first line.
+        std::error_code ec;
+        if (std::filesystem::equivalent(recio::resolvename(project), recio::resolvename(listing), ec)) {
+            status = -1;
+            listline(" *** error ***  the listing " + listing + " is the project file " + project);
+            return;
+        }
         if (opnseq(unitnos.listing, listing, 0, 3, 1, ierr) != 0) {
             status = -1;
             listline(openerror(ierr, listing));
+            return;
+        }
+        // Another run writing this listing holds its lock: nothing of the
+        // file is cut or written before the lock is ours.
+        const recio::IoResult lock = recio::lockunit(unitnos.listing);
+        if (!lock.ok()) {
+            recio::closeunit(unitnos.listing);
+            status = -1;
+            listline(openerror(lock.code, listing));
             return;
         }
     }

@@ -135,6 +135,9 @@ void cutword(std::string& text, int length, int& restlen, std::string& word, int
     wordused = std::min(e, wn);
     std::copy(text.begin(), text.begin() + wordused, word.begin());
     std::fill(text.begin(), text.begin() + e, ' ');
+    // A NUL separates words like a blank, so the NULs after the word are
+    // blanked too: otherwise the rest would start at the NUL again.
+    for (int z = e; z < n && text[z] == '\0'; ++z) text[z] = ' ';
     leftjust(text, n, restlen);
 }
 

@@ -287,12 +287,28 @@ bool Importer::line(std::string text)
 
     if (word == "_symmetry_space_group_name_h-m" || word == "_space_group_name_h-m_alt") {
         if (restlen <= 1) return error("space-group symbol missing");
-        std::string symbol = quoted(lowered(value));
+        std::string symbol = rtrimmed(quoted(lowered(value)));
+        // Rhombohedral groups carry their setting: " H" hexagonal axes, the
+        // setting the symbol interpreter uses, or " R" rhombohedral axes.
+        bool rhombaxes = false;
+        if (!symbol.empty() && symbol[0] == 'r' && symbol.size() > 2 &&
+            symbol[symbol.size() - 2] == ' ') {
+            if (symbol.back() == 'h') symbol = rtrimmed(symbol.substr(0, symbol.size() - 2));
+            else if (symbol.back() == 'r') rhombaxes = true;
+        }
         symbol.resize(std::max<std::size_t>(symbol.size(), 80), ' ');
         int one = 1;
         int sgstatus = 0;
-        sgcheck(symbol, 80, one, sgstatus);
-        if (sgstatus == -1) {
+        if (rhombaxes) {
+            sgstatus = -1;
+        } else {
+            sgcheck(symbol, 80, one, sgstatus);
+        }
+        if (rhombaxes) {
+            // Written as read; the phase reader will refuse it.
+            error("setting R, rhombohedral axes, not read: the group is needed in hexagonal axes");
+            status_ = -1;
+        } else if (sgstatus == -1) {
             // The symbol is still written; the phase reader will refuse it.
             error("space-group symbol not accepted");
             status_ = -1;
@@ -329,6 +345,7 @@ bool Importer::line(std::string text)
             cell_[4] = v[0];
         } else {
             cell_[5] = v[0];
+            if (!cellspans(cell_)) return error("the cell spans no volume");
             return write("('cell ', 3F9.3, 1X, 3F8.3)",
                          {cell_[0], cell_[1], cell_[2], cell_[3], cell_[4], cell_[5]});
         }

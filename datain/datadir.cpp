@@ -295,11 +295,14 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
             if (w4 == "rang") {
                 if (n.count != 3) return fail();
                 if (!(n.r[2] > 0 && n.r[0] >= 0 && n.r[1] > n.r[0])) return fail();
+                // The pattern reader carries 2-theta in 1e-5 degree ticks: a
+                // step below half a tick would put every count at one angle.
+                if (std::lround(n.r[2] * 1e5) < 1) return fail();
                 tthrange.min = n.r[0];
                 tthrange.max = n.r[1];
                 tthrange.step = n.r[2];
             } else if (padto(word, 5) == "filet") {
-                if (!one) return fail();
+                if (!one || iv < 0) return fail();
                 projopts[kOptFileType] = iv;
                 if (iv == 3) d.readmode = 1;
             } else if (w4 == "thlo") {
@@ -446,6 +449,7 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
     d.patunit = patfollows ? unitnos.project : unitnos.datafile;
     if (bsfbuf.ready == 1) bsfflush();
 
-    if (wavecount.lambda1 < 0) return error("No wavelenght or a negative value supplied");
+    if (!(wavecount.lambda1 > 0) || (wavecount.count == 2 && !(wavecount.lambda2 > 0)))
+        return error("No wavelenght or a negative value supplied");
     finish();
 }

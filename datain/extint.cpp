@@ -203,6 +203,12 @@ void rdextrefl(double s2min, double s2max, const std::string& file, const std::s
         if (last) break;
     }
     eb.inputcount = ninput;
+    if (ninput == 0) {
+        report("No reflection read from the external-intensity file " + trimmed(file) +
+               ". Reflections expected");
+        status = -1;
+        return;
+    }
 
     if (nabsent > 0 && withsigma) {
         listline("");

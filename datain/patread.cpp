@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <numbers>
+#include <sstream>
 #include <vector>
 
 #include "control/listing.hpp"
@@ -21,10 +23,25 @@ Patlowest patlowest;
 
 namespace {
 
-void report(const std::string& text)
+void report(const std::string& text, int severity = 1)
 {
     msgbuf = padto(text, 200);
-    msgreport(-1, text, 1);
+    msgreport(-1, text, severity);
+}
+
+std::string shortnum(double v)
+{
+    std::ostringstream s;
+    s << std::setprecision(10) << v;
+    return s.str();
+}
+
+std::string degrees(long ticks) { return shortnum(double(ticks) / 1e5); }
+
+std::string rangline()
+{
+    return "\"rang " + shortnum(tthrange.min) + " " + shortnum(tthrange.max) + " " + shortnum(tthrange.step) +
+           "\"";
 }
 
 // 2-theta values are carried as integers in 1e-5 degree so that the grid
@@ -97,9 +114,15 @@ void readpattern(const std::string& file, const std::string& format, int percoun
     std::vector<recio::InItem> items;
     for (auto& v : vals) items.push_back(&v);
 
+    // The 2-theta column of type 1 is not used for the grid, but the first
+    // and last angles read are compared with the grid positions given them.
+    const std::string rang = rangline();
+    long firstread = 0, firstgrid = 0, lastread = 0, lastgrid = 0;
+    bool anyread = false;
+    recio::IoResult res;
     for (;;) {
         std::fill(vals.begin(), vals.end(), 0.0);
-        const auto res = recio::readf(unit, fmt, items);
+        res = recio::readf(unit, fmt, items);
         const int complete = std::min(n, res.items / width);
         for (int k = 0; k < complete && !g.done; ++k) {
             const double* v = &vals[std::size_t(k * width)];
@@ -107,6 +130,12 @@ void readpattern(const std::string& file, const std::string& format, int percoun
                 status = -1;
                 finish();
                 return;
+            }
+            if (!g.done && type == 1) {
+                lastread = tick(v[0]);
+                lastgrid = g.t;
+                if (!anyread) firstread = lastread, firstgrid = lastgrid;
+                anyread = true;
             }
         }
         if (g.done) break;
@@ -122,6 +151,29 @@ void readpattern(const std::string& file, const std::string& format, int percoun
             const auto skip = recio::readline(unit, skipped);
             if (!skip.ok()) break;
         }
+    }
+
+    const std::string shown(rtrim(fromfile ? file : recio::unitname(unit)));
+    if (anyread) {
+        const long half = g.dt / 2;
+        const bool firstoff = std::labs(firstread - firstgrid) > half;
+        if (firstoff || std::labs(lastread - lastgrid) > half) {
+            const long r = firstoff ? firstread : lastread, t = firstoff ? firstgrid : lastgrid;
+            report("Pattern file " + shown + ": 2-theta " + degrees(r) + " read where the grid of " + rang +
+                       " places " + degrees(t) + "; the 2-theta column is not used",
+                   2);
+        }
+    }
+    if (!g.done && g.t + g.dt <= g.tmax) {
+        // The counts end before the grid: a value that is not a number, or
+        // the end of the file.
+        std::string where = "the end of the file";
+        if (res.cls != recio::IoClass::eof)
+            where = "record " + std::to_string(recio::recordsread(unit)) + " \"" +
+                    std::string(rtrim(recio::lastrecord(unit))) + "\"";
+        report("Pattern file " + shown + ": the counts end at " + where + " at 2-theta " + degrees(g.t) +
+                   "; the grid of " + rang + " asks for counts up to " + degrees(g.tmax),
+               2);
     }
 
     const int npts = obspattern.npts;

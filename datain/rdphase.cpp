@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdlib>
 #include <cstring>
 
@@ -107,6 +108,23 @@ int findelement(const std::vector<Element>& tab, const std::string& symbol)
     return 0;
 }
 
+} // namespace
+
+bool cellspans(const std::array<double, 6>& cell)
+{
+    for (int i = 0; i < 3; ++i)
+        if (!(cell[i] > 0 && std::isfinite(cell[i]))) return false;
+    double c[3];
+    for (int i = 0; i < 3; ++i) {
+        const double angle = cell[3 + i];
+        if (!(angle > 0 && angle < 180)) return false;
+        c[i] = std::cos(angle * std::numbers::pi / 180.0);
+    }
+    return 1 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2 * c[0] * c[1] * c[2] > 0;
+}
+
+namespace {
+
 class PhaseReader {
 public:
     PhaseReader(int p, const std::string& name, int& status) : p_(p), name_(name), status_(status) {}
@@ -130,6 +148,7 @@ public:
             if (w4 == "cell") {
                 if (numbers(rest, v, iv) != 6) return bad();
                 std::copy(v.begin(), v.begin() + 6, in.cell.begin());
+                if (!cellspans(in.cell)) return bad();
                 in.hascell = true;
             } else if (w4 == "spac") {
                 std::string s = lower(rest);
@@ -148,6 +167,8 @@ public:
                 std::vector<double> nums;
                 const int n = rdcontents(s, syms, nums);
                 if (n < 1) return bad();
+                for (int i = 0; i < n; ++i)
+                    if (!(nums[i] >= 0)) return bad(); // a number of atoms is never negative
                 for (int i = 0; i < n; ++i) {
                     // A symbol given twice adds its numbers.
                     if (const int k = findelement(in.elements, syms[i]); k > 0) {
@@ -461,6 +482,7 @@ bool storephase(int p, const std::string& name, PhaseInput& in, bool& checkonly,
         atomtab.par(k, 4) = a.site;
         atomtab.par(k, 5) = a.occ;
         atomtab.b(k) = a.b;
+        atomtab.label(k) = std::string(8, ' '); // a phase file gives no labels
     }
     viewsettings = Viewsettings{};
     wrcoord(static_cast<int>(in.atoms.size()), p);

@@ -42,6 +42,11 @@ void rdphase(int& status);
 // consumed. No pair limit is applied here; the caller checks its capacity.
 int rdcontents(std::string& line, std::vector<std::string>& symbols, std::vector<double>& numbers);
 
+// A cell a b c alpha beta gamma (Angstrom, degrees) that spans a volume:
+// edges > 0, angles strictly between 0 and 180 degrees, and
+// 1 - cos2(alpha) - cos2(beta) - cos2(gamma) + 2 cos(alpha) cos(beta) cos(gamma) > 0.
+bool cellspans(const std::array<double, 6>& cell);
+
 // Normalises a 16-character space-group symbol in place: A-Z lower-cased;
 // a cubic symbol written with "-3" in its second part ("f m -3 m") loses
 // that minus sign, giving the form the symbol interpreter reads ("f m 3 m").

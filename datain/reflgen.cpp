@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <cstdlib>
@@ -141,15 +142,45 @@ void uniquehkl(int mode, const Metric& g, int& h, int& k, int& l, double& s2)
     }
 }
 
+bool indexbox(double a, double b, double c, double s2max, double (&box)[3])
+{
+    const double dmax = 2.0 * std::sqrt(std::max(0.0, s2max));
+    const double edge[3] = {a, b, c};
+    double cells = 1;
+    for (int i = 0; i < 3; ++i) {
+        box[i] = std::floor(edge[i] * dmax + 1e-9);
+        if (!(box[i] >= 0 && box[i] < kMaxIndexBound)) return false;
+        cells *= 2 * box[i] + 1;
+    }
+    return cells <= kMaxIndexBox;
+}
+
+double expectedrows(const Metric& g, double s2max)
+{
+    // g is a quarter of the reciprocal metric tensor (s = d*/2); lattice
+    // points in the sphere s <= smax: its volume over the volume per point.
+    const double g12 = g[4] / 2, g13 = g[5] / 2, g23 = g[6] / 2;
+    const double det = g[1] * (g[2] * g[3] - g23 * g23) - g12 * (g12 * g[3] - g23 * g13) +
+                       g13 * (g12 * g23 - g[2] * g13);
+    if (!(det > 0)) return std::numeric_limits<double>::infinity();
+    const double smax = std::sqrt(std::max(0.0, s2max));
+    const double points = 4.0 / 3.0 * std::numbers::pi * smax * smax * smax / std::sqrt(det);
+    // One row per symmetry-equivalent set with its Friedel mates; centring
+    // absences remove all but one point in lattmult.
+    const double merge = 2.0 * std::max(1, symcodes.nops) * std::max(1.0, symcodes.lattmult);
+    return points / merge;
+}
+
 void genreflph(int phase, const Metric& g, double a, double b, double c, double s2min,
                double s2max, std::vector<Reflrow>& rows)
 {
     // |h| <= a d*max: the index along a of any reciprocal vector is its
     // projection on a, at most |d*| a.
-    const double dmax = 2.0 * std::sqrt(std::max(0.0, s2max));
-    const int hm = int(std::floor(a * dmax + 1e-9));
-    const int km = int(std::floor(b * dmax + 1e-9));
-    const int lm = int(std::floor(c * dmax + 1e-9));
+    double box[3];
+    if (!indexbox(a, b, c, s2max, box)) return; // genrefl refuses such a cell first
+    const int hm = int(box[0]);
+    const int km = int(box[1]);
+    const int lm = int(box[2]);
     int hmin, hmax, kmin, kmax, lmin, lmax;
     hkllimits(hm, km, lm, hmin, hmax, kmin, kmax, lmin, lmax);
     const std::vector<int> ops = absenceops();
@@ -233,6 +264,17 @@ void genrefl(int& overflow, int& status)
         phasemetric(p, g, a, b, c);
         int n = p;
         ldsym(n);
+        // A list beyond the row capacity is cut to the lowest angles and the
+        // range reduced to it; a cell that would give a hundred times the
+        // capacity leaves no useful range and would only cost the
+        // enumeration of its index box.
+        double box[3];
+        if (expectedrows(g, s2max) > 100.0 * Refltab::kMaxRows || !indexbox(a, b, c, s2max, box)) {
+            msgbuf = padto("TOO MANY REFLECTIONS", 200);
+            msgreport(-1, "TOO MANY REFLECTIONS", 1);
+            status = -1;
+            return;
+        }
         genreflph(p, g, a, b, c, s2min, s2max, rows);
         if (status < 0) return;
     }

@@ -63,9 +63,21 @@ struct Hklmax {
 };
 extern Hklmax hklmax;
 
+// Index bounds |h|, |k|, |l| of the box holding every reflection with
+// s2 <= s2max of a cell with edges a, b, c. False when a bound reaches
+// kMaxIndexBound or the box holds more than kMaxIndexBox index triples.
+inline constexpr double kMaxIndexBound = 1e6;
+inline constexpr double kMaxIndexBox = 2e8;
+bool indexbox(double a, double b, double c, double s2max, double (&box)[3]);
+
+// Expected number of rows of one phase up to s2max: the reciprocal lattice
+// points inside the sphere (from the metric g) merged by the current
+// symmetry (symcodes).
+double expectedrows(const Metric& g, double s2max);
+
 // Generates the rows of one phase with the current symmetry (symops and
 // symcodes) and the metric g; a, b, c are the cell edges (Angstrom) that
-// bound the indices. Rows with s2min <= s2 <= s2max are appended to rows.
+// bound the indices (nothing is generated when indexbox refuses them). Rows with s2min <= s2 <= s2max are appended to rows.
 void genreflph(int phase, const Metric& g, double a, double b, double c, double s2min,
                double s2max, std::vector<Reflrow>& rows);
 

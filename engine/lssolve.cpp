@@ -80,13 +80,21 @@ void corrwrite(const std::string& line)
     recio::writeline(kCorrUnit, rtrim(line));
 }
 
-void corropen()
+// False when the file cannot be opened: the run goes on without it, with
+// one warning.
+bool corropen()
 {
-    if (lssol.corropen && recio::isconnected(kCorrUnit)) return;
+    if (lssol.corropen && recio::isconnected(kCorrUnit)) return true;
+    if (lssol.corrlost) return false;
     std::string root = recio::trimname(jobfiles[1]);
     if (root.size() >= 4 && root.compare(root.size() - 4, 4, ".bin") == 0) root.resize(root.size() - 4);
     if (root.empty()) root = "vardel";
-    recio::openunit(kCorrUnit, root + ".cor", recio::Status::unknown, recio::Form::formatted);
+    const recio::IoResult r = recio::openunit(kCorrUnit, root + ".cor", recio::Status::unknown, recio::Form::formatted);
+    if (!r.ok()) {
+        lssol.corrlost = true;
+        msgreport(-1, "Open error, code =" + fmti(r.code, 5) + " file is " + root + ".cor: the correlation matrix is not written", 2);
+        return false;
+    }
     lssol.corropen = true;
     corrwrite("1" + std::string(78, '+'));
     corrwrite("");
@@ -96,12 +104,13 @@ void corropen()
     corrwrite(" " + std::string(78, '+'));
     corrwrite("");
     corrwrite(" CORRELATION MATRIX ");
+    return true;
 }
 
 void corrmatrix(int n)
 {
     NormalEq& q = normaleq;
-    corropen();
+    if (!corropen()) return;
     corrwrite("");
     corrwrite("  Cycle # " + fmti(cyclecount, 6));
     corrwrite("");

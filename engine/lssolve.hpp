@@ -20,6 +20,7 @@ struct LsSolution {
     double det = 0;
     double sigma2 = 0;
     bool corropen = false; // unit 99 opened in this run
+    bool corrlost = false; // its open failed: warned once, no correlation file
 };
 extern LsSolution lssol;
 

@@ -59,12 +59,28 @@ std::string trimname(std::string_view padded);            // drop trailing blank
 std::string resolvename(std::string_view padded);         // trimmed, with the case-insensitive fallback
 bool fileexists(std::string_view padded);
 
+// Confinement of every named open, create and delete to one directory tree
+// (after "..", absolute names and symbolic links are resolved); outside it
+// an open fails with EACCES. Set only by the fuzzing harnesses and the soak;
+// an empty root lifts it.
+void confine(std::string_view root);
+
 IoResult openunit(int unit, std::string_view name, Status status, Form form,
                   Access access = Access::sequential, int recl = kRecordBytes);
 IoResult closeunit(int unit, bool remove = false);
 IoResult rewindunit(int unit);
 bool isconnected(int unit); // a file is connected (unit 6 on standard output is not)
 std::string unitname(int unit); // the file a unit is connected to, "" when none
+
+// Exclusive advisory lock on the file of a connected unit, held until the
+// unit is closed. Fails (code EWOULDBLOCK) at once when another open of the
+// file holds it; never waits.
+IoResult lockunit(int unit);
+
+// Records read from a formatted sequential unit since its open or last
+// rewind, and the last of them ("" before the first).
+long recordsread(int unit);
+std::string lastrecord(int unit);
 
 // Formatted sequential I/O. The format text is either an edit-descriptor text
 // in parentheses, such as "(3i4,2f8.2)", or "*" for list-directed I/O.
@@ -95,10 +111,20 @@ IoResult readrec(int unit, int rec, std::span<std::int32_t> words);
 
 // Flush every unit (before a stop, or before another program reads a file).
 void flushall();
+// Close every unit; the number of units connected.
+void closeall();
+int openunits();
 
-// Program stop with a text: every unit flushed and closed, the text written on
-// its own line on standard output; exit status 0 only for "OK".
+// Program stop with a text: every unit is flushed and closed and a Stop is
+// thrown. The main program (or a test driving the readers) catches it; main
+// writes the text on its own line on standard output and exits with the
+// status, 0 only for "OK".
+struct Stop {
+    std::string text; // the stop text, trailing blanks dropped
+    int status = 1;
+};
 [[noreturn]] void stopwith(std::string_view text);
+void writestop(const Stop& stop); // the text and a newline on standard output
 
 // Character <-> 32-bit word packers (little-endian byte order in the word).
 std::int32_t pack4(std::string_view s);       // 4 characters

@@ -82,6 +82,8 @@ struct Unit {
     int recl = kRecordBytes; // bytes per direct-access record
     bool scratch = false;
     bool writing = false; // the last transfer was a write
+    long records = 0;       // records read since the open or the last rewind
+    std::string lastrecord; // the last of them
 };
 
 Unit* findunit(int unit); // nullptr when nothing is connected

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -47,6 +48,23 @@ Unit* useunit(int unit, bool forwrite, Form form, IoResult& res)
     }
     res = openunit(unit, "fort." + std::to_string(unit), forwrite ? Status::unknown : Status::old, form);
     return res.ok() ? detail::findunit(unit) : nullptr;
+}
+
+std::string& confinement()
+{
+    static std::string root;
+    return root;
+}
+
+bool inside(const std::string& name)
+{
+    if (confinement().empty()) return true;
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::absolute(name, ec), ec);
+    if (ec) return false;
+    const std::string s = p.string();
+    const std::string& root = confinement();
+    return s == root || (s.size() > root.size() && s.compare(0, root.size(), root) == 0 && s[root.size()] == '/');
 }
 
 bool fits(const Unit& u, Form form) { return u.form == form && u.access == Access::sequential; }
@@ -118,6 +136,12 @@ bool fileexists(std::string_view padded)
     return !name.empty() && fs::exists(name, ec);
 }
 
+void confine(std::string_view root)
+{
+    std::error_code ec;
+    confinement() = root.empty() ? std::string() : fs::weakly_canonical(fs::absolute(root, ec), ec).string();
+}
+
 IoResult openunit(int unit, std::string_view name, Status status, Form form, Access access, int recl)
 {
     closeunit(unit); // an open on a connected unit replaces the connection
@@ -133,6 +157,7 @@ IoResult openunit(int unit, std::string_view name, Status status, Form form, Acc
     } else {
         u.name = resolvename(name);
         if (u.name.empty()) return fail(IoClass::other, ENOENT);
+        if (!inside(u.name)) return fail(IoClass::other, EACCES);
         std::error_code ec;
         bool exists = fs::exists(u.name, ec);
         if (status == Status::old && !exists) return fail(IoClass::other, ENOENT);
@@ -156,7 +181,7 @@ IoResult closeunit(int unit, bool remove)
     table().erase(unit);
     IoResult res;
     if (std::fclose(gone.fp) != 0) res = syserror();
-    if (remove && !gone.scratch) {
+    if (remove && !gone.scratch && inside(gone.name)) {
         std::error_code ec;
         fs::remove(gone.name, ec);
         if (ec && res.ok()) res = fail(IoClass::other, ec.value());
@@ -171,6 +196,8 @@ IoResult rewindunit(int unit)
     if (std::fflush(u->fp) != 0) return syserror();
     std::rewind(u->fp);
     u->writing = false;
+    u->records = 0;
+    u->lastrecord.clear();
     return {};
 }
 
@@ -180,6 +207,26 @@ std::string unitname(int unit)
 {
     Unit* u = detail::findunit(unit);
     return u ? u->name : std::string();
+}
+
+IoResult lockunit(int unit)
+{
+    Unit* u = detail::findunit(unit);
+    if (!u) return fail(IoClass::other, EBADF);
+    if (flock(fileno(u->fp), LOCK_EX | LOCK_NB) != 0) return syserror();
+    return {};
+}
+
+long recordsread(int unit)
+{
+    Unit* u = detail::findunit(unit);
+    return u ? u->records : 0;
+}
+
+std::string lastrecord(int unit)
+{
+    Unit* u = detail::findunit(unit);
+    return u ? u->lastrecord : std::string();
 }
 
 IoResult readline(int unit, std::string& line)
@@ -204,6 +251,8 @@ IoResult readline(int unit, std::string& line)
         line += static_cast<char>(c);
     }
     if (!any) return std::ferror(u->fp) ? syserror() : fail(IoClass::eof, kEofCode);
+    ++u->records;
+    u->lastrecord = line;
     return {};
 }
 
@@ -323,16 +372,29 @@ void flushall()
     std::fflush(stdout);
 }
 
+void closeall()
+{
+    while (!table().empty()) closeunit(table().begin()->first);
+}
+
+int openunits() { return static_cast<int>(table().size()); }
+
 void stopwith(std::string_view text)
 {
     flushall();
-    while (!table().empty()) closeunit(table().begin()->first);
-    std::string t = trimname(text);
-    std::fwrite(t.data(), 1, t.size(), stdout);
+    closeall();
+    Stop stop;
+    stop.text = trimname(text);
+    size_t a = stop.text.find_first_not_of(' ');
+    stop.status = a != std::string::npos && stop.text.substr(a) == "OK" ? 0 : 1;
+    throw stop;
+}
+
+void writestop(const Stop& stop)
+{
+    std::fwrite(stop.text.data(), 1, stop.text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    size_t a = t.find_first_not_of(' ');
-    std::exit(a != std::string::npos && t.substr(a) == "OK" ? 0 : 1);
 }
 
 } // namespace recio

@@ -3,9 +3,9 @@
 
 #include <array>
 #include <span>
-#include <cstdlib>
 
 #include "control/messages.hpp"
+#include "platform/recio.hpp"
 #include "rietveld/phtables.hpp"
 #include "rietveld/workstore.hpp"
 #include "store/cell.hpp"
@@ -37,7 +37,7 @@ void coordsto(int phase, void (*wr)(int, int))
     const int n = nphasework.nphase;
     if (phase < 1 || phase > n) {
         msgreport(kMsgFatal, wr == wrcoord ? " OVERFLOW in putcoords" : " OVERFLOW in putcoordsav", 1);
-        std::abort(); // not reached: a fatal message ends the run
+        recio::stopwith(" Error"); // not reached: code 1111 stops the run inside msgreport
     }
     for (int q = phase; q <= n; ++q) storephase(q, wr);
     selphatoms(phase);

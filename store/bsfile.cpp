@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -95,7 +94,7 @@ void moveput(int address, const T* src, int n)
 void bsfcorrupt()
 {
     msgreport(1111, " The binary structure file has been corrupted", 1);
-    std::abort(); // code 1111 ends the run inside msgreport
+    recio::stopwith(" Error"); // not reached: code 1111 stops the run inside msgreport
 }
 
 void bsfbufinit()

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -85,7 +84,7 @@ void writecoords(listtype k, int natoms, int p)
 {
     if (natoms < 0 || natoms > Atomtab::kMaxAtoms) {
         msgreport(kMsgFatal, " Too many atoms in a phase (at most 400)", 1);
-        std::abort(); // code 1111 ends the run inside msgreport
+        recio::stopwith(" Error"); // not reached: code 1111 stops the run inside msgreport
     }
     store.top = store.base;
     int prevcount = 0, end = 0;

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -24,7 +24,7 @@ namespace {
 [[noreturn]] void storeoverflow(listtype k)
 {
     msgreport(1111, "1***store overflow*** (list type" + fmti(k, 5) + ")", 1);
-    std::abort(); // code 1111 ends the run inside msgreport
+    recio::stopwith(" Error"); // not reached: code 1111 stops the run inside msgreport
 }
 
 // Name of list k in the missing-list message; 0 for the "Garbage" form.
@@ -206,7 +206,10 @@ void listalloc(int n, listtype k, int& count, int& first, int& last, int& hdrlen
     listinfo(k, count, first, last, hdrlen, stored);
     if (first == -1 || stored < n) {
         // New space at the end of the file; any old space is abandoned.
+        // The next free address lies after the directory, and the new list
+        // must end below the largest word address.
         const int f = nextfree();
+        if (f < kFirstListAddr || n < 0 || n > INT_MAX - f) bsfcorrupt();
         first = f;
         const std::int32_t next = f + n;
         bsfput(kHdrAddr, &next, 1);

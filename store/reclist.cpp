@@ -5,12 +5,12 @@
 
 #include "control/listing.hpp"
 #include "control/messages.hpp"
+#include "platform/recio.hpp"
 #include "store/bsfile.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,7 +30,7 @@ int hdrword(int at, int i)
 [[noreturn]] void countmismatch(const Recreader& st)
 {
     msgreport(1111, " record list" + fmti(st.list, 4) + ": header and records do not agree", 1);
-    std::abort(); // code 1111 ends the run inside msgreport
+    recio::stopwith(" Error"); // not reached: code 1111 stops the run inside msgreport
 }
 
 } // namespace

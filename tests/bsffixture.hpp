@@ -8,6 +8,7 @@
 #include "control/messages.hpp"
 #include "filehelp.hpp"
 #include "platform/recio.hpp"
+#include "stophelp.hpp"
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"
 
@@ -126,13 +127,13 @@ protected:
     {
         const fs::path lst = dir / "child.out", out = dir / "child.stdout";
         EXPECT_EXIT(
-            {
+            asmain([&] {
                 std::fflush(stdout);
                 if (!std::freopen(out.c_str(), "w", stdout)) std::_Exit(3);
                 recio::openunit(6, lst.string(), recio::Status::unknown, recio::Form::formatted);
                 fn();
                 std::_Exit(2);
-            },
+            }),
             ::testing::ExitedWithCode(1), "");
         return {slurp(lst), slurp(out)};
     }

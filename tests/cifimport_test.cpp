@@ -293,7 +293,8 @@ std::string csdcif(const std::string& atoms, const std::string& after = "")
 {
     return "data_XYZ\n"
            "_database_code_CSD XYZ\n"
-           "_cell_length_a 5\n_cell_angle_gamma 90\n"
+           "_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+           "_cell_angle_gamma 90\n"
            "loop_\n_atom_site_label\n_atom_site_refinement_flags\n_atom_site_type_symbol\n"
            "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_ccdc_atom_site_base\n" +
            atoms + "\n" + after;
@@ -348,10 +349,25 @@ TEST(CifImport, EdgeCases)
          icsdcif("O1 O2- 6 c 0.1 0.2 0.3 1. 0 d", "_cell_formula_units_Z 2\n"), -1,
          "_cell_formula_units_Z 2", {}, {}},
         {"one cell record, at gamma", Src::icsd,
+         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 3.\n_cell_length_b 4.\n"
+         "_cell_length_c 5.\n_cell_angle_alpha 80.\n_cell_angle_beta 70.\n_cell_angle_gamma 90.\n"
+         "_cell_angle_beta 60.\n",
+         0, nullptr, {"t.pha"},
+         {"Title  x  (1 - ICSD)", "cell     3.000    4.000    5.000   80.000  70.000  90.000"}},
+        {"a cell that spans no volume: the partial file goes", Src::icsd,
+         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 3.2\n_cell_length_b 3.2\n"
+         "_cell_length_c 5.2\n_cell_angle_alpha 90.\n_cell_angle_beta 90.\n_cell_angle_gamma 0\n",
+         -1, "_cell_angle_gamma 0", {}, {}},
+        {"lengths after gamma leave the written cell empty", Src::icsd,
          "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_angle_alpha 90.\n"
          "_cell_angle_beta 90.\n_cell_angle_gamma 90.\n_cell_length_a 3.\n",
-         0, nullptr, {"t.pha"},
-         {"Title  x  (1 - ICSD)", "cell     0.000    0.000    0.000   90.000  90.000  90.000"}},
+         -1, "_cell_angle_gamma 90.", {}, {}},
+        {"rhombohedral group in hexagonal axes", Src::icsd,
+         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_symmetry_space_group_name_H-M 'R -3 c H'\n",
+         0, nullptr, {"t.pha"}, {"Title  x  (1 - ICSD)", "space r -3 c"}},
+        {"rhombohedral group in rhombohedral axes", Src::icsd,
+         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_symmetry_space_group_name_H-M 'R 3 m R'\n",
+         -1, "'R 3 m R'", {"t.pha"}, {"Title  x  (1 - ICSD)", "space r 3 m r"}},
         {"three letters before the charge", Src::icsd, icsdcif("X1 Xyz2+ 2 a 0.1 0.2 0.3 1. 0 d"), -1,
          "X1 Xyz2+", {}, {}},
         {"Wyckoff word of three characters", Src::icsd, icsdcif("O1 O2- 6 abc 0.1 0.2 0.3 1. 0 d"), -1,
@@ -384,15 +400,15 @@ TEST(CifImport, EdgeCases)
         {"CSD third word of three characters", Src::csd, csdcif("C1 . Cxx 0.1 0.2 0.3 ?"), -1, "C1 . Cxx", {}, {}},
         {"CSD cut after the third point: three numbers, one record", Src::csd,
          csdcif("C1 . C 0.1(1) 0.2 0.3 0.4 ?"), 0, nullptr, {"t.pha"},
-         {"Title  xyz  (XYZ - CSD)", "cell     5.000    0.000    0.000    0.000   0.000  90.000",
+         {"Title  xyz  (XYZ - CSD)", "cell     5.000    5.000    5.000   90.000  90.000  90.000",
           "Coord C    0.1000  0.2000  0.3000  1.0000"}},
         {"CSD element keeps its case", Src::csd, csdcif("Cl1 . Cl 0.5 0.25 0.125 ?"), 0, nullptr, {"t.pha"},
-         {"Title  xyz  (XYZ - CSD)", "cell     5.000    0.000    0.000    0.000   0.000  90.000",
+         {"Title  xyz  (XYZ - CSD)", "cell     5.000    5.000    5.000   90.000  90.000  90.000",
           "Coord Cl   0.5000  0.2500  0.1250  1.0000"}},
         {"CSD loop_ ends the atom lines", Src::csd,
          csdcif("O1 . O 0.1 0.2 0.3 ?\nloop_\n_geom_bond_atom_site_label_1\nO1 O2\n_cell_formula_units_Z 2"),
          0, nullptr, {"t.pha"},
-         {"Title  xyz  (XYZ - CSD)", "cell     5.000    0.000    0.000    0.000   0.000  90.000",
+         {"Title  xyz  (XYZ - CSD)", "cell     5.000    5.000    5.000   90.000  90.000  90.000",
           "Coord O    0.1000  0.2000  0.3000  1.0000", "z  2"}},
         {"CSD database code of one character", Src::csd, "data_X\n_database_code_CSD X\n", -1,
          "_database_code_CSD X", {}, {}},

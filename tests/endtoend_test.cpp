@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "datain/cifimport.hpp"
 #include "runhelp.hpp"
 #include "tools/poisson.hpp"
 
@@ -180,6 +181,38 @@ TEST(EndToEnd, BundledExampleGivesTheTrueFractions)
     }
     EXPECT_LT(s.gof, 1.2);
     EXPECT_GT(s.cycles, 0);
+}
+
+// Corundum imported from an ICSD file, whose group carries the setting
+// suffix ("R -3 c H"), takes the place of the example's phase file: it
+// refines to the fractions the hand-written file gives with the import's
+// B of 1 (cell edges rounded to 0.001 A by the import).
+TEST(EndToEnd, ImportedIcsdCorundumRefines)
+{
+    auto fractions = [](const std::string& corundum) {
+        Sandbox box;
+        for (const auto& e : fs::directory_iterator(kSource / "examples" / "cfz"))
+            fs::copy_file(e.path(), box.work / e.path().filename());
+        runhelp::writefile(box.work / "corundum.pha", corundum);
+        const runhelp::Outcome o = box.run({"cfz"});
+        EXPECT_EQ(o.exitcode, 0) << o.out;
+        const Summary s = summaryof(box.listing("cfz.out"));
+        EXPECT_TRUE(s.endsok);
+        return s.w;
+    };
+    runhelp::Scratch imported;
+    int status = 0;
+    std::string errtext;
+    ASSERT_EQ(rdicsdcif(imported.path().string(), (kSource / "tests/fixtures/cif/icsd_corundum.cif").string(),
+                        status, errtext),
+              1);
+    ASSERT_EQ(status, 0) << errtext;
+    const std::vector<double> fromcif = fractions(runhelp::slurp(imported.path() / "icsd_corundum.pha"));
+    const std::vector<double> byhand = fractions("cell 4.757644 4.757644 12.988040 90 90 120\nspace R -3 c\nz 6\n"
+                                                 "Coord Al 0 0 0.35228 1.0\nCoord O 0.3064 0 0.25 1.0\n");
+    ASSERT_EQ(fromcif.size(), 3u);
+    ASSERT_EQ(byhand.size(), 3u);
+    for (int p = 0; p < 3; ++p) EXPECT_NEAR(fromcif[p], byhand[p], 0.002) << "phase " << p + 1;
 }
 
 // The same project settings for the three round-robin samples; the

@@ -295,6 +295,14 @@ std::vector<ReaderCase> readercases()
                          << l;
                      EXPECT_EQ(l.find("RHOMAX"), std::string::npos);
                  }});
+    // nothing read: binary bytes, or only the closing 0 0 0
+    for (auto [text, what] : {std::pair{std::string("\x01\x9f\xff\x00\x07\n\x80\x81", 8), "binary bytes"},
+                              std::pair{std::string("0 0 0 0\n1 1 1 10\n"), "closing record first"}})
+        c.push_back({std::string("no reflection: ") + what, "p 21/c", kMono, {2, 0, 1}, text, -1,
+                     [](const std::string& l, const auto&) {
+                         EXPECT_TRUE(haserror(l, "No reflection read from the external-intensity file")) << l;
+                         EXPECT_TRUE(haserror(l, "refl.hkl. Reflections expected")) << l;
+                     }});
     c.push_back({"unclosed format", "p 21/c", kMono, {1, 0, 1}, "(3i4,f8.2\n   1   1   1   10.00\n", -1,
                  [](const std::string& l, const auto&) {
                      EXPECT_TRUE(haserror(l, "Open error, code = 0 file is")) << l;

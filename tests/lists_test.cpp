@@ -229,6 +229,15 @@ void damagedword(int address, std::int32_t value, listtype k)
     fetchmissing(k);
 }
 
+void freeword(std::int32_t value)
+{
+    bsfput(kHdrAddr, &value, 1);
+    bsfflush();
+    store.top = store.base;
+    putlisthdr(1);
+    storelist(1, 2000);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Texts, BsfFailures,
     ::testing::Values(
@@ -299,6 +308,12 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"EntryPastTheFreeWord", [](const fs::path&) { damagedword(1650 + 6 * 4 + 3, 900000, 4); },
                 " The binary structure file has been corrupted", ""},
         Failure{"EntryLongerThanItsSpace", [](const fs::path&) { damagedword(1650 + 6 * 4 + 5, 41, 4); },
+                " The binary structure file has been corrupted", ""},
+        // A next-free word below the lists, or so high that a list would
+        // pass the largest word address.
+        Failure{"FreeWordBeforeTheLists", [](const fs::path&) { freeword(1000); },
+                " The binary structure file has been corrupted", ""},
+        Failure{"FreeWordNearTheLargestAddress", [](const fs::path&) { freeword(2147483000); },
                 " The binary structure file has been corrupted", ""},
         Failure{"HeaderLongerThanList", [](const fs::path&) { damagedword(1650 + 6 * 4 + 4, 41, 4); },
                 " The binary structure file has been corrupted", ""}),

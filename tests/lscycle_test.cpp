@@ -28,6 +28,7 @@
 #include "rietveld/params.hpp"
 #include "rietveld/results.hpp"
 #include "rietveld/workstore.hpp"
+#include "stophelp.hpp"
 
 namespace {
 
@@ -311,13 +312,13 @@ TEST(LsCycleDeath, ZeroDiagonalEndsInError)
     const std::filesystem::path lst =
         std::filesystem::temp_directory_path() / "vardel_lscycle_singular.lst";
     EXPECT_EXIT(
-        {
+        asmain([&] {
             recio::openunit(6, lst.string(), recio::Status::unknown, recio::Form::formatted);
             Linear L = loadlinear();
             (void)L;
             for (int i = 1; i <= patarrays.npts; ++i) phprofile(i, 2) = 0;
             lscycle(5, 1, 1, 6);
-        },
+        }),
         ::testing::ExitedWithCode(1), "");
     std::ifstream in(lst);
     std::vector<std::string> lines;

@@ -125,7 +125,9 @@ TEST_F(Patread, LayoutsGridAndErrors)
         SCOPED_TRACE(c.what);
         const int status =
             read(c.min, c.max, c.step, c.lowcut, c.type, c.percount, c.readmode, c.caption, c.sigma, c.format, c.text);
-        const auto boxes = boxesof(takelisting());
+        // warnings about a short file or the 2-theta column are shown below
+        auto boxes = boxesof(takelisting());
+        std::erase_if(boxes, [](const Box& b) { return b.banner != "ERROR"; });
         EXPECT_EQ(status, c.status);
         ASSERT_EQ(boxes.size(), c.errors.size());
         for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -148,6 +150,57 @@ TEST_F(Patread, LayoutsGridAndErrors)
             if (obspattern.at(i, 2) < obspattern.at(lowest, 2)) lowest = i;
         EXPECT_DOUBLE_EQ(globpars[1], obspattern.at(lowest, 2));
         EXPECT_DOUBLE_EQ(bkgmode.reftth, obspattern.at(lowest, 1));
+    }
+}
+
+// The counts end before the grid of the range asks: the reading stops as
+// before, with one warning naming the file, the record and both angles. A
+// type 1 file whose 2-theta column disagrees with the grid by more than half
+// a step is named once.
+TEST_F(Patread, ShortFilesAndDisagreeingAnglesAreWarned)
+{
+    struct Warn {
+        const char* what;
+        int type;
+        std::string text;
+        int npts;
+        std::vector<std::string> warnings; // texts of the WARNING boxes, in order
+    };
+    const std::string path = (dir / "pattern.dat").string();
+    const std::vector<Warn> cases = {
+        {"full grid", 2, plain(ramp(11), 1), 11, {}},
+        {"one count more than the grid", 2, plain(ramp(12), 1), 11, {}},
+        {"end of the file", 2, plain(ramp(6), 3), 6,
+         {"the counts end at the end of the file at 2-theta 10.5; the grid of \"rang 10 11 0.1\" asks for counts up "
+          "to 11"}},
+        {"a bad record", 2, "1 2 3\n4 5x 6\n7 8 9 10 11\n", 4,
+         {"the counts end at record 2 \"4 5x 6\" at 2-theta 10.3; the grid of \"rang 10 11 0.1\" asks for counts up "
+          "to 11"}},
+        {"type 1 on the grid", 1, rows(ramp(11), 1, [](int i, double x) {
+             return std::to_string(10 + 0.1 * i + 0.04) + " " + std::to_string(int(x));
+         }),
+         11, {}},
+        {"type 1 starting one step late", 1, rows(ramp(11), 1, [](int i, double x) {
+             return std::to_string(10.1 + 0.1 * i) + " " + std::to_string(int(x));
+         }),
+         11, {"2-theta 10.1 read where the grid of \"rang 10 11 0.1\" places 10;"}},
+        {"type 1 drifting at the end", 1, rows(ramp(11), 1, [](int i, double x) {
+             return std::to_string(10 + 0.11 * i) + " " + std::to_string(int(x));
+         }),
+         11, {"2-theta 11.1 read where the grid of \"rang 10 11 0.1\" places 11;"}},
+    };
+    for (const Warn& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int status = read(10, 11, 0.1, 0, c.type, c.type == 1 ? 1 : 10, 2, 0, 0, "", c.text);
+        const auto boxes = boxesof(takelisting());
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(obspattern.npts, c.npts);
+        ASSERT_EQ(boxes.size(), c.warnings.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i].banner, "WARNING");
+            EXPECT_TRUE(holds(boxes[i], "Pattern file " + path + ": ")) << boxes[i].text;
+            EXPECT_TRUE(holds(boxes[i], c.warnings[i])) << boxes[i].text;
+        }
     }
 }
 

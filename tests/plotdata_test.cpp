@@ -15,6 +15,7 @@
 #include "rietveld/plotdata.hpp"
 #include "rietveld/reftable.hpp"
 #include "rietveld/rietwords.hpp"
+#include "stophelp.hpp"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST(Plotdata, FixedCapacitiesEndTheRun)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
-        {
+        asmain([&] {
             dup2(2, 1);
             twophases(2);
             pfx::setrefls(1, 10001, 1); // 20002 rows with two wavelengths
@@ -167,10 +168,10 @@ TEST(Plotdata, FixedCapacitiesEndTheRun)
             nphasework.nrefl[1] = 10001;
             reflwidths = {};
             plotdata(1.0, ihkl, setfc, setfc1, fobs);
-        },
+        }),
         testing::ExitedWithCode(1), "OVERFLOW in fwhmmix");
     EXPECT_EXIT(
-        {
+        asmain([&] {
             dup2(2, 1);
             twophases(2);
             pfx::setrefls(1, 2600, 5);
@@ -179,7 +180,7 @@ TEST(Plotdata, FixedCapacitiesEndTheRun)
                 for (int i = 1; i <= 2600; ++i) pfx::putrefl(p, i, 30.0);
             }
             plotdata(1.0, ihkl, setfc, setfc1, fobs);
-        },
+        }),
         testing::ExitedWithCode(1), "OVERFLOW in plotdata");
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "profile_fixture.hpp"
+#include "stophelp.hpp"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST(ProfilesDeathTest, DigammaPoleEndsTheRun)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // m0 = 0.3 clamped up to the mixing minimum 0.5: m - 1/2 = 0
     EXPECT_EXIT(
-        {
+        asmain([&] {
             dup2(2, 1); // the listing line goes to standard output
             pfx::resetphase(P, profiletype::pearson7);
             pfx::setgrid(39.0, 0.05, 41);
@@ -150,7 +151,7 @@ TEST(ProfilesDeathTest, DigammaPoleEndsTheRun)
             phasesets.mixmin[P] = 0.5;
             phasesets.mixmax[P] = 20.0;
             pfx::profile(P, profiletype::pearson7);
-        },
+        }),
         testing::ExitedWithCode(1), "ERROR IN MMPSI");
 }
 

@@ -472,6 +472,18 @@ TEST_F(Rdphase, MalformedFilesAndEdgeCases)
         {"21 elements from atoms", manyelements, nullptr, 0, "Too many element types in phase # 1 (at most 20)",
          nullptr},
         {"21 content pairs", manypairs, nullptr, 0, "Too many element types in phase # 1 (at most 20)", nullptr},
+        // cells that span no volume, and negative amounts
+        {"an angle of 0", "cell 3.248734 3.248734 5.204844 90 0 120\nspace P 63/m m c\ncoor zn 0 0 0 1\n", nullptr, 0,
+         "Directive :cell 3.248734 3.248734 5.204844 90 0 120", nullptr},
+        {"angles that close no cell", "cell 5 5 5 150 150 150\nspace P 1\ncoor na 0 0 0 1\n", nullptr, 0,
+         "Directive :cell 5 5 5 150 150 150", nullptr},
+        {"a zero edge", "cell 5 0 5 90 90 90\nspace P 1\ncoor na 0 0 0 1\n", nullptr, 0,
+         "Directive :cell 5 0 5 90 90 90", nullptr},
+        {"an angle of 180", "cell 5 5 5 90 180 90\nspace P 1\ncoor na 0 0 0 1\n", nullptr, 0,
+         "Directive :cell 5 5 5 90 180 90", nullptr},
+        {"a flat but valid cell", "cell 5 5 5 119 119 119\nspace P 1\ncoor na 0 0 0 1\n", nullptr, 0, "", nullptr},
+        {"a negative amount", "cell 5 5 5 90 90 90\nspace P 1\nz 1\ncont Ca -4 F 8\n", nullptr, 0,
+         "Directive :cont Ca -4 F 8", nullptr},
         {"20 content pairs", twenty, nullptr, 0, "",
          [] {
              const auto got = Rdphase::storedcounts(1);
@@ -523,6 +535,24 @@ TEST_F(Rdphase, GapsOfEveryPhaseAreListedOpenErrorEnds)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(holds(boxes[0], "file is " + (dir / "absent.pha").string()));
     EXPECT_EQ(l.find("Information about phase #   2"), std::string::npos);
+}
+
+// A phase file gives no atom labels: labels left in the atom table by an
+// earlier phase never reach list 15.
+TEST_F(Rdphase, StoredAtomsCarryBlankLabels)
+{
+    for (int i = 1; i <= 3; ++i) atomtab.label(i) = "Old" + std::to_string(i);
+    int status = 0;
+    const std::string l =
+        run({file("nacl.pha", "cell 5.64 5.64 5.64 90 90 90\nspace F m -3 m\ncoor na 0 0 0 1\ncoor cl .5 .5 .5 1\n")
+                 .string()},
+            status);
+    ASSERT_EQ(status, 0) << l;
+    for (int i = 1; i <= 3; ++i) atomtab.label(i) = "Stale";
+    int natoms = 0, n = 1;
+    ldcoord(natoms, n);
+    ASSERT_EQ(natoms, 2);
+    for (int i = 1; i <= natoms; ++i) EXPECT_EQ(atomtab.label(i), std::string(8, ' ')) << i;
 }
 
 TEST(Rdcontents, Pairs)

@@ -547,27 +547,88 @@ TEST_F(RecioUnits, DirectAccessRecords)
 
 // ---- program stop ------------------------------------------------------------------
 
-using RecioStopDeathTest = RecioDir;
+using RecioStop = RecioDir;
 
-TEST_F(RecioStopDeathTest, ExitStatusZeroOnlyForOK)
+TEST_F(RecioStop, UnitsClosedAndStatusZeroOnlyForOK)
 {
     struct Row {
         const char* text;
         int status;
     } rows[] = {{"OK", 0}, {"inv3x3: singular matrix", 1}, {" OVERFLOW in sortrefD", 1}, {"", 1}, {"OKAY", 1}};
     for (const Row& r : rows) {
-        EXPECT_EXIT(
-            {
-                std::freopen("stop.out", "w", stdout);
-                openunit(32, "unit.txt", Status::unknown, Form::formatted);
-                writeline(32, "buffered");
-                stopwith(r.text);
-            },
-            ::testing::ExitedWithCode(r.status), "")
-            << r.text;
-        EXPECT_EQ(readfile("stop.out"), std::string(r.text) + "\n");
+        openunit(32, "unit.txt", Status::unknown, Form::formatted);
+        writeline(32, "buffered");
+        try {
+            stopwith(r.text);
+            ADD_FAILURE() << "no stop: " << r.text;
+        } catch (const Stop& s) {
+            EXPECT_EQ(s.text, r.text);
+            EXPECT_EQ(s.status, r.status) << r.text;
+        }
+        EXPECT_FALSE(isconnected(32));
         EXPECT_EQ(readfile("unit.txt"), "buffered\n"); // flushed and closed
     }
+}
+
+TEST_F(RecioStop, TextOnItsOwnLineOnStandardOutput)
+{
+    std::fflush(stdout);
+    const int saved = dup(1);
+    ASSERT_TRUE(std::freopen("stop.out", "w", stdout));
+    writestop(Stop{" Error", 1});
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    EXPECT_EQ(readfile("stop.out"), " Error\n");
+}
+
+// ---- confinement and locks --------------------------------------------------------
+
+TEST_F(RecioDir, ConfinedOpensStayInsideTheRoot)
+{
+    fs::create_directories("root/sub");
+    writefile("outside.pha", "cell 5 5 5 90 90 90\n");
+    fs::create_symlink(fs::absolute("outside.pha"), "root/link.pha");
+    fs::create_directory_symlink(fs::absolute("."), "root/up");
+    confine("root");
+    struct Row {
+        std::string name;
+        Status status;
+        bool opens;
+    } rows[] = {
+        {"root/sub/new.txt", Status::unknown, true},
+        {"root/sub/../new2.txt", Status::unknown, true},
+        {"root/../x.bin", Status::unknown, false},
+        {fs::absolute("y.bin").string(), Status::unknown, false},
+        {"root/link.pha", Status::old, false},
+        {"root/up/z.bin", Status::unknown, false},
+    };
+    for (const Row& r : rows) {
+        const IoResult res = openunit(20, r.name, r.status, Form::formatted);
+        EXPECT_EQ(res.ok(), r.opens) << r.name;
+        if (!r.opens) {
+            EXPECT_EQ(res.code, EACCES) << r.name;
+        }
+        closeunit(20);
+    }
+    confine("");
+    EXPECT_FALSE(fs::exists("x.bin"));
+    EXPECT_FALSE(fs::exists("y.bin"));
+    EXPECT_FALSE(fs::exists("z.bin"));
+    EXPECT_EQ(readfile("outside.pha"), "cell 5 5 5 90 90 90\n");
+    EXPECT_TRUE(openunit(20, "root/link.pha", Status::old, Form::formatted).ok()); // lifted
+}
+
+TEST_F(RecioDir, SecondLockOnAFileFailsAtOnce)
+{
+    writefile("held.out", "kept\n");
+    ASSERT_TRUE(openunit(20, "held.out", Status::old, Form::formatted).ok());
+    ASSERT_TRUE(lockunit(20).ok());
+    ASSERT_TRUE(openunit(21, "held.out", Status::old, Form::formatted).ok());
+    EXPECT_EQ(lockunit(21).code, EWOULDBLOCK);
+    closeunit(20);
+    EXPECT_TRUE(lockunit(21).ok()); // released with the unit
+    EXPECT_EQ(readfile("held.out"), "kept\n");
 }
 
 // ---- packers -------------------------------------------------------------------------

@@ -36,6 +36,7 @@
 #include "store/lists.hpp"
 #include "tools/synthpattern.hpp"
 #include "listcapture.hpp"
+#include "stophelp.hpp"
 
 namespace {
 
@@ -520,13 +521,13 @@ TEST_F(Rietrefine, SevenHundredAndThreeParametersEndTheRunInError)
     const fs::path lst = fs::temp_directory_path() / "rietrefine_703.lst";
     const fs::path out = fs::temp_directory_path() / "rietrefine_703.stdout";
     EXPECT_EXIT(
-        {
+        asmain([&] {
             std::fflush(stdout);
             if (!std::freopen(out.c_str(), "w", stdout)) std::_Exit(3);
             recio::openunit(6, lst.string(), recio::Status::unknown, recio::Form::formatted);
             run();
             std::_Exit(2);
-        },
+        }),
         ::testing::ExitedWithCode(1), "");
     std::ifstream l(lst), o(out);
     const std::string listing(std::istreambuf_iterator<char>(l), {});
@@ -595,7 +596,7 @@ TEST_P(Stops, EndInErrorWithTheStructureFileFlushed)
         run();
         std::_Exit(2);
     };
-    EXPECT_EXIT(child(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(asmain(child), ::testing::ExitedWithCode(1), "");
     std::ifstream l(lst);
     const std::string listing(std::istreambuf_iterator<char>(l), {});
     EXPECT_NE(listing.find(std::string(" ") + c.text + "\n\n\n Vardel ends in error\n"), std::string::npos)

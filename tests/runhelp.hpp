@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "stophelp.hpp"
 #include "filehelp.hpp"
 namespace runhelp {
 
@@ -102,7 +103,7 @@ struct Sandbox {
             ::close(fd);
             if (::chdir(work.c_str()) != 0) _exit(97);
             ::setenv("VARDEL_HOME", homedir.c_str(), 1);
-            body();
+            asmain(body); // a stop ends the child as it ends the program
             _exit(98);
         }
         int status = 0;

@@ -2,6 +2,7 @@
 
 #include "control/scanner.hpp"
 #include "platform/recio.hpp"
+#include "stophelp.hpp"
 
 #include <gtest/gtest.h>
 
@@ -320,10 +321,10 @@ TEST(Inv3x3Death, SingularMatrixStopsTheRun)
     for (const auto& m : cases) {
         std::array<int, 9> r{};
         EXPECT_EXIT(
-            {
+            asmain([&] {
                 dup2(2, 1); // the stop text goes to standard output
                 inv3x3(m, r);
-            },
+            }),
             testing::ExitedWithCode(1), "inv3x3: singular matrix");
     }
 }

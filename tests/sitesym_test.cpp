@@ -11,6 +11,7 @@
 #include "store/cell.hpp"
 #include "store/sitesym.hpp"
 #include "store/spacegroup.hpp"
+#include "stophelp.hpp"
 
 #include <array>
 #include <cmath>
@@ -100,12 +101,12 @@ TEST(PointOperators, AnUnknownRotationEndsTheRun)
 {
     const int shear[3][3] = {{1, 1, 0}, {0, 1, 0}, {0, 0, 1}};
     EXPECT_EXIT(
-        {
+        asmain([&] {
             int entry = 0;
             int code = 0;
             xdepac(shear, entry, code);
             std::_Exit(2);
-        },
+        }),
         ::testing::ExitedWithCode(1), "");
 }
 

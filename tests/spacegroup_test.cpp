@@ -4,6 +4,7 @@
 #include "platform/recio.hpp"
 #include "store/spacegroup.hpp"
 #include "grouphelp.hpp"
+#include "stophelp.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -530,10 +531,10 @@ TEST(Sgsymbol, NothingCarriesOverToTheNextSymbol)
 TEST(SgsymbolDeathTest, UnknownLatticeLetterStopsTheRun)
 {
     EXPECT_EXIT(
-        {
+        asmain([&] {
             setgroupsymbol("x 2");
             sgsymbol(0, nullptr);
-        },
+        }),
         ::testing::ExitedWithCode(1), "");
 }
 

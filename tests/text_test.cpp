@@ -3,6 +3,7 @@
 
 #include "control/text.hpp"
 #include "gui/texthelp.hpp"
+#include "stophelp.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,9 @@ TEST(Cutword, CutsFirstWordAndLeftJustifiesTheRest)
         // a leading blank ends an empty first word
         {" ab  ", 4, "    ", 0, "ab   ", 2},
         // a NUL ends the word like a blank
-        {std::string("ab\0cd", 5), 4, "ab  ", 2, std::string("\0cd  ", 5), 3},
+        {std::string("ab\0cd", 5), 4, "ab  ", 2, "cd   ", 2},
+        // leading NULs are passed over like leading blanks
+        {std::string("\0\0cd", 4), 4, "    ", 0, "cd  ", 2},
     };
     for (const auto& c : cases) {
         std::string t = c.text;
@@ -95,6 +98,15 @@ TEST(Cutword, SuccessiveCutsWalkTheWords)
         words.push_back(w.substr(0, used));
     } while (rest > 0);
     EXPECT_EQ(words, (std::vector<std::string>{"%window", "800", "600"}));
+
+    // NULs between words: the walk still ends
+    t = std::string("coor\0\0na 0", 10);
+    words.clear();
+    do {
+        cutword(t, 10, rest, w, 14, used);
+        words.push_back(w.substr(0, used));
+    } while (rest > 0 && words.size() < 10);
+    EXPECT_EQ(words, (std::vector<std::string>{"coor", "na", "0"}));
 }
 
 TEST(Case, ChangesOnlyAsciiLettersOfTheGivenLength)
@@ -323,10 +335,10 @@ TEST(GapsortDeath, RecordsBeyondTheArrayStopTheRun)
 {
     std::vector<std::int32_t> words(6, 0);
     EXPECT_EXIT(
-        {
+        asmain([&] {
             dup2(2, 1);
             gapsort(words, 2, 3, 2, 1);
-        },
+        }),
         testing::ExitedWithCode(1), "gapsort: records outside the work array");
 }
 

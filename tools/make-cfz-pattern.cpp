@@ -270,7 +270,14 @@ bool datastep(const fs::path& dir, const fs::path& phasedir, const Settings& s)
     if (pid < 0) return false;
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(2);
-        mainprog({"vardel", "gen"});
+        // the child ends as the program ends: at its stop
+        try {
+            mainprog({"vardel", "gen"});
+        } catch (const recio::Stop& stop) {
+            recio::writestop(stop);
+            std::exit(stop.status);
+        }
+        _exit(2);
     }
     int st = 0;
     waitpid(pid, &st, 0);
