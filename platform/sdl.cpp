@@ -176,6 +176,8 @@ void uiloop(std::promise<bool>* started, Size* bounds)
     g_uiid = std::this_thread::get_id();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
+    // The window surface is the X server's own image, never an accelerated texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "vardel: no window (SDL: %s); running without window\n", SDL_GetError());
         started->set_value(false);

@@ -219,6 +219,8 @@ TEST_F(RealWindow, InputFromTheXServer)
 {
     const Xwin x = xwindow(720, 490);
     ASSERT_TRUE(x.win);
+    show();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the window takes input once mapped
     platform::clearinput();
     xdotool({"mousemove", std::to_string(x.x + 100), std::to_string(x.y + 120), "click", "1"});
     std::vector<std::string> mouse = collect(3);
