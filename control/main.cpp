@@ -1,6 +1,6 @@
 #include "control/runctl.hpp"
 #include "platform/recio.hpp"
-#include "platform/shutdown.hpp"
+#include "platform/display.hpp"
 
 #include <string>
 #include <vector>

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/display.hpp"
 #include "platform/recio.hpp"
 
 template <class F>
@@ -13,6 +14,7 @@ void asmain(F&& f)
     try {
         f();
     } catch (const recio::Stop& s) {
+        platform::shutdown();
         recio::writestop(s);
         std::exit(s.status);
     }
