@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/recio.hpp"
 
 struct ListCapture {
@@ -20,7 +22,9 @@ struct ListCapture {
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         for (char& c : name)
             if (c == '/') c = '_';
-        file = std::filesystem::temp_directory_path() / ("vardel_list_" + name + ".lst");
+        // The process id keeps runs of other build trees on this machine apart.
+        file = std::filesystem::temp_directory_path() /
+               ("vardel_list_" + name + "_" + std::to_string(::getpid()) + ".lst");
         recio::openunit(6, file.string(), recio::Status::unknown, recio::Form::formatted);
     }
     std::vector<std::string> lines()

@@ -28,6 +28,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace starthelp {
 
 namespace fs = std::filesystem;
@@ -74,7 +76,7 @@ struct Startdir {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        dir = fs::temp_directory_path() / ("vardel_start_" + name);
+        dir = fs::temp_directory_path() / ("vardel_start_" + name + "_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::copy_file(fs::path(VARDEL_SOURCE_DIR) / "data" / "BelvoroV.pal", dir / "BelvoroV.pal");

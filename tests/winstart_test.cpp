@@ -143,6 +143,26 @@ TEST_F(WinStart, BackingStoreOffComesBackAndShowsTheBoxOnce)
     EXPECT_EQ(autocont.word, 0) << "the time-out is disarmed after the box";
 }
 
+TEST_F(WinStart, DamagedPaletteFileStartsWithTheBuiltInSets)
+{
+    auto lines = filehelp::linesof(instpaths.palfile);
+    lines[0] = "  7";
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    filehelp::writefile(instpaths.palfile, text);
+    testing::internal::CaptureStdout();
+    gwinstart();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(" *** error ***  read error in line  1 of file is "), std::string::npos) << out;
+    EXPECT_EQ(grafopen, 1);
+    EXPECT_EQ(winmode, 1);
+    const Colschemes builtin = builtinschemes();
+    const auto& set = builtin.set[static_cast<std::size_t>(builtincolset())];
+    EXPECT_EQ(winscheme[1][4], set.curmain[4]);
+    EXPECT_EQ(plotcolours[1], set.curdraw[1]);
+    EXPECT_EQ(platform::canvas().paletteEntry(5), static_cast<std::uint32_t>(set.curpal[5]));
+}
+
 TEST_F(WinStart, NoDisplayLeavesTheWindowClosed)
 {
     platform::setdisplay(platform::Display::none);
