@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+
 #include "platform/recio.hpp"
 
 struct ListCapture {
