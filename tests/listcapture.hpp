@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-
 #include "platform/recio.hpp"
 
 struct ListCapture {
