@@ -4,6 +4,7 @@
 #include "guiharness.hpp"
 
 #include "control/runctl.hpp"
+#include "gui/crosshair.hpp"
 #include "plot/palette.hpp"
 #include "plot/pointinfo.hpp"
 
@@ -253,4 +254,37 @@ TEST(Eventwait, ClosedWindowReportsNothingToDo)
     EXPECT_EQ(ctl, -1);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
+}
+
+TEST(Eventwait, CrosshairFollowsThePointerWhileThePlotToolsTrack)
+{
+    openmain();
+    installdoubles();
+    static std::vector<int> events;
+    events.clear();
+    guisvc.pointinfo = [](int, int, int ev) { events.push_back(ev); };
+    pickmode = 1;
+    plotcursor.mode = 2;
+    plotcursor.state = 1;
+    const platform::Rgb before = snap();
+
+    EXPECT_EQ(run("move 300 200\nkey <Esc>", 1)[0].ctl, -27);
+    EXPECT_EQ(plotcursor.drawnx, 300);
+    EXPECT_EQ(plotcursor.drawny, 200);
+    EXPECT_EQ(events, (std::vector<int>{333}));
+
+    // Leaving the plot area (less 14 pixels) erases it.
+    EXPECT_EQ(run("move 10 10\nkey <Esc>", 1)[0].ctl, -27);
+    EXPECT_EQ(plotcursor.drawnx, 0);
+    EXPECT_EQ(plotcursor.drawny, 0);
+    EXPECT_EQ(plotcursor.state, 1);
+    EXPECT_EQ(plotcursor.mode, 2);
+    EXPECT_EQ(snap().px, before.px);
+
+    // A click in the plot: the crosshair at the press and the release, and
+    // the point information of the release once more; the box is cleared.
+    infoshown = 1;
+    EXPECT_EQ(run("press 300 200\nrelease 300 200", 1), (std::vector<Report>{{0, 0, 300, 200}}));
+    EXPECT_EQ(events, (std::vector<int>{333, 1, 3, 3}));
+    EXPECT_EQ(infoshown, 0);
 }

@@ -315,3 +315,12 @@ TEST_F(UserStop, CtrlCAndCloseKeepTheListingAndTheStructureFile)
         recio::closeunit(30);
     }
 }
+
+TEST(Levels, FullTitleBarAndAPressedButton)
+{
+    openmain();
+    openharness(111);
+    // Four title-bar entries, then A: pressed, it also takes the focus.
+    focusframe(levelbase(winlevel) + 5);
+    expectgolden("levels_pressed");
+}
