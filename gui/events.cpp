@@ -163,8 +163,11 @@ void getinput(int& event, int& button, int& x, int& y, int& ctl, int first, int 
     x = inputwords.x;
     y = inputwords.y;
 
-    static const bool hooked = (installscripthooks(), true);
-    (void)hooked;
+    static bool hooked = false;
+    if (!hooked) {
+        installscripthooks();
+        hooked = true;
+    }
 
     RawEvent e;
     if (!nextraw(e)) return;
@@ -192,7 +195,6 @@ void getinput(int& event, int& button, int& x, int& y, int& ctl, int first, int 
         }
         if (ch == 3) userstop();
         if (ch == 5) {
-            graphx[1] = 0;
             Graphs(2, 6, "", wincolour(1, kBodyBack), wincolour(1, kBodyBack));
             event = 2;
             return;

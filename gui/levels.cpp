@@ -55,12 +55,6 @@ void raiselevel()
     curscheme = 2;
 }
 
-void lowerlevel()
-{
-    if (winlevel > 1) --winlevel;
-    curscheme = winstack.scheme[winlevel];
-}
-
 int levelbase(int level) { return level <= 1 ? 0 : winstack.lastentry[level - 1]; }
 
 // ---------------------------------------------------------------------------
@@ -155,7 +149,6 @@ void winopen(int x1, int y1, int x2, int y2, std::string_view title, int style, 
         by1 = iy1 + 1;
         bx2 = ix2 - 1;
     } else {
-        graphx[1] = 0;
         Graphs(2, 6, "", wincolour(kBodyBack), wincolour(kBodyBack));
         bw = 0;
     }

@@ -11,7 +11,7 @@
 //   winopen(x1, y1, x2, y2, title, style, last);   // title bar first
 //   regcontrol(last, ...) for each control;  winstack.lastentry[winlevel] = last;
 //   waitflagon();  loop on getevent(x, y, ctl);
-//   scrsave(..., 0);  lowerlevel();
+//   scrsave(..., 0);  --winlevel;  curscheme = winstack.scheme[winlevel];
 
 #include <array>
 #include <string_view>
@@ -42,8 +42,6 @@ void regcontrol(int& lastctl, int x1, int y1, int x2, int y2, int active, int fr
 // scheme 2 and frame type 0, curscheme 2. A sixth level stops the run with
 // " too many window levels".
 void raiselevel();
-// Closes it again: winlevel - 1 and curscheme back to that level's scheme.
-void lowerlevel();
 
 // Draws the window of the current level (already raised) with its frame and
 // title bar, registers the title bar's controls and returns the last entry
