@@ -44,5 +44,9 @@ void loadscript(std::string_view text, std::string_view name = "script");
 // control. Installed by the window-level code.
 using Ctlresolver = std::function<bool(bool absolute, int n, int& x, int& y)>;
 void setctlresolver(Ctlresolver r);
+// Says where the program waited when the script ran out; its text follows
+// "HEADLESS SCRIPT EXHAUSTED " in the stop text. Installed by the event wait.
+using Exhaustnote = std::function<std::string()>;
+void setexhaustnote(Exhaustnote n);
 
 } // namespace platform

@@ -43,6 +43,7 @@ struct Player {
     long long waitleft = 0;
     std::size_t logmark = 0;
     Ctlresolver resolver;
+    Exhaustnote note;
 };
 Player p;
 
@@ -237,7 +238,7 @@ void addline(const std::string& text, int lineno)
 
 void load(std::string_view text, std::string_view name)
 {
-    p = Player{false, std::string(name), {}, 0, 0, 0, std::move(p.resolver)};
+    p = Player{false, std::string(name), {}, 0, 0, 0, std::move(p.resolver), std::move(p.note)};
     p.loaded = true;
     std::istringstream in{std::string(text)};
     std::string line;
@@ -338,8 +339,10 @@ void run(const Step& s)
 void scriptreset()
 {
     Ctlresolver keep = std::move(p.resolver);
+    Exhaustnote note = std::move(p.note);
     p = Player{};
     p.resolver = std::move(keep);
+    p.note = std::move(note);
 }
 
 void scriptstart()
@@ -350,6 +353,7 @@ void scriptstart()
 void loadscript(std::string_view text, std::string_view name) { load(text, name); }
 
 void setctlresolver(Ctlresolver r) { p.resolver = std::move(r); }
+void setexhaustnote(Exhaustnote n) { p.note = std::move(n); }
 
 void scriptstep()
 {
@@ -361,7 +365,7 @@ void scriptstep()
     }
     if (p.next >= p.groups.size()) {
         writepng((std::filesystem::path(snapdir()) / "exhausted.png").string(), canvas().snapshot());
-        fail("HEADLESS SCRIPT EXHAUSTED");
+        fail(p.note ? "HEADLESS SCRIPT EXHAUSTED " + p.note() : "HEADLESS SCRIPT EXHAUSTED");
     }
     const Group g = p.groups[p.next++]; // a copy: a wait may insert groups
     for (std::size_t k = 0; k < g.size(); ++k) {
