@@ -17,6 +17,8 @@
 //                      autoorient
 //   drawing            viewredraw, depthbands, polystep, ellsurf
 
+#include "viewer/viewproj.hpp"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -257,8 +259,8 @@ void viewturn(int angle, int axis, Mat3& step);
 void viewreset();
 void posturn(const Mat3& m, int mode);
 void resetextent();
-void viewfit();
-void viewzoom(int mode);
+// viewfit, viewzoom and viewproj (viewer/viewproj.hpp) fill the toolkit's
+// service table.
 void winxform(double x0, double y0, double x1, double y1);
 void viewproj();
 Mat3 matmul3(const Mat3& a, const Mat3& b);
