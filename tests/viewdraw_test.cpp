@@ -139,6 +139,7 @@ TEST_F(ViewDraw, RestraintLines)
     restrtab.rec[1] = {2, 120, 0.03, 2, 1, 3};
     restrtab.rec[2] = {2, 109.5, 0.03, 2, 1, double(hidden)};
     viewstate.restraints = 1;
+    viewstate.celldraw = 0; // the molecule alone fills the window
     draw(3);
     windowhelp::expectgolden("viewer_restraints");
 

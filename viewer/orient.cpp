@@ -132,11 +132,13 @@ void viewreset()
 
 void viewfit()
 {
-    // The atoms that count; with none (all hidden), the cell corners.
+    // The atoms that count, and the cell corners while the cell is drawn
+    // (so that the outline stays in the window); with no atom counting (all
+    // hidden), the corners alone.
     std::vector<int> use;
     for (int i = 1; i <= viewatoms.ndisp; ++i)
         if (countsinfit(viewatoms.at(i))) use.push_back(i);
-    if (use.empty())
+    if (use.empty() || viewstate.celldraw > 0)
         for (int i = viewatoms.cellbase() + 1; i <= viewatoms.npoints(); ++i) use.push_back(i);
 
     double ext[4] = {99999, 99999, -99999, -99999};
