@@ -1,9 +1,14 @@
 // BM_ExpandView: the structure viewer's displayed set of an F m 3 m phase
-// with one general and five special atoms in cell mode 3 with a border of
-// 0.03 (about 8800 entries), the bonds rebuilt by distance.
+// (a = 14 A) with one general and five special atoms in cell mode 3 with a
+// border of 0.03 (about 8700 entries), the bonds rebuilt by distance.
+// BM_Redraw/1 and BM_Redraw/3: one viewredraw of that scene in the fast style
+// and in ball and stick on a 720 x 490 headless canvas.
 #include <benchmark/benchmark.h>
 
-#include "control/listing.hpp"
+#include "control/runctl.hpp"
+#include "gui/gwin.hpp"
+#include "platform/platform.hpp"
+#include "plot/patplot.hpp"
 #include "store/cell.hpp"
 #include "store/coords.hpp"
 #include "store/sitesym.hpp"
@@ -22,7 +27,7 @@ void setup()
     symbol.resize(symops.symbol.size(), ' ');
     std::copy(symbol.begin(), symbol.end(), symops.symbol.begin());
     sgsymbol();
-    const double cell[6] = {11.2, 11.2, 11.2, 90, 90, 90};
+    const double cell[6] = {14, 14, 14, 90, 90, 90};
     for (int i = 0; i < 6; ++i) phasecell(7 + i) = cell[i];
     sitesyminit(0);
 
@@ -67,6 +72,34 @@ void BM_ExpandView(benchmark::State& state)
     state.counters["bonds"] = bondtab.nbond;
 }
 BENCHMARK(BM_ExpandView)->Unit(benchmark::kMillisecond);
+
+void BM_Redraw(benchmark::State& state)
+{
+    setup();
+    int status = 0;
+    viewatoms.ndisp = nbase;
+    expandview(status, 1);
+    platform::setdisplay(platform::Display::headless);
+    graphwin = Graphwin{720, 490, 2};
+    Graphs(0, -1, "", 0, 0);
+    Graphs(5, 1, "Bench", 0, 15);
+    grafopen = 1;
+    winlevel = 1;
+    const int inner[4] = {3, 40, 716, 462};
+    for (int k = 0; k < 4; ++k) winstack.inner[1][k] = inner[k];
+    Mat3 step = kUnit3;
+    viewturn(20, 1, step);
+    viewturn(-30, 2, step);
+    viewstate.style = int(state.range(0));
+    for (auto _ : state) {
+        viewredraw(1, status);
+        benchmark::DoNotOptimize(status);
+    }
+    state.counters["entries"] = viewatoms.ndisp;
+    state.counters["bonds"] = bondtab.nbond;
+    grafopen = 0;
+}
+BENCHMARK(BM_Redraw)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
