@@ -7,6 +7,7 @@
 #include "windowhelp.hpp"
 
 #include "platform/platform.hpp"
+#include "plot/palette.hpp"
 
 #include <cmath>
 
@@ -37,6 +38,15 @@ void shadedpalette()
     }
 }
 
+// Drawing colours of the test window: species red, green, blue, yellow,
+// magenta, cyan, brown, dark green; ghosts light grey, bonds dark grey,
+// labels black, cell edges dark blue, highlights white.
+void drawcolours()
+{
+    const int items[14] = {0, 12, 10, 9, 14, 13, 11, 6, 2, 7, 8, 0, 1, 15};
+    for (int i = 1; i <= 13; ++i) plotcolours[std::size_t(i)] = items[i];
+}
+
 class ViewDraw : public ViewFixture {
 protected:
     void SetUp() override
@@ -44,6 +54,7 @@ protected:
         ViewFixture::SetUp();
         windowhelp::openwindow();
         shadedpalette();
+        drawcolours();
     }
     void TearDown() override
     {
@@ -172,6 +183,7 @@ protected:
     {
         resetviewer();
         windowhelp::openwindow();
+        drawcolours();
         winstack.inner[1][0] = 100;
         winstack.inner[1][1] = 20;
         winstack.inner[1][2] = 700;

@@ -6,6 +6,7 @@
 #include "viewhelp.hpp"
 
 #include "control/messages.hpp"
+#include "plot/palette.hpp"
 
 #include <cmath>
 #include <set>
@@ -120,6 +121,9 @@ TEST_F(ViewExpand, QuartzBondsAgainstGemmi)
 
 TEST_F(ViewExpand, SpeciesRadiiAndLabels)
 {
+    // Species colours from the drawing colours in use.
+    plotcolours[1] = 12;
+    plotcolours[2] = 10;
     // The phase reader leaves blank labels; the scene names them.
     storequartz(1);
     atomtab.label(1) = "        ";

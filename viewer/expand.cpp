@@ -6,6 +6,7 @@
 
 #include "control/listing.hpp"
 #include "control/messages.hpp"
+#include "gui/winstart.hpp"
 #include "store/coords.hpp"
 #include "store/sitesym.hpp"
 
@@ -179,6 +180,7 @@ void centvecs(int& count, Vec3 (&vectors)[3], char letter)
 
 void expandview(int& status, int bondmode)
 {
+    drawtarget(1);
     // The symmetry is taken from the phase at every build.
     loadviewsym();
     viewsym.ident = kUnit3;
@@ -269,4 +271,5 @@ void expandview(int& status, int bondmode)
     posturn(vieworient(), 1);
     viewfit();
     autobonds(bondmode == 0 ? 2 : 3);
+    drawtarget(0);
 }

@@ -15,6 +15,7 @@
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/msgbox.hpp"
+#include "gui/winstart.hpp"
 #include "plot/palette.hpp"
 #include "plot/patplot.hpp"
 #include "viewer/drawhelp.hpp"
@@ -280,8 +281,7 @@ int viewcolour(int item)
 {
     // Drawing items 1 to 13 of the viewer: species 1 to 8, ghost atoms,
     // bonds, labels, cell edges, highlights.
-    constexpr int defaults[14] = {0, 12, 10, 9, 14, 13, 11, 6, 2, 7, 8, 0, 1, 15};
-    return item >= 1 && item <= 13 ? defaults[item] : 4;
+    return item >= 1 && item <= 13 ? plotcolours[std::size_t(item)] : 4;
 }
 
 void depthbands(std::vector<int>& band)
@@ -308,6 +308,7 @@ void depthbands(std::vector<int>& band)
 void viewredraw(int zoommode, int& status)
 {
     const int style = viewstate.style;
+    if (style != 1) drawtarget(1);
     const int* in = winstack.inner[winlevel];
     setclip(in[0], in[1], in[2], in[3]);
     viewzoom(zoommode);
@@ -328,6 +329,7 @@ void viewredraw(int zoommode, int& status)
     if (viewstate.restraints != 0 && progmode % 10 != 1) restraintlines();
 
     setclip(0, 0, graphwin.width, graphwin.height);
+    if (style != 1) drawtarget(0);
 }
 
 // ---------------------------------------------------------- polygon step
