@@ -9,7 +9,9 @@
 struct Viewsettings {
     int flag = 0;
     std::array<double, 8> words{};  // the eight single reals, in header order
-    std::array<double, 9> matrix{}; // 3 x 3, stored column by column
+    // 3 x 3, stored column by column; 101.0 in every element means "no
+    // orientation kept yet".
+    std::array<double, 9> matrix{101, 101, 101, 101, 101, 101, 101, 101, 101};
     double& m(int row, int col) { return matrix[(col - 1) * 3 + (row - 1)]; }
 };
 inline Viewsettings viewsettings;
