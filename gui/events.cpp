@@ -252,12 +252,12 @@ void startdrag(int x, int y)
     dragstate.starty = y;
     dragstate.active = 1;
     dragstate.moved = 1;
-    dragstate.savedstyle = viewstyle;
+    dragstate.savedstyle = viewstate.style;
     dragstate.stylesaved = 1;
-    viewstyle = 1;
+    viewstate.style = 1;
     if (viewquick != 0) {
-        for (int i = std::max(viewfixed, 0) + 1; i <= std::min(viewatoms.count, Viewatoms::kCapacity); ++i)
-            viewatoms.radius[i] = -std::abs(viewatoms.radius[i]);
+        for (int i = std::max(viewfixed, 0) + 1; i <= std::min(viewatoms.ndisp, Viewatoms::kCap); ++i)
+            viewatoms.at(i).radius = -std::abs(viewatoms.at(i).radius);
         guisvc.viewfit();
         guisvc.viewzoom(5);
         guisvc.viewproj();
@@ -405,7 +405,7 @@ void getevent(int& x, int& y, int& ctl)
             } else {
                 infoshown = 0;
                 if (ininner(lv, x, y) && pickmode != 0 && plotcursor.mode != 0) guisvc.pointinfo(x, y, event);
-                if (dragstate.stylesaved != 0) viewstyle = dragstate.savedstyle;
+                if (dragstate.stylesaved != 0) viewstate.style = dragstate.savedstyle;
                 dragstate.active = 0;
                 dragstate.releasemark = 0;
                 btnstate.down = 0;

@@ -178,32 +178,32 @@ TEST(Eventwait, DragInTheViewerDrawsFastAndHidesGeneratedAtoms)
     installdoubles();
     openharness();
     dragmode = 1;
-    viewstyle = 3;
+    viewstate.style = 3;
     viewquick = 1;
     viewfixed = 2;
-    viewatoms.count = 4;
-    viewatoms.radius[1] = 0.5;
-    viewatoms.radius[2] = 0.6;
-    viewatoms.radius[3] = 0.7;
-    viewatoms.radius[4] = -0.8;
-    viewatoms.radius[5] = 0.9; // not displayed
+    viewatoms.ndisp = 4;
+    viewatoms.at(1).radius = 0.5;
+    viewatoms.at(2).radius = 0.6;
+    viewatoms.at(3).radius = 0.7;
+    viewatoms.at(4).radius = -0.8;
+    viewatoms.at(5).radius = 0.9; // not displayed
     platform::loadscript("press 200 260\nmove 220 265\nrelease 220 265");
     int x = 0, y = 0, ctl = 0;
     getevent(x, y, ctl);
-    EXPECT_EQ(viewstyle, 1);
+    EXPECT_EQ(viewstate.style, 1);
     EXPECT_EQ(calls.viewfit, 1);
     EXPECT_EQ(calls.viewzoom, 1);
     EXPECT_EQ(calls.zoommode, 5);
     EXPECT_EQ(calls.viewproj, 1);
-    EXPECT_EQ(viewatoms.radius[1], 0.5);
-    EXPECT_EQ(viewatoms.radius[2], 0.6);
-    EXPECT_EQ(viewatoms.radius[3], -0.7);
-    EXPECT_EQ(viewatoms.radius[4], -0.8);
-    EXPECT_EQ(viewatoms.radius[5], 0.9);
+    EXPECT_EQ(viewatoms.at(1).radius, 0.5);
+    EXPECT_EQ(viewatoms.at(2).radius, 0.6);
+    EXPECT_EQ(viewatoms.at(3).radius, -0.7);
+    EXPECT_EQ(viewatoms.at(4).radius, -0.8);
+    EXPECT_EQ(viewatoms.at(5).radius, 0.9);
     getevent(x, y, ctl);
-    EXPECT_EQ(viewstyle, 1);
+    EXPECT_EQ(viewstate.style, 1);
     getevent(x, y, ctl);
-    EXPECT_EQ(viewstyle, 3);
+    EXPECT_EQ(viewstate.style, 3);
     EXPECT_EQ(calls.viewfit, 1); // once, at the press
 }
 

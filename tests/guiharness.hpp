@@ -79,10 +79,10 @@ inline void openmain(int width = 720, int height = 490)
     menutrack = 0;
     pickmode = 0;
     curmenu = 41;
-    viewstyle = 0;
+    viewstate.style = 0;
     viewquick = 0;
     viewfixed = 0;
-    viewatoms.count = 0;
+    viewatoms.ndisp = 0;
     btnreset();
 }
 
