@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "stophelp.hpp"
 #include "control/runctl.hpp"
 #include "control/workflow.hpp"
 #include "engine/rietrefine.hpp"
@@ -99,13 +100,13 @@ TEST_F(DerivGuard, AtomsFlaggedAfterAnAutomaticStartEndTheRun)
     const fs::path lst = fs::temp_directory_path() / "vardel_derivguard.lst";
     const fs::path out = fs::temp_directory_path() / "vardel_derivguard.stdout";
     EXPECT_EXIT(
-        {
+        asmain([&] {
             std::fflush(stdout);
             if (!std::freopen(out.c_str(), "w", stdout)) std::_Exit(3);
             recio::openunit(6, lst.string(), recio::Status::unknown, recio::Form::formatted);
             run();
             std::_Exit(2);
-        },
+        }),
         ::testing::ExitedWithCode(1), "");
     std::ifstream l(lst);
     const std::string listing(std::istreambuf_iterator<char>(l), {});

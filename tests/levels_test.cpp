@@ -3,6 +3,7 @@
 // the table and the level stack, and the stops of Ctrl-C, the close button
 // and an exhausted script.
 
+#include "stophelp.hpp"
 #include "guiharness.hpp"
 
 #include "bsffixture.hpp"
@@ -253,20 +254,20 @@ TEST(Levels, LimitsOfTheStackAndTheTable)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
-        {
+        asmain([&] {
             dup2(2, 1);
             openmain();
             for (int i = 0; i < 5; ++i) raiselevel();
-        },
+        }),
         testing::ExitedWithCode(1), " too many window levels");
     EXPECT_EXIT(
-        {
+        asmain([&] {
             dup2(2, 1);
             openmain();
             int last = 599;
             regcontrol(last, 1, 1, 2, 2, 1, 0, 0, 0);
             regcontrol(last, 1, 1, 2, 2, 1, 0, 0, 0);
-        },
+        }),
         testing::ExitedWithCode(1), " ctrltable overflow");
 }
 
@@ -277,14 +278,14 @@ TEST(Levels, ScriptExhaustedWhileWaitingNamesTheLevel)
     fs::remove_all(dir);
     fs::create_directories(dir);
     EXPECT_EXIT(
-        {
+        asmain([&] {
             dup2(2, 1);
             setenv("VARDEL_SNAPDIR", dir.c_str(), 1);
             openmain();
             openharness();
             focusctl(levelbase(winlevel) + kB);
             run("key <Tab>", 2);
-        },
+        }),
         testing::ExitedWithCode(1), "HEADLESS SCRIPT EXHAUSTED at level 2, controls 1-6, default 6");
     EXPECT_TRUE(fs::exists(dir / "exhausted.png"));
     fs::remove_all(dir);
