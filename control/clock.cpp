@@ -1,6 +1,7 @@
 #include "control/clock.hpp"
 
 #include "control/listing.hpp"
+#include "platform/display.hpp"
 
 #include <chrono>
 #include <ctime>
@@ -33,11 +34,23 @@ clockreading systemclock()
     return r;
 }
 
+// The headless display's virtual clock as a wall clock.
+clockreading virtualreading()
+{
+    const platform::Datetime t = platform::virtualtime();
+    return {t.year, t.month, t.day, t.hour, t.minute, t.second, t.hundredths};
+}
+
 } // namespace
 
 void setclocksource(clocksource source) { g_source = source; }
 
-clockreading readclock() { return g_source ? g_source() : systemclock(); }
+clockreading readclock()
+{
+    // A headless run installs its virtual clock the first time the time is read.
+    if (!g_source && platform::virtualclock()) setclocksource(virtualreading);
+    return g_source ? g_source() : systemclock();
+}
 
 void timeofday(std::string& text)
 {
@@ -68,5 +81,9 @@ void cputime(std::string_view name, int n)
 
 void delayhs(int n)
 {
-    if (n > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10L * n));
+    if (n <= 0) return;
+    if (platform::virtualclock())
+        platform::advanceclock(n); // a headless run never sleeps
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10L * n));
 }

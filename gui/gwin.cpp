@@ -12,8 +12,6 @@ void gwinstart()
 
 void gwintitle() {}
 
-void Graphs(int, int, std::string_view, int, int) {}
-
 void statusbar(std::string_view, int, int) {}
 void statprompt() {}
 
@@ -27,14 +25,10 @@ void hiliteoff()
 }
 
 void sethilite(int colour) { hilite = colour; }
-void setclip(int, int, int, int) {}
-void cleararea() {}
 void scrsave(int, int, int, int, int) {}
 void keepimage(int, int, int, int, int) {}
 void drawbutton(int, int, std::string_view) {}
-void drawline(int, int, int, int, int) {}
 void winopen(int, int, int, int, std::string_view, int, int) {}
-void gbeep(int, int) {}
 
 void getevent(int& x, int& y, int& control)
 {

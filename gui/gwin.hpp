@@ -1,9 +1,12 @@
 #pragma once
-// The graphics window and its drawing entry, the event wait and the words
-// shared with them. In this build no graphics window can be opened: the
-// window start leaves window mode off and every other routine does nothing,
-// or returns at once with a neutral result, while the window is closed.
+// The graphics window and its drawing entry `Graphs`, the event wait and the
+// words shared with them. `Graphs` draws on the platform canvas
+// (platform/platform.hpp); the coordinate arrays `graphx` and `graphy`
+// carry its points and some of its results.
 
+#include "platform/canvas.hpp"
+
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -13,9 +16,61 @@ void gwinstart();
 // Rebuilds the window title with the time of day.
 void gwintitle();
 
-// The single drawing entry: operation 80 sets the cursor (n = 1 hourglass,
-// otherwise arrow), operation 7 flushes.
+// The single drawing entry: n a count, length, switch or size by operation
+// (its low 16 bits, a negative count taken as 0); colour1 the line, border and
+// text colour, colour2 the fill or background colour (palette indices, their
+// low 8 bits; colour2 < 0 means no fill for operation 17). Points 1 to n come
+// in graphx/graphy; operations 1, 30 and 44 return results there.
 void Graphs(int n, int operation, std::string_view text, int colour1, int colour2);
+
+// Points of Graphs, 1-based: point k is (graphx[k], graphy[k]) in window
+// pixels, x to the right, y downward.
+inline constexpr int kGraphPoints = 768;
+inline std::array<int, kGraphPoints + 1> graphx{};
+inline std::array<int, kGraphPoints + 1> graphy{};
+
+// Set to 1 by Graphs 2, 10 and 11 when a point lies at or left of the plot's
+// x origin or at or above its y origin; the structure viewer clears it.
+inline int marginhit = 0;
+
+// Two-character codes set by Graphs 16 for the structure viewer.
+struct Graphcodes {
+    int count = 0;
+    std::array<std::string, 21> code{}; // 1..20
+};
+inline Graphcodes graphcodes;
+
+// The ten image buffers of Graphs 19 to 28, one byte per pixel.
+struct Imgbuffer {
+    std::array<platform::Image, 29> image{}; // 19..28
+    std::array<bool, 29> full{};
+};
+inline Imgbuffer imgbuffer;
+
+// Font faces found when the window opens and the configured fonts.
+struct Fonttable {
+    static constexpr int kFaces = 200;
+    int count = 0;
+    std::array<std::string, kFaces + 1> face{}; // 1..count sorted; 0 the fixed font's face
+    std::string normface = "*"; // configured normal face
+    int normh = 0, normw = 0;   // configured normal cell height and width
+    int fixh = 0, fixw = 0;     // configured fixed cell height and width
+    int inuse = 0, defidx = 0;  // table index of the normal face in use and of the default
+    int defh = 0, defw = 0;     // default height and width
+};
+inline Fonttable fonttable;
+
+// The font in use: type (1 fixed pitch), ascent, character width, character
+// height and average width in pixels; every dialog lays out its text by the
+// width and height.
+struct Fontcell {
+    double type = 0.0;
+    double ascent = 0.0;
+    double width = 10.0;
+    double height = 15.0;
+    double average = 0.0;
+};
+inline Fontcell fontcell;
 
 // Status strip: text in its left part; with k >= 1 a progress bar k/n.
 void statusbar(std::string_view text, int k, int n);
@@ -59,17 +114,47 @@ inline int pickmode = 0;
 // Time of day in hundredths of a second within the hour.
 int clock100();
 
-// Window levels: the current level and the stack of inner and outer
-// rectangles of at most 5 levels, with the default control of each.
+// Window levels: the current level and, per level (at most 5), the outer
+// and inner rectangles (X1, Y1, X2, Y2), the colour scheme, the last control
+// of the level in the control table, the frame type (0 bevelled frame), the
+// title-bar height, the border width and the default control.
 struct Winstack {
     static constexpr int kLevels = 5;
-    int inner[kLevels + 1][4] = {};
     int outer[kLevels + 1][4] = {};
+    int scheme[kLevels + 1] = {};
+    int lastentry[kLevels + 1] = {};
+    int frametype[kLevels + 1] = {};
+    int inner[kLevels + 1][4] = {};
+    int titleheight[kLevels + 1] = {};
+    int border[kLevels + 1] = {};
     int deffocus[kLevels + 1] = {};
 };
 inline int winlevel = 1;
 inline Winstack winstack;
 inline int helpon = 0;     // help on "?" switch
 inline int lineheight = 0; // dialog line height
-inline int statusgeom = 0; // status-strip height
 inline int hilite = 1;     // highlight colour
+
+// Status strip of the main window: its height and the column width of its fields.
+struct Statusgeom {
+    int stripheight = 0;
+    int colwidth = 0;
+};
+inline Statusgeom statusgeom;
+
+// Limits of the window size; the maximum is the frame maximum measured by Graphs -1.
+struct Winlimits {
+    int minw = 0, minh = 0;
+    int maxw = 0, maxh = 0;
+};
+inline Winlimits winlimits;
+
+inline int statwidth = 0; // usable width of a status line
+inline int linepitch = 0; // pixel pitch of a text line
+inline int btndepth = 0;  // depth of a button's raised edge
+inline int curscheme = 1; // colour scheme the widgets draw with (1 main window, 2 dialogs)
+
+// The clip rectangle as last given to setclip, and the switch that makes
+// cleararea fill only the main window's drawing area.
+inline std::array<int, 4> cliprect{};
+inline int clearinner = 0;

@@ -2,17 +2,11 @@
 // The program's own menu bar: the tree of 20-character item labels, the bar
 // with pointer tracking, and the enabling of items by the workflow stage.
 
+#include "gui/menutree.hpp"
+
 #include <string>
 #include <string_view>
-#include <vector>
 
-// Menu 41 is the main bar, 2 to 19 its pull-downs, 42 the plot-option curves.
-struct Menutree {
-    static constexpr int kMenus = 42;
-    std::vector<std::string> labels[kMenus + 1];  // 20-character labels per menu
-    std::vector<int> enabled[kMenus + 1];         // 1 when the item is enabled
-};
-inline Menutree menutree;
 inline int curmenu = 41;  // current menu
 inline int menutrack = 0; // pointer-tracking mode of the menu system
 

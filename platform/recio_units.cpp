@@ -2,6 +2,7 @@
 // formatted and list-directed transfers on units and internal files,
 // unformatted sequential records, and the program stop.
 
+#include "platform/display.hpp"
 #include "platform/recio_internal.hpp"
 
 #include <cctype>
@@ -325,6 +326,7 @@ void flushall()
 
 void stopwith(std::string_view text)
 {
+    platform::shutdown();
     flushall();
     while (!table().empty()) closeunit(table().begin()->first);
     std::string t = trimname(text);

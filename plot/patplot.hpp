@@ -35,3 +35,15 @@ struct Zoomlevels {
     int current = 1;
 };
 inline Zoomlevels zoomlevels;
+
+// The world-to-pixel transform of the pattern plot, the inset plot and the
+// structure viewer. The pixel origin (left margin, bottom margin) is 88, 0
+// while the pattern plot's transform is in force.
+struct Plotxform {
+    double xscale = 1.0, yscale = 1.0;
+    double xoffset = 0.0, yoffset = 0.0;
+    double atomradius = 0.0; // the viewer's mean atom radius in pixels
+    double leftmargin = 88.0;
+    double bottommargin = 0.0;
+};
+inline Plotxform plotxform;

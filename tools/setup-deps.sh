@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs, when any is missing.
 set -euo pipefail
-pkgs=(g++ cmake ninja-build libgtest-dev "$@")
+# The window platform: pkg-config finds cairo (PNG files), FreeType and
+# fontconfig (fonts, with DejaVu) and SDL2 (the real window).
+pkgs=(g++ cmake ninja-build pkg-config libgtest-dev libsdl2-dev libfreetype-dev libfontconfig-dev libcairo2-dev
+      fonts-dejavu-core "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,46 @@
+#pragma once
+// Mouse and keyboard input: raw events in a locked queue, filled by the UI
+// thread (sdl) or the script player (headless), taken by the program thread.
+// Keys and mouse events wait in two FIFOs; a poll gives a key first when both
+// are pending. Only consecutive moves merge; presses, releases and keys are
+// all kept. Pointer coordinates are signed (a pointer left of the window is
+// negative).
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct RawEvent {
+    enum Kind { None, Char, Nav, Move, Press, Release, Close, FocusLost };
+    Kind kind = None;
+    int code = 0;   // Char 1-255, Nav 1001-1011
+    int x = 0, y = 0;
+    int button = 0; // Press, Release: 1 left, 2 right
+};
+
+// Adds an event (any thread). A FocusLost while a button is down adds a
+// Release at the last position first.
+void pushinput(const RawEvent& e);
+// Takes the next event without waiting. When the queue is empty: publishes
+// the canvas and, in headless mode, takes the next script step (so an empty
+// poll may fill the queue; the call then returns its first event).
+bool poll(RawEvent& e);
+// Blocks until input is pending or maxhundredths have passed (headless: the
+// virtual clock); true when input is pending.
+bool waitinput(int maxhundredths);
+// Drops everything pending and the pressed-button state (tests).
+void clearinput();
+
+// Script player (headless; VARDEL_SCRIPT). Script lines are read when the
+// first poll needs them; loadscript() replaces them from a text (tests).
+// A bad line stops the run before its first step, naming the line.
+void loadscript(std::string_view text, std::string_view name = "script");
+// Resolves "ctl N" (absolute false: control N of the current level) and
+// "entry N" (absolute true) to the centre of the control; false when N is no
+// control. Installed by the window-level code.
+using Ctlresolver = std::function<bool(bool absolute, int n, int& x, int& y)>;
+void setctlresolver(Ctlresolver r);
+
+} // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+// The script player of the headless display (inside platform/).
+
+namespace platform {
+
+// Takes the next script step at an empty poll: queues its input, or runs its
+// checks, or lets a wait advance the virtual clock. After the last step it
+// writes exhausted.png and stops the run ("HEADLESS SCRIPT EXHAUSTED").
+void scriptstep();
+void scriptreset();
+
+} // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+// The two fonts of the window, normal and fixed pitch, as the configuration
+// file names them (fonttable, gui/gwin.hpp).
+
+#include <string>
+#include <string_view>
+
+// The font option text of face(1:flen) at the given cell height and width
+// ("t'Arial'h15w6be"; a height of 0 or less leaves out the height, a width
+// of 0 or less the width), 30 characters blank-padded.
+std::string fontoption(std::string_view face, int flen, int height, int width);
+// Selects that font (Graphs 32); fontcell is not refreshed.
+void fontselect(std::string_view face, int flen, int height, int width);
+// Select the normal or the fixed-pitch font and refresh fontcell.
+void normfont();
+void fixfont();
