@@ -10,3 +10,4 @@ void Browser(int, std::string_view) {}
 void showurl(std::string_view) {}
 void resizewin(int, int& status) { status = 0; }
 void saveimage(int& status) { status = 0; }
+void helpview() {}

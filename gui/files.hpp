@@ -23,6 +23,9 @@ void resizewin(int step, int& status);
 // Hard-copy dialog writing a BMP image of the plot.
 void saveimage(int& status);
 
+// The help viewer on the help file; returns when it is closed.
+void helpview();
+
 // Redraw block of the image saver.
 struct Imgredraw {
     int first = 0, last = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/fonts.hpp"
 #include "platform/input_internal.hpp"
+#include "platform/script.hpp"
 #include "platform/sdlbackend.hpp"
 
 #include <chrono>
@@ -81,6 +82,7 @@ void decide()
         g.display = desk ? Display::sdl : Display::none;
     }
     readsettings();
+    if (g.display == Display::headless) scriptstart();
 }
 
 } // namespace

@@ -110,6 +110,12 @@ bool waitinput(int maxhundredths)
                          [] { return !q.keys.empty() || !q.mouse.empty(); });
 }
 
+bool inputpending()
+{
+    std::lock_guard lock(q.m);
+    return !q.keys.empty() || !q.mouse.empty();
+}
+
 void clearinput()
 {
     std::lock_guard lock(q.m);

@@ -30,6 +30,8 @@ bool poll(RawEvent& e);
 // Blocks until input is pending or maxhundredths have passed (headless: the
 // virtual clock); true when input is pending.
 bool waitinput(int maxhundredths);
+// True when an event is pending (never takes a script step).
+bool inputpending();
 // Drops everything pending and the pressed-button state (tests).
 void clearinput();
 

@@ -59,6 +59,11 @@ std::string trimname(std::string_view padded);            // drop trailing blank
 std::string resolvename(std::string_view padded);         // trimmed, with the case-insensitive fallback
 bool fileexists(std::string_view padded);
 
+// Test hook: every later open of this file connects it read only, as a file
+// without write permission is for an ordinary user (root may write any
+// file, so permissions alone cannot show it). An empty name clears it.
+void denywrite(std::string_view name);
+
 IoResult openunit(int unit, std::string_view name, Status status, Form form,
                   Access access = Access::sequential, int recl = kRecordBytes);
 IoResult closeunit(int unit, bool remove = false);

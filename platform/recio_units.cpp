@@ -119,6 +119,16 @@ bool fileexists(std::string_view padded)
     return !name.empty() && fs::exists(name, ec);
 }
 
+namespace {
+std::string& deniedname()
+{
+    static std::string name;
+    return name;
+}
+} // namespace
+
+void denywrite(std::string_view name) { deniedname() = name.empty() ? std::string() : resolvename(name); }
+
 IoResult openunit(int unit, std::string_view name, Status status, Form form, Access access, int recl)
 {
     closeunit(unit); // an open on a connected unit replaces the connection
@@ -137,7 +147,9 @@ IoResult openunit(int unit, std::string_view name, Status status, Form form, Acc
         std::error_code ec;
         bool exists = fs::exists(u.name, ec);
         if (status == Status::old && !exists) return fail(IoClass::other, ENOENT);
-        if (exists) {
+        if (exists && !deniedname().empty() && u.name == deniedname()) {
+            u.fp = std::fopen(u.name.c_str(), "rb");
+        } else if (exists) {
             u.fp = std::fopen(u.name.c_str(), "r+b");
             if (!u.fp && (errno == EACCES || errno == EROFS)) u.fp = std::fopen(u.name.c_str(), "rb");
         } else {

@@ -8,5 +8,7 @@ namespace platform {
 // writes exhausted.png and stops the run ("HEADLESS SCRIPT EXHAUSTED").
 void scriptstep();
 void scriptreset();
+// Reads VARDEL_SCRIPT once (a bad line stops the run, naming the line).
+void scriptstart();
 
 } // namespace platform

@@ -10,6 +10,11 @@ inline int plotready = 0;
 // Draws the program's small icon with its caption (window only).
 void plotlogo();
 
+// Draws the pattern plot between the points first and last (moved in place
+// to the points inside the 2-theta window tmin..tmax); ymax receives the
+// plot's y maximum.
+void patplot(int mode, int& first, int& last, double tmin, double tmax, double& ymax, int ymode);
+
 #include <array>
 
 // The background curve under the plot, by point (two columns of 10000):

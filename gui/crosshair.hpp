@@ -1,0 +1,20 @@
+#pragma once
+// The crosshair that follows the pointer over the pattern plot, and the
+// words of the plot cursor that the event wait and the plot tools share.
+// The tracking switch is pickmode (gui/gwin.hpp).
+
+struct Plotcursor {
+    int mode = 0;              // 0 off, 1 background editor, 2 reflection pick
+    int state = 0;             // 1 to be drawn, -1 drawn
+    int x = 0, y = 0;          // last pointer position
+    int drawnx = 0, drawny = 0; // crosshair on screen; 0 when none is drawn
+};
+inline Plotcursor plotcursor;
+
+// Moves the crosshair to the pointer (plotcursor.x, .y) inside the plot's
+// drawing area and passes the position and ev on to the point information.
+void crosshair(int ev);
+// Erases the crosshair and, while the point information is shown, clears
+// the second status strip. The caller then sets state 1 and the drawn
+// position to (0, 0).
+void crosshairoff();
