@@ -5,12 +5,14 @@
 #include "gui/gwin.hpp"
 #include "viewer/drawhelp.hpp"
 
+#include <array>
 #include <filesystem>
 #include <system_error>
 
 void selwindow(int state)
 {
     if (grafopen == 0 || state == busystate) return;
+    const std::array<int, 4> clip = cliprect; // the caller's clip comes back afterwards
     setclip(0, 0, graphwin.width, graphwin.height);
     if (state == 1) {
         Graphs(1, 80, "", 0, 0);
@@ -20,6 +22,7 @@ void selwindow(int state)
         waitflagon();
     }
     busystate = state;
+    setclip(clip[0], clip[1], clip[2], clip[3]);
     gupdate();
 }
 

@@ -1,5 +1,9 @@
 #include "gui/colours.hpp"
 
+#include "platform/platform.hpp"
+
+#include <cstdint>
+
 namespace {
 
 // Shade j of a channel: trunc(m_j v) with m_1 = 0.3 + 0.7/4 and
@@ -37,4 +41,18 @@ void shadepalette(std::array<int, 256>& pal)
         for (int k = 1; k <= 8; ++k) pal[c + 64 + 16 * k] = rgbpack(tint(r, k), tint(g, k), tint(b, k));
         pal[c + 208] = pal[c + 224] = pal[c + 240] = kWhite;
     }
+}
+
+void palshades(std::array<int, 256>& pal)
+{
+    shadepalette(pal);
+    platform::Canvas& cv = platform::canvas();
+    for (int i = 0; i < 256; ++i) cv.setPaletteEntry(i, static_cast<std::uint32_t>(pal[static_cast<std::size_t>(i)]));
+}
+
+void palentry(int index, int colour)
+{
+    const int i = index & 0xffff;
+    if (i > 255) return;
+    platform::canvas().setPaletteEntry(i, static_cast<std::uint32_t>(colour));
 }

@@ -86,9 +86,14 @@ void hiliteoff();
 void sethilite(int colour);
 void setclip(int x1, int y1, int x2, int y2);
 void cleararea();
-// Saves (mode 1) or restores (mode 0) a screen rectangle.
-void scrsave(int x1, int y1, int x2, int y2, int mode);
-// Stores (mode 1) or puts back (mode 0) the window image.
+// Saves (mode 1) the screen rectangle (x1, y1)-(x2, y2) in the first free
+// slot of the screen-save stack, or restores (any other mode) the last one
+// saved with its top left at (x1, y1) (gui/scrsave.hpp). Returns whether it
+// stored or restored: false when no slot is free (or none is filled), or the
+// image could not be allocated; a caller that could not save must not draw
+// over the screen.
+bool scrsave(int x1, int y1, int x2, int y2, int mode);
+// Stores (mode 1) or puts back (any other mode) the kept image (buffer 25).
 void keepimage(int x1, int y1, int x2, int y2, int mode);
 void drawbutton(int control, int state, std::string_view caption);
 void drawline(int x1, int y1, int x2, int y2, int colour);
