@@ -189,9 +189,9 @@ void gwinstart()
 
     if (graphwin.backstore != 2) {
         autocont.word = -autocont.amount;
-        int result = 0;
+        int kind = 0, result = 0;
         backstorebox("Backing Store not active !!!", "Some graphics will be slower. Use Cntrl-L to refresh Zef Window",
-                     0, result);
+                     kind, result);
         autocont.word = 0;
     }
     cleararea();

@@ -60,7 +60,7 @@ inline void resetwords()
     plotcolours = {};
     winscheme = {};
     guisvc = guiservices();
-    backstorebox = msgboxat;
+    backstorebox = static_cast<Msgboxat>(msgboxat);
     autocont = Autocont{};
     recio::denywrite("");
 }

@@ -18,7 +18,7 @@ namespace {
 struct WinStart : starthelp::Started {};
 
 int backstoreboxes = 0;
-void countbox(std::string_view, std::string_view, int, int& result)
+void countbox(std::string_view, std::string_view, int&, int& result)
 {
     ++backstoreboxes;
     result = 1;
