@@ -12,12 +12,3 @@ void hiliteoff()
 }
 
 void sethilite(int colour) { hilite = colour; }
-void drawbutton(int, int, std::string_view) {}
-void winopen(int, int, int, int, std::string_view, int, int) {}
-
-void getevent(int& x, int& y, int& control)
-{
-    x = 0;
-    y = 0;
-    control = -1;
-}

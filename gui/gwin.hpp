@@ -95,14 +95,17 @@ void cleararea();
 bool scrsave(int x1, int y1, int x2, int y2, int mode);
 // Stores (mode 1) or puts back (any other mode) the kept image (buffer 25).
 void keepimage(int x1, int y1, int x2, int y2, int mode);
+// Draws control k of ctrltable as a push button (gui/buttons.hpp): state 0
+// plain, 1 framed (focused), 2 default.
 void drawbutton(int control, int state, std::string_view caption);
 void drawline(int x1, int y1, int x2, int y2, int colour);
-void winopen(int x1, int y1, int x2, int y2, std::string_view title, int style, int lastcontrol);
 void gbeep(int frequency, int milliseconds);
 
-// Waits for the next event and returns the control hit in control: 0 outside
-// every control, -1 when there is nothing to do (always while the window is
-// closed), -12 for a refresh request.
+// Waits for the next event of the current window level (gui/events.hpp):
+// control k >= 1 of the level, 0 for a release outside every control or a
+// drag step, the default control for Enter or an expired auto-continue, -1
+// when the help viewer was shown, or a negative key code. x and y hold the
+// last pointer position. While the window is closed: -1 and (0, 0) at once.
 void getevent(int& x, int& y, int& control);
 
 // Auto-continue of message boxes in hundredths of a second: a negative word
@@ -110,6 +113,7 @@ void getevent(int& x, int& y, int& control);
 struct Autocont {
     int word = 0;
     int amount = 300; // default time-out; callers may set it to 0 for a while
+    int deadline = 0; // clock100 at which a running time-out expires
 };
 inline Autocont autocont;
 

@@ -13,6 +13,7 @@
 #include "control/text.hpp"
 #include "gui/colours.hpp"
 #include "gui/crosshair.hpp"
+#include "gui/events.hpp"
 #include "gui/gwin.hpp"
 #include "gui/menus.hpp"
 #include "gui/scrsave.hpp"
@@ -170,6 +171,7 @@ void gwinstart()
 
     if (first) palshades(pal);
 
+    btnreset();
     grafopen = 1;
     plotcursor.x = static_cast<int>(w / 2 + plotxform.leftmargin / 2);
     plotcursor.y = static_cast<int>(h / 2 + plotxform.bottommargin / 2);

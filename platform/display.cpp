@@ -109,6 +109,12 @@ void setdisplay(Display d)
     resetfonts();
 }
 
+void redecide()
+{
+    setdisplay(Display::none);
+    g.decided = false;
+}
+
 Size screensize()
 {
     decide();

@@ -17,6 +17,8 @@ Display display();
 // Tests: choose the backend in-process (re-reads the headless variables and
 // resets window, canvas, log, clock and queue). Not for the sdl backend.
 void setdisplay(Display d);
+// Tests: forget the choice; the next call decides again from the environment.
+void redecide();
 
 struct Size {
     int w = 0, h = 0;

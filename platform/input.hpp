@@ -50,5 +50,9 @@ void setctlresolver(Ctlresolver r);
 // false when a label is no shown item. Installed by the menu bar.
 using Menuresolver = std::function<bool(const std::vector<std::string>& path, int& x, int& y)>;
 void setmenuresolver(Menuresolver r);
+// Says where the program waited when the script ran out; its text follows
+// "HEADLESS SCRIPT EXHAUSTED " in the stop text. Installed by the event wait.
+using Exhaustnote = std::function<std::string()>;
+void setexhaustnote(Exhaustnote n);
 
 } // namespace platform

@@ -46,6 +46,7 @@ struct Player {
     std::size_t logmark = 0;
     Ctlresolver resolver;
     Menuresolver menuresolver;
+    Exhaustnote note;
 };
 Player p;
 
@@ -251,7 +252,7 @@ void addline(const std::string& text, int lineno)
 
 void load(std::string_view text, std::string_view name)
 {
-    p = Player{false, std::string(name), {}, 0, 0, 0, std::move(p.resolver), std::move(p.menuresolver)};
+    p = Player{false, std::string(name), {}, 0, 0, 0, std::move(p.resolver), std::move(p.menuresolver), std::move(p.note)};
     p.loaded = true;
     std::istringstream in{std::string(text)};
     std::string line;
@@ -360,9 +361,11 @@ void scriptreset()
 {
     Ctlresolver keep = std::move(p.resolver);
     Menuresolver keepmenu = std::move(p.menuresolver);
+    Exhaustnote note = std::move(p.note);
     p = Player{};
     p.resolver = std::move(keep);
     p.menuresolver = std::move(keepmenu);
+    p.note = std::move(note);
 }
 
 void scriptstart()
@@ -374,6 +377,7 @@ void loadscript(std::string_view text, std::string_view name) { load(text, name)
 
 void setctlresolver(Ctlresolver r) { p.resolver = std::move(r); }
 void setmenuresolver(Menuresolver r) { p.menuresolver = std::move(r); }
+void setexhaustnote(Exhaustnote n) { p.note = std::move(n); }
 
 void scriptstep()
 {
@@ -385,7 +389,7 @@ void scriptstep()
     }
     if (p.next >= p.groups.size()) {
         writepng((std::filesystem::path(snapdir()) / "exhausted.png").string(), canvas().snapshot());
-        fail("HEADLESS SCRIPT EXHAUSTED");
+        fail(p.note ? "HEADLESS SCRIPT EXHAUSTED " + p.note() : "HEADLESS SCRIPT EXHAUSTED");
     }
     const Group g = p.groups[p.next++]; // a copy: a wait may insert groups
     for (std::size_t k = 0; k < g.size(); ++k) {

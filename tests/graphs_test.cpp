@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#ifdef VARDEL_HAVE_SDL
+#include <SDL.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 using windowhelp::px;
@@ -240,4 +245,46 @@ TEST(GraphsDeathTest, UnknownOperationStops)
     const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
     EXPECT_EQ(std::string(buf, n), " Graphs ( ex Xwin) ind=           4\nGraphs\n");
+}
+
+namespace {
+
+int threads()
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    return -1;
+}
+
+} // namespace
+
+TEST(GraphsWindow, AutoWithoutADesktopOpensNothing)
+{
+    std::string keep[2];
+    const char* names[2] = {"DISPLAY", "WAYLAND_DISPLAY"};
+    for (int k = 0; k < 2; ++k) {
+        if (const char* v = std::getenv(names[k])) keep[k] = v;
+        unsetenv(names[k]);
+    }
+    setenv("VARDEL_DISPLAY", "auto", 1);
+    platform::redecide();
+    const int before = threads();
+    EXPECT_EQ(platform::display(), platform::Display::none);
+    grafopen = 0;
+    Graphs(0, -1, "", 0, 0);
+    EXPECT_EQ(winlimits.maxw, 0);
+    graphx[1] = 1;
+    Graphs(0, 1, "", 0, 0);
+    EXPECT_EQ(graphx[1], 0);
+    EXPECT_FALSE(platform::windowopen());
+    EXPECT_EQ(threads(), before);
+#ifdef VARDEL_HAVE_SDL
+    EXPECT_EQ(SDL_WasInit(0), 0u);
+#endif
+    setenv("VARDEL_DISPLAY", "none", 1);
+    for (int k = 0; k < 2; ++k)
+        if (!keep[k].empty()) setenv(names[k], keep[k].c_str(), 1);
+    platform::redecide();
 }

@@ -1,0 +1,92 @@
+#pragma once
+// Window levels and the control table. Every window of the program is drawn
+// on the one graphics window: level 1 is the main window, each open dialog,
+// message box or button row a level stacked on the one below, up to 5. The
+// control table holds the clickable rectangles of all levels; level L owns
+// the entries after the last entry of level L-1, and the event wait reports
+// control numbers relative to the level's first entry.
+//
+// A dialog opens and closes its level in this order:
+//   raiselevel();  scrsave(..., 1);  waitflagoff();
+//   winopen(x1, y1, x2, y2, title, style, last);   // title bar first
+//   regcontrol(last, ...) for each control;  winstack.lastentry[winlevel] = last;
+//   waitflagon();  loop on getevent(x, y, ctl);
+//   scrsave(..., 0);  --winlevel;  curscheme = winstack.scheme[winlevel];
+
+#include <array>
+#include <string_view>
+
+// One control: its hit rectangle (a point hits it when x1 < X < x2 and
+// y1 < Y < y2), active (0 never hit; > 0 reported at the release; < 0 at the
+// press and the release; for menu items the enabled state), frame (sinks
+// while pressed), repeat (reported again while held), focus (takes the focus,
+// a Tab stop, may be the level's default control) and its own number.
+struct Ctrlentry {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int active = 0, frame = 0, repeat = 0, focus = 0, id = 0;
+};
+
+struct Ctrltable {
+    static constexpr int kEntries = 600;
+    std::array<Ctrlentry, kEntries + 1> entry{}; // 1-based
+    Ctrlentry& operator[](int k) { return entry[static_cast<std::size_t>(k)]; }
+};
+inline Ctrltable ctrltable;
+
+// Writes the entry after lastctl and advances lastctl. The table ends at
+// entry 600: one more stops the run with " ctrltable overflow".
+void regcontrol(int& lastctl, int x1, int y1, int x2, int y2, int active, int frame, int repeat,
+                int focus);
+
+// Opens a dialog level above the current one: winlevel + 1 with colour
+// scheme 2 and frame type 0, curscheme 2. A sixth level stops the run with
+// " too many window levels".
+void raiselevel();
+
+// Draws the window of the current level (already raised) with its frame and
+// title bar, registers the title bar's controls and returns the last entry
+// used in lastctl. STYLE's digits a, b, c (hundreds, tens, units) ask for the
+// left box, the middle box and the right box of the title bar. With frame
+// type 0 a negative style draws the frame alone and stores nothing.
+void winopen(int x1, int y1, int x2, int y2, std::string_view title, int style, int& lastctl);
+// The title bar across x1..x2 at y1; its entries are registered after lastctl.
+void titlebar(int x1, int y1, int x2, std::string_view title, int style, int& lastctl);
+
+// Pushes a level on the rectangle of the current one with the items of
+// curmenu as a row of buttons in its bottom strip; the first is the default.
+void pushbtnrow();
+// Closes a level pushed by pushbtnrow: the empty status strip, winlevel - 1.
+void poplevel();
+
+// Entry k (absolute) takes the focus when its focus column is set: the marks
+// of the previous default control go, k gets its marks and becomes the
+// level's default control. Nothing for an entry without the focus column.
+void focusctl(int k);
+// Erases the marks of the level's default control; no default control then.
+void clearfocus();
+// k > 0: entry k shows the press look and takes the focus; k < 0: the press
+// look of entry -k goes.
+void focusframe(int k);
+// Fills the bottom strip of the current level with Normal.
+void clearstrip();
+
+// First entry of level L (1 on level 1) less one: the number of entries below it.
+int levelbase(int level);
+
+// The window elements of a colour scheme (winscheme).
+enum Winelement : int {
+    kHighLight = 1,
+    kNormal,
+    kShadow,
+    kBodyBack,
+    kBodyFore,
+    kTitleBack,
+    kTitleFore,
+    kButtonHigh,
+    kButtonFace,
+    kButtonShadow,
+    kButtonFore,
+};
+// Palette index of an element in the scheme in use (curscheme) or in scheme s.
+int wincolour(int element);
+int wincolour(int scheme, int element);
