@@ -1,22 +1,68 @@
 #pragma once
-// The program's own menu bar: the tree of 20-character item labels, the bar
-// with pointer tracking, and the enabling of items by the workflow stage.
+// The program's own menu bar and its pull-down menus, and the menus shown as
+// button columns, caption columns and pop-up windows.
+//
+// The workflow controller calls menubar with the main bar (menu 41) at every
+// prompt after setting menustage; menubar draws the bar, tracks the pointer
+// through the pull-downs and returns the chosen leaf item, or -12 (a redraw
+// request) or minus a plot region (596 to 600) clicked outside every menu.
+// While the window is closed it returns -1 at once.
 
 #include "gui/menutree.hpp"
+#include "rietveld/results.hpp"
 
-#include <string>
+#include <array>
 #include <string_view>
 
 inline int curmenu = 41;  // current menu
-inline int menutrack = 0; // pointer-tracking mode of the menu system
+inline int menutrack = 0; // 1 while the menu bar tracks the pointer
 
-// Tracks the pointer on menu and returns the chosen item in item, or a
-// negative event: -1 while the window is closed, -12 refresh, -(595 + p) a
-// click on position p of the plot's position bar.
+// The open menus: the depth (1 the bar alone, up to 10), per depth the menu,
+// its highlighted item, its hit flag, the box of a pull-down, the x of its
+// submenu marks and whether the screen under it was saved; the item
+// highlighted last, and the armed word (1: moving along the bar opens the
+// pull-downs without a click).
+struct Menustate {
+    static constexpr int kDepth = 10;
+    int depth = 1;
+    std::array<int, kDepth + 1> menu{};
+    std::array<int, kDepth + 1> hilite{};
+    std::array<int, kDepth + 1> hit{};
+    std::array<std::array<int, 4>, kDepth + 1> box{};
+    std::array<int, kDepth + 1> markx{};
+    std::array<bool, kDepth + 1> saved{};
+    int current = 0;
+    int armed = 0;
+};
+inline Menustate menustate;
+
+// Short results, correlation matrix and reflection lists exist: the words
+// the run control and the Rietveld stage driver write (resultflags).
+inline Resultflags& resultmenus = resultflags;
+
 void menubar(int menu, int& item);
+// The labels of menu on the bar in HighLight, nothing registered.
 void menudraw(int menu, int ignored);
-// Sets the enabled flags of the menu items from menustage.
-void menuenable();
+// The enabled items of menustage: menusaved, then the active column of
+// entries 1 to 600. Stage 0 first disables the items of menu (the bar).
+void menuenable(int menu);
+
+// The steps of menubar.
+void pulldown(int menu, int x, int y, int noreg);
+void menutracker(int& menu, int& x, int& y, int& item, int& flag);
+void menuhit(int& menu, int x, int y, int& item, int& depth);
+int menuwidth(int menu);
+void menuclose();
+void menucloseto(int depth);
+
+// curmenu as a column of buttons on the current level after lastctl (x < 0:
+// each centred in the level), as a column of captions (k 1: Button
+// Foreground, else Button HighLight), or as a pop-up window whose item
+// comes back as its position in the menu (or -12).
+void menucolumn(int x, int y, int& lastctl);
+void menucaps(int k, int x, int y);
+void captext(int k, int x1, int y1, int x2, std::string_view text);
+void popupmenu(int x1, int y1, int x2, int y2, std::string_view title, int& item);
 
 // Drag of the plot window along the pattern (kind 2): position p of npos
 // positions, share of the whole range shown; value receives the new start.

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace platform {
@@ -44,6 +45,11 @@ void loadscript(std::string_view text, std::string_view name = "script");
 // control. Installed by the window-level code.
 using Ctlresolver = std::function<bool(bool absolute, int n, int& x, int& y)>;
 void setctlresolver(Ctlresolver r);
+// Resolves a step of "menu "Bar label" "Item" ...": the centre of the last
+// label of path, each label looked up in the menu the one before it opens;
+// false when a label is no shown item. Installed by the menu bar.
+using Menuresolver = std::function<bool(const std::vector<std::string>& path, int& x, int& y)>;
+void setmenuresolver(Menuresolver r);
 // Says where the program waited when the script ran out; its text follows
 // "HEADLESS SCRIPT EXHAUSTED " in the stop text. Installed by the event wait.
 using Exhaustnote = std::function<std::string()>;

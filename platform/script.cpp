@@ -6,6 +6,8 @@
 //   drag X1 Y1 X2 Y2 [N]     press at 1, N moves (one per poll), release at 2
 //   key "text" | key <Enter|Esc|Tab|BS|Del|Home|End|Left|Right|Up|Down|PgUp|PgDn|Ctrl-A..Ctrl-Z>
 //   close | focus-lost | ctl N | entry N
+//   menu "Bar label" "Item" ...  clicks the bar item, then each item by its
+//                            label, one click per poll, as the menus open
 //   wait N                   the virtual clock advances 1 at each of N empty polls
 //   snap NAME | expect NAME [mask X1 Y1 X2 Y2]... | expect-pixel X Y INDEX
 //   expect-log "text"        a log line since the previous expect-log contains it
@@ -43,6 +45,7 @@ struct Player {
     long long waitleft = 0;
     std::size_t logmark = 0;
     Ctlresolver resolver;
+    Menuresolver menuresolver;
     Exhaustnote note;
 };
 Player p;
@@ -214,6 +217,17 @@ void addline(const std::string& text, int lineno)
         } else if (v == "ctl" || v == "entry" || v == "wait") {
             checkargs(s, 1, 1);
             if (number(s.args[0]) < 0) throw Bad("negative " + v);
+        } else if (v == "menu") {
+            if (s.args.empty()) throw Bad("menu needs the labels to click");
+            for (const std::string& a : s.args)
+                if (!isquoted(a)) throw Bad("menu takes quoted labels");
+            // One click per poll: each label is looked up once the menu
+            // that shows it is open.
+            for (std::size_t k = 1; k < s.args.size(); ++k) {
+                group.push_back({"menu", std::vector<std::string>(s.args.begin(), s.args.begin() + static_cast<std::ptrdiff_t>(k)), lineno});
+                p.groups.push_back(group);
+                group.clear();
+            }
         } else if (v == "snap") {
             checkargs(s, 1, 1);
         } else if (v == "expect") {
@@ -238,7 +252,7 @@ void addline(const std::string& text, int lineno)
 
 void load(std::string_view text, std::string_view name)
 {
-    p = Player{false, std::string(name), {}, 0, 0, 0, std::move(p.resolver), std::move(p.note)};
+    p = Player{false, std::string(name), {}, 0, 0, 0, std::move(p.resolver), std::move(p.menuresolver), std::move(p.note)};
     p.loaded = true;
     std::istringstream in{std::string(text)};
     std::string line;
@@ -308,6 +322,13 @@ void run(const Step& s)
         if (!p.resolver) fail("HEADLESS SCRIPT ERROR " + where(s) + ": " + v + " needs the control table, which no window level has set up");
         if (!p.resolver(v == "entry", number(a[0]), x, y)) fail("HEADLESS SCRIPT ERROR " + where(s) + ": no control " + v + " " + a[0]);
         click(x, y, 1);
+    } else if (v == "menu") {
+        std::vector<std::string> path;
+        for (const std::string& w : a) path.push_back(w.substr(1));
+        int x = 0, y = 0;
+        if (!p.menuresolver) fail("HEADLESS SCRIPT ERROR " + where(s) + ": menu needs the menu bar, which is not shown");
+        if (!p.menuresolver(path, x, y)) fail("HEADLESS SCRIPT ERROR " + where(s) + ": no menu item \"" + path.back() + "\"");
+        click(x, y, 1);
     } else if (v == "wait") {
         p.waitleft = number(a[0]);
     } else if (v == "snap") {
@@ -339,9 +360,11 @@ void run(const Step& s)
 void scriptreset()
 {
     Ctlresolver keep = std::move(p.resolver);
+    Menuresolver keepmenu = std::move(p.menuresolver);
     Exhaustnote note = std::move(p.note);
     p = Player{};
     p.resolver = std::move(keep);
+    p.menuresolver = std::move(keepmenu);
     p.note = std::move(note);
 }
 
@@ -353,6 +376,7 @@ void scriptstart()
 void loadscript(std::string_view text, std::string_view name) { load(text, name); }
 
 void setctlresolver(Ctlresolver r) { p.resolver = std::move(r); }
+void setmenuresolver(Menuresolver r) { p.menuresolver = std::move(r); }
 void setexhaustnote(Exhaustnote n) { p.note = std::move(n); }
 
 void scriptstep()

@@ -52,3 +52,8 @@ struct Plotxform {
     double bottommargin = 0.0;
 };
 inline Plotxform plotxform;
+
+// The data window of the current plot transform (the spec's plotrange):
+// 2-theta from and to, intensity from and to. plotscale writes it; the inset
+// window saves and restores it.
+inline std::array<double, 4> plotlimits{};

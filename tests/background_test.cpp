@@ -1,4 +1,5 @@
 // Background models and fit, Chebyshev series, March-Dollase factors.
+#include "guiharness.hpp"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -127,8 +128,14 @@ TEST(Chebev, OutsideReportsOncePerStepWithTheWindowOpenOrClosed)
     for (int open : {0, 1}) {
         SCOPED_TRACE(open);
         const int saved = winmode, savedgraf = grafopen;
+        if (open == 1) {
+            // The report goes to a message box as well, which closes by
+            // itself after the default time-out.
+            guiharness::openmain();
+            platform::loadscript("wait 300\n");
+        }
         winmode = open;
-        grafopen = open; // open: the report goes to a message box as well
+        grafopen = open;
         chebreported = 0;
         Listing lst;
         const std::vector<double> c{2, 1, 1};
@@ -141,6 +148,7 @@ TEST(Chebev, OutsideReportsOncePerStepWithTheWindowOpenOrClosed)
         const std::string out = lst.text();
         EXPECT_EQ(count(out, "x not in range"), 1) << out;
         EXPECT_EQ(count(out, "ERROR"), 1) << out;
+        if (open == 1) windowhelp::closewindow();
         winmode = saved;
         grafopen = savedgraf;
     }

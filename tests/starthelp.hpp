@@ -62,7 +62,6 @@ inline void resetwords()
     plotcolours = {};
     winscheme = {};
     guisvc = guiservices();
-    backstorebox = msgboxat;
     autocont = Autocont{};
     recio::denywrite("");
 }
