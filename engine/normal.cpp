@@ -238,12 +238,16 @@ struct Accum {
             for (int v = 0; v < NV; ++v) jv[v] = load(jp + std::size_t(P) * std::size_t(t) + v * L);
             for (int a = 0; a < K; ++a) {
                 V wv;
+#if defined(__clang__)
+                wv = splat(wr[a]);
+#else
                 if constexpr (L == 4)
                     // straight from memory: a load, not a shuffle on the
                     // ports the arithmetic needs
                     asm("vbroadcastsd %1, %0" : "=x"(wv) : "m"(wr[a]));
                 else
                     wv = splat(wr[a]);
+#endif
                 for (int v = 0; v < NV; ++v) acc[a][v] += wv * jv[v];
             }
         }

@@ -372,7 +372,16 @@ TEST(ShippedData, CopiedBesideTheExecutable)
     const fs::path beside = fs::path(VARDEL_BINARY).parent_path() / "data";
     for (const char* name : {"Belvoro.xen", "Belvoro.anm", "BelvoroV.pal", "Vardel.htm"}) {
         ASSERT_TRUE(fs::exists(beside / name)) << name;
-        EXPECT_EQ(slurp(beside / name), slurp(kData / name)) << name;
+        std::string copy = slurp(beside / name);
+        // Every window start writes the set in use behind the palette's
+        // colour lines (its write test), so the copy may carry that line.
+        if (std::string(name) == "BelvoroV.pal") {
+            const std::string shipped = slurp(kData / name);
+            if (copy.size() > shipped.size() && copy.compare(0, shipped.size(), shipped) == 0 &&
+                copy.find('\n', shipped.size()) == copy.size() - 1)
+                copy.resize(shipped.size());
+        }
+        EXPECT_EQ(copy, slurp(kData / name)) << name;
     }
 }
 

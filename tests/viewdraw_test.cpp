@@ -279,6 +279,7 @@ TEST_F(ViewKeyPixels, PolygonStep)
     const int hl = winscheme[std::size_t(curscheme)][1];
     EXPECT_EQ(px(200, 70), hl);
     mode = 1;
+    platform::loadscript("key <Enter>"); // answers the "No polygon" box
     polystep(0, 0, count, lastx, lasty, mode);
     EXPECT_EQ(mode, -1);
 
