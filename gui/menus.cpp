@@ -2,7 +2,7 @@
 //
 // Sections, in this order:
 //   1. menuenable: the enabled items of every workflow stage
-//   2. stand-ins of the bar and the slider
+//   2. stand-ins of the bar
 
 #include "gui/menus.hpp"
 
@@ -120,4 +120,3 @@ void menuenable(int menu)
 
 void menubar(int /*menu*/, int& item) { item = -1; }
 void menudraw(int, int) {}
-void slider(int, int, int, double, double&) {}

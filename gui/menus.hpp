@@ -44,7 +44,3 @@ void menudraw(int menu, int ignored);
 // The enabled items of menustage: menusaved, then the active column of
 // entries 1 to 600. Stage 0 first disables the items of menu (the bar).
 void menuenable(int menu);
-
-// Drag of the plot window along the pattern (kind 2): position p of npos
-// positions, share of the whole range shown; value receives the new start.
-void slider(int kind, int position, int npos, double share, double& value);
