@@ -18,9 +18,10 @@ inline int curmenu = 41;  // current menu
 inline int menutrack = 0; // 1 while the menu bar tracks the pointer
 
 // The open menus: the depth (1 the bar alone, up to 10), per depth the menu,
-// its highlighted item, its hit flag, the box of a pull-down and the x of its
-// submenu marks; the item highlighted last, and the armed word (1: moving
-// along the bar opens the pull-downs without a click).
+// its highlighted item, its hit flag, the box of a pull-down, the x of its
+// submenu marks and whether the screen under it was saved; the item
+// highlighted last, and the armed word (1: moving along the bar opens the
+// pull-downs without a click).
 struct Menustate {
     static constexpr int kDepth = 10;
     int depth = 1;
@@ -29,6 +30,7 @@ struct Menustate {
     std::array<int, kDepth + 1> hit{};
     std::array<std::array<int, 4>, kDepth + 1> box{};
     std::array<int, kDepth + 1> markx{};
+    std::array<bool, kDepth + 1> saved{};
     int current = 0;
     int armed = 0;
 };
@@ -44,3 +46,21 @@ void menudraw(int menu, int ignored);
 // The enabled items of menustage: menusaved, then the active column of
 // entries 1 to 600. Stage 0 first disables the items of menu (the bar).
 void menuenable(int menu);
+
+// The steps of menubar.
+void pulldown(int menu, int x, int y, int noreg);
+void menutracker(int& menu, int& x, int& y, int& item, int& flag);
+void menuhit(int& menu, int x, int y, int& item, int& depth);
+int menuwidth(int menu);
+void menuclose();
+void menucloseto(int depth);
+
+// curmenu as a column of buttons on the current level after lastctl (x < 0:
+// each centred in the level), as a column of captions (k 1: Button
+// Foreground, else Button HighLight), or as a pop-up window whose item
+// comes back as its position in the menu (or -12).
+void menucolumn(int x, int y, int& lastctl);
+void menucaps(int k, int x, int y);
+void captext(int k, int x1, int y1, int x2, std::string_view text);
+void popupmenu(int x1, int y1, int x2, int y2, std::string_view title, int& item);
+

@@ -54,6 +54,8 @@ void msglistline(int code, int width, std::string& line, std::string_view text);
 
 // Pixel width of a text in the current font.
 using Textmeasure = int (*)(std::string_view);
+// The measure of the window: every character counts, blanks included.
+int pixwidth(std::string_view text);
 
 // Breaks text into lines of at most maxchars characters and width pixels,
 // at most maxlines of them: each line ends before the last blank (or after

@@ -2,16 +2,22 @@
 //
 // Sections, in this order:
 //   1. layout
-//   2. the dialog (stand-in until the window levels exist)
+//   2. the dialog
 
 #include "gui/promptdlg.hpp"
 
 #include "control/listing.hpp"
+#include "control/runctl.hpp"
+#include "gui/drawwrap.hpp"
+#include "gui/gwin.hpp"
+#include "gui/levels.hpp"
+#include "gui/textfield.hpp"
 #include "gui/texthelp.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // 1. layout
@@ -114,8 +120,174 @@ Promptlayout promptlayout(int x1, int y1, int x2, std::string_view prompt, int l
 // 2. the dialog
 // ---------------------------------------------------------------------------
 
-void promptdlg(int, int, int, std::string_view, std::string_view, int, int, std::vector<Promptfield>&, int,
-               int& result)
+namespace {
+
+const std::string_view kPromptButtons[] = {"OK    ", "Cancel", "Browse", "Edit  ", "Modify"};
+
+// The field being edited: its edit buffer of 256 characters and the
+// geometry textfield draws it in.
+struct Editing {
+    int index = -1;
+    std::string buffer;
+    int x = 0, y = 0, w = 0;
+    int first = 1;
+    int active = 0;
+};
+
+} // namespace
+
+void promptdlg(int x1, int y1, int x2, std::string_view title, std::string_view prompt, int layout, int mode,
+               std::vector<Promptfield>& fields, int buttons, int& result)
 {
     result = 0;
+    if (winmode == 0 || grafopen == 0) return;
+    const int n = static_cast<int>(fields.size());
+    int firstedit = -1;
+    for (int i = 0; i < n && firstedit < 0; ++i)
+        if (fields[static_cast<std::size_t>(i)].edit != 0) firstedit = i;
+    if (firstedit < 0) {
+        result = -1;
+        return;
+    }
+    buttons = std::clamp(buttons, 2, 5);
+    const int l = winlevel, m = l + 1;
+    raiselevel();
+    Promptgeom g;
+    g.border = winstack.border[m];
+    g.title = winstack.titleheight[m];
+    g.lineheight = lineheight;
+    g.charwidth = fontcell.width;
+    g.charheight = fontcell.height;
+    const Promptlayout lay = promptlayout(x1, y1, x2, prompt, layout, mode, fields, buttons, g, pixwidth);
+    const int lh = lineheight;
+    const double cw = fontcell.width, ch = fontcell.height;
+
+    waitflagoff();
+    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
+    int last = 0;
+    winopen(x1, y1, x2, lay.y2, title, 0, last);
+    const int base = winstack.lastentry[l];
+    const int step = iround(1.4 * ch);
+    for (std::size_t i = 0; i < lay.lines.size(); ++i)
+        textlabel(lay.lines[i], 0, lay.linex, lay.liney + static_cast<int>(i) * step, 0);
+    auto textxy = [&](const Promptlayout::Box& b) {
+        return std::pair<int, int>{iround(b.x1 + 0.5 * cw), iround((lh - ch) / 2 + b.y1 + 1)};
+    };
+    auto showtext = [&](int i, std::string_view value) {
+        const Promptlayout::Box& b = lay.boxes[static_cast<std::size_t>(i)];
+        const auto [tx, ty] = textxy(b);
+        const int w = b.x2 - tx - lh / 2;
+        std::string_view t = rtrim(value);
+        while (!t.empty() && pixwidth(t) > w) t.remove_suffix(1);
+        if (!t.empty()) textlabel(t, static_cast<int>(t.size()), tx, ty, 0);
+    };
+    for (int i = 0; i < n; ++i) {
+        const Promptfield& f = fields[static_cast<std::size_t>(i)];
+        const Promptlayout::Box& b = lay.boxes[static_cast<std::size_t>(i)];
+        if (b.labelx >= 0) textlabel(rtrim(f.label), 0, b.labelx, b.labely, 0);
+        bevelbox(b.x1, b.y1, b.x2, b.y2, 1, 1);
+        const int on = f.edit != 0 ? 1 : 0;
+        regcontrol(last, b.x1, b.y1, b.x2, b.y2, on, 0, 0, on);
+        showtext(i, f.value);
+    }
+    const int firstbutton = last + 1;
+    for (int k = 0; k < buttons; ++k) {
+        const Promptlayout::Box& b = lay.buttons[static_cast<std::size_t>(k)];
+        regcontrol(last, b.x1, b.y1, b.x2, b.y2, 1, 1, 0, 1);
+        drawbutton(last, 0, kPromptButtons[k]);
+    }
+    winstack.lastentry[m] = last;
+    winstack.deffocus[m] = 2;
+    waitflagon();
+
+    Editing ed;
+    auto enter = [&](int i, int clickx) {
+        const Promptlayout::Box& b = lay.boxes[static_cast<std::size_t>(i)];
+        int k = base + 2 + i;
+        focusctl(k);
+        ed.index = i;
+        ed.buffer = fields[static_cast<std::size_t>(i)].value;
+        ed.buffer.resize(256, ' ');
+        txtscroll = 1;
+        const auto [tx, ty] = textxy(b);
+        ed.x = tx;
+        ed.y = ty;
+        ed.w = b.x2 - tx - lh / 2;
+        ed.first = 1;
+        int xpos = clickx < 0 ? tx : clickx;
+        textfield(ed.x, ed.y, ed.w, ed.buffer, ed.first, std::clamp(fields[static_cast<std::size_t>(i)].width, 1, 256),
+                  0, xpos, ed.active, 0);
+    };
+    auto store = [&]() {
+        if (ed.index >= 0) fields[static_cast<std::size_t>(ed.index)].value = std::string(rtrim(ed.buffer));
+    };
+    auto stepfield = [&](int dir) {
+        int i = ed.index;
+        for (int t = 0; t < n; ++t) {
+            i = (i + dir + n) % n;
+            if (fields[static_cast<std::size_t>(i)].edit != 0) return i;
+        }
+        return ed.index;
+    };
+    enter(firstedit, -1);
+
+    while (true) {
+        int px = 0, py = 0, ctl = 0;
+        getevent(px, py, ctl);
+        if (ctl == 0) {
+            gbeep(100, 100);
+        } else if (ctl == -12) {
+            result = -12;
+            break;
+        } else if (ctl == -9) {
+            store();
+            const int k = winstack.deffocus[m];
+            if (k >= 2 && k <= n + 1) {
+                enter(k - 2, -1);
+            } else if (k >= firstbutton - base + 2) {
+                // Past the second button the focus goes back to field 1.
+                enter(firstedit, -1);
+            } else {
+                // On "OK" or "Cancel": the last field shows no caret.
+                const Promptlayout::Box& b = lay.boxes[static_cast<std::size_t>(ed.index)];
+                const int bg = wincolour(kBodyBack);
+                waitflagoff();
+                fillbox(ed.x, ed.y - 1, ed.x + ed.w, static_cast<int>(ed.y + ch + 1), bg, bg);
+                showtext(ed.index, ed.buffer);
+                waitflagon();
+                (void)b;
+            }
+        } else if (ctl == -1002 || ctl == -1008) {
+            store();
+            enter(stepfield(ctl == -1002 ? 1 : -1), -1);
+        } else if (ctl == -13) {
+            store();
+            result = 1;
+            break;
+        } else if (ctl >= 2 && ctl <= n + 1) {
+            store();
+            enter(ctl - 2, px);
+        } else if (ctl > n + 1) {
+            store();
+            result = ctl - n - 1;
+            break;
+        } else if (ctl < 0 && ctl != -1 && ed.index >= 0) {
+            const int edit = fields[static_cast<std::size_t>(ed.index)].edit;
+            const bool numeric = edit == 1;
+            const bool nav = ctl <= -1001 && ctl >= -1011;
+            const bool pass = !numeric || nav || ctl == -8 || ctl == -45 || ctl == -46 || ctl == -32 ||
+                              (ctl <= -48 && ctl >= -57);
+            if (pass) {
+                int xpos = ed.x;
+                textfield(ed.x, ed.y, ed.w, ed.buffer, ed.first,
+                          std::clamp(fields[static_cast<std::size_t>(ed.index)].width, 1, 256), ctl, xpos, ed.active,
+                          numeric ? 1 : 0);
+            }
+        }
+    }
+    winlevel = l;
+    curscheme = winstack.scheme[l];
+    waitflagoff();
+    if (saved) scrsave(0, 0, 0, 0, 0);
+    waitflagon();
 }

@@ -2,13 +2,19 @@
 //
 // Sections, in this order:
 //   1. editing rules (caret placement, keys, the shown part)
-//   2. editfield and textfield (stand-ins until the drawing layer exists)
+//   2. editfield and textfield
 
 #include "gui/textfield.hpp"
 
+#include "control/listing.hpp"
+#include "control/runctl.hpp"
+#include "gui/drawwrap.hpp"
+#include "gui/gwin.hpp"
+#include "gui/levels.hpp"
 #include "gui/texthelp.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 // ---------------------------------------------------------------------------
 // 1. editing rules
@@ -123,9 +129,95 @@ Fieldview fieldview(std::string_view text, Txtedit& st, int width, Textmeasure m
 // 2. editfield and textfield
 // ---------------------------------------------------------------------------
 
-void editfield(int, int, int, std::string_view, std::string_view, int& lastctl, Fieldrects&, int)
+namespace {
+
+bool windowshown() { return winmode != 0 && grafopen != 0; }
+
+void writetext(std::string_view text, int x, int y, int c)
 {
-    ++lastctl;
+    if (text.empty()) return;
+    graphx[1] = x;
+    graphy[1] = y;
+    Graphs(static_cast<int>(text.size()), 90, text, c, c);
 }
 
-void textfield(int, int, int, std::string&, int&, int, int, int&, int&, int) {}
+// The shown part of a field from first, cut at the end to width pixels.
+std::string_view fitted(std::string_view text, int first, int width)
+{
+    std::string_view shown = text.substr(std::min(text.size(), static_cast<std::size_t>(std::max(first, 1) - 1)));
+    int n = trimlen(shown);
+    while (n > 0 && pixwidth(shown.substr(0, static_cast<std::size_t>(n))) > width) --n;
+    return shown.substr(0, static_cast<std::size_t>(n));
+}
+
+void caret(int x, int y1, int y2) { drawline(x, y1, x, y2, wincolour(kBodyFore)); }
+
+} // namespace
+
+void editfield(int x, int y, int w, std::string_view label, std::string_view text, int& lastctl,
+               Fieldrects& fields, int idx)
+{
+    const bool tail = w < 0;
+    w = std::abs(w);
+    const int h = lineheight / 2;
+    const int yt = static_cast<int>(y + (lineheight - fontcell.height) * 0.5);
+    if (windowshown()) {
+        const std::string_view lab = rtrim(label);
+        if (!lab.empty()) textlabel(lab, static_cast<int>(lab.size()), x - textwidth(lab) - h, yt, 0);
+        bevelbox(x, y, x + lineheight + w, y + lineheight, 1, 1);
+        std::string_view t = rtrim(text.substr(0, std::min<std::size_t>(text.size(), 256)));
+        if (tail)
+            while (!t.empty() && pixwidth(t) > w) t.remove_prefix(1);
+        else
+            while (!t.empty() && pixwidth(t) > w) t.remove_suffix(1);
+        if (!t.empty()) textlabel(t, static_cast<int>(t.size()), x + h, yt, 0);
+    }
+    regcontrol(lastctl, x, y, x + lineheight + w, y + lineheight, 1, 0, 0, 1);
+    fields[static_cast<std::size_t>(idx)] = {x + h, y - 1, x + lineheight + w, y + lineheight};
+}
+
+void textfield(int x, int y, int w, std::string& text, int& first, int maxlen, int key, int& xpos,
+               int& active, int numeric)
+{
+    if (!windowshown()) return;
+    const double ch = fontcell.height;
+    const int bg = wincolour(kBodyBack), fg = wincolour(kBodyFore);
+    if (key == 0) {
+        waitflagoff();
+        if (active == 1) {
+            // The field edited so far loses its caret.
+            const Txtedit& old = txtedit;
+            fillbox(old.x, old.y - 1, old.x + old.w, static_cast<int>(old.y + ch + 1), bg, bg);
+            writetext(fitted(old.text, old.first, old.w), old.x, old.y, fg);
+        }
+        txtedit.text = text;
+        txtedit.x = x;
+        txtedit.y = y;
+        txtedit.w = w;
+        txtedit.first = first;
+        txtedit.follow = 0;
+        active = 1;
+        if (xpos < x) xpos = x;
+        txtedit.ci = fieldclick(text, first, xpos - x, pixwidth);
+        if (txtedit.ci == 0) xpos = x;
+        const std::string_view shown = std::string_view(text).substr(
+            std::min(text.size(), static_cast<std::size_t>(std::max(first, 1) - 1)));
+        const int cx = txtedit.ci > 0 ? pixwidth(shown.substr(0, static_cast<std::size_t>(txtedit.ci))) : 0;
+        caret(x + cx, y - 1, static_cast<int>(y + ch));
+        waitflagon();
+        return;
+    }
+    if (active != 1) return;
+    txtedit.first = first;
+    if (!fieldkey(text, txtedit, maxlen, key, numeric)) gbeep(100, 100);
+    txtedit.text = text;
+    const Fieldview v = fieldview(text, txtedit, w, pixwidth);
+    first = txtedit.first;
+    waitflagoff();
+    fillbox(x, y - 1, x + w, static_cast<int>(y + ch + 1), bg, bg);
+    const std::string_view shown = std::string_view(text).substr(
+        std::min(text.size(), static_cast<std::size_t>(std::max(first, 1) - 1)));
+    writetext(shown.substr(0, static_cast<std::size_t>(v.shown)), x, y, fg);
+    if (v.caretx <= w + 5) caret(x + v.caretx, y - 1, static_cast<int>(y + ch + 1));
+    waitflagon();
+}

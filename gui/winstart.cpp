@@ -16,6 +16,7 @@
 #include "gui/events.hpp"
 #include "gui/gwin.hpp"
 #include "gui/menus.hpp"
+#include "gui/msgbox.hpp"
 #include "gui/scrsave.hpp"
 #include "platform/recio.hpp"
 #include "plot/palette.hpp"
@@ -192,8 +193,8 @@ void gwinstart()
     if (graphwin.backstore != 2) {
         autocont.word = -autocont.amount;
         int kind = 0, result = 0;
-        backstorebox("Backing Store not active !!!", "Some graphics will be slower. Use Cntrl-L to refresh Zef Window",
-                     kind, result);
+        msgboxat("Backing Store not active !!!", "Some graphics will be slower. Use Cntrl-L to refresh Zef Window",
+                 kind, result);
         autocont.word = 0;
     }
     cleararea();

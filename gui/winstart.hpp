@@ -23,6 +23,3 @@ inline Panelgeom panelgeom;
 // window pixels.
 void drawtarget(int k);
 
-// The box that tells that backing store is off ("%save"); tests replace it.
-using Msgboxat = void (*)(std::string_view title, std::string_view text, int& kind, int& result);
-inline Msgboxat backstorebox = static_cast<Msgboxat>(msgboxat);

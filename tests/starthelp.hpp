@@ -60,7 +60,6 @@ inline void resetwords()
     plotcolours = {};
     winscheme = {};
     guisvc = guiservices();
-    backstorebox = static_cast<Msgboxat>(msgboxat);
     autocont = Autocont{};
     recio::denywrite("");
 }

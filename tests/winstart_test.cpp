@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using starthelp::countlogged;
 using starthelp::logged;
 using starthelp::px;
@@ -16,13 +18,6 @@ using starthelp::px;
 namespace {
 
 struct WinStart : starthelp::Started {};
-
-int backstoreboxes = 0;
-void countbox(std::string_view, std::string_view, int&, int& result)
-{
-    ++backstoreboxes;
-    result = 1;
-}
 
 TEST_F(WinStart, DefaultSizeFromTheCommandLine)
 {
@@ -134,12 +129,16 @@ TEST_F(WinStart, FontLinesOfTheConfigurationOnAnInteractiveStart)
 
 TEST_F(WinStart, BackingStoreOffComesBackAndShowsTheBoxOnce)
 {
-    backstoreboxes = 0;
-    backstorebox = countbox;
+    // The box closes by itself after the default 300 hundredths.
+    platform::loadscript("wait 300\n");
     graphwin.backstore = 0;
     gwinstart();
     EXPECT_EQ(graphwin.backstore, 0);
-    EXPECT_EQ(backstoreboxes, 1);
+    const auto& log = platform::eventlog();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.rfind("msgbox \"Backing Store not active !!!\"", 0) == 0; }),
+              1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("backstore", 0) == 0; }), 0);
     EXPECT_EQ(autocont.word, 0) << "the time-out is disarmed after the box";
 }
 
