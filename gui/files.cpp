@@ -8,6 +8,5 @@ void filechooser(char, std::string&, std::string_view, std::string_view, std::st
 
 void Browser(int, std::string_view) {}
 void showurl(std::string_view) {}
-void resizewin(int, int& status) { status = 0; }
 void saveimage(int& status) { status = 0; }
 void helpview() {}

@@ -4,7 +4,6 @@
 //   1. menuenable: the enabled items of every workflow stage
 //   2. the bar, its pull-downs and the tracker; button and caption
 //      columns; the pop-up menu; the script step "menu"
-//   3. the slider (a stand-in)
 
 #include "gui/menus.hpp"
 
@@ -563,4 +562,3 @@ void popupmenu(int x1, int y1, int x2, int y2, std::string_view title, int& item
     waitflagon();
 }
 
-void slider(int, int, int, double, double&) {}

@@ -64,6 +64,3 @@ void menucaps(int k, int x, int y);
 void captext(int k, int x1, int y1, int x2, std::string_view text);
 void popupmenu(int x1, int y1, int x2, int y2, std::string_view title, int& item);
 
-// Drag of the plot window along the pattern (kind 2): position p of npos
-// positions, share of the whole range shown; value receives the new start.
-void slider(int kind, int position, int npos, double share, double& value);

@@ -1,0 +1,79 @@
+// The value dialog.
+
+#include "gui/valuedlg.hpp"
+
+#include "control/runctl.hpp"
+#include "gui/drawwrap.hpp"
+#include "gui/gwin.hpp"
+#include "gui/levels.hpp"
+#include "gui/scrollbar.hpp"
+
+#include <algorithm>
+#include <string>
+
+void valuedialog(int x1, int y1, int x2, int y2, std::string_view title, std::string_view label, int& result)
+{
+    Scrollslot& s = scrollstate.slot[static_cast<std::size_t>(std::clamp(scrollstate.hslot, 1, 10))];
+    const double frac = 0.05 * (s.maximum - s.minimum + 1.0);
+    raiselevel();
+    waitflagoff();
+    const int w0 = graphwin.width, h0 = graphwin.height;
+    const bool saved = scrsave(0, 0, w0, h0, 1);
+    int last = 0;
+    winopen(x1, y1, x2, y2, title, 0, last);
+    const int base = levelbase(winlevel);
+    const int b = winstack.border[winlevel];
+    const int w = x2 - x1, l0 = last;
+    const int len = w - 2 * (b + lineheight);
+    hscrolldraw(b + lineheight, y2 - b - 3 * lineheight - y1, len, lineheight, last,
+                (s.value - s.minimum) / (s.maximum - s.minimum), frac);
+    slider(1, 0, l0, 0, "(f10.3)", 0, frac);
+
+    // The value box above the right end of the bar.
+    const int bx2 = ctrltable[l0 + 5].x2, bx1 = bx2 - len / 2;
+    const int by1 = static_cast<int>(ctrltable[l0 + 3].y1 - 1.5 * lineheight), by2 = by1 + lineheight;
+    bevelbox(bx1, by1, bx2, by2, 1, 1);
+    regcontrol(last, bx1, by1, bx2, by2, 0, 0, 0, 0);
+    const int vbox = last;
+    numfield(vbox, "(f10.3)", 10, s.value, 0, 1);
+    sethilite(wincolour(kBodyFore));
+    textlabel(label, 0, ctrltable[l0 + 1].x1 + 5, by1 + 3, 0);
+
+    const int top = static_cast<int>(y2 - b - 1.5 * lineheight);
+    const int gap = (w - 2 * b - 140) / 3;
+    for (int k = 1; k <= 2; ++k) {
+        const int bx = x1 + b + gap + (k - 1) * (gap + 70);
+        regcontrol(last, bx, top, bx + 70, top + lineheight, 1, 1, 0, 1);
+        drawbutton(last, k == 1 ? 2 : 0, k == 1 ? "  OK" : "Cancel");
+        if (k == 1) winstack.deffocus[winlevel] = last - base;
+    }
+    winstack.lastentry[winlevel] = last;
+    waitflagon();
+
+    for (;;) {
+        int x = 0, y = 0, ctl = 0;
+        getevent(x, y, ctl);
+        if (ctl == -12) break;
+        if (ctl == -1) continue;
+        if (ctl <= 1) {
+            gbeep(100, 100);
+            continue;
+        }
+        if (ctl >= 2 && ctl <= 6) {
+            slider(2, ctl - 1, l0, x, "(f10.3)", vbox, frac);
+            continue;
+        }
+        if (ctl == 8) {
+            result = 1;
+            break;
+        }
+        if (ctl == 9) {
+            result = 2;
+            break;
+        }
+    }
+    --winlevel;
+    curscheme = winstack.scheme[winlevel];
+    if (saved) scrsave(0, 0, w0, h0, 0);
+    waitflagon();
+}
