@@ -53,7 +53,7 @@ struct Plotxform {
 };
 inline Plotxform plotxform;
 
-// The data window of the current plot transform (the spec's plotrange):
+// The data window of the current plot transform (the plot range):
 // 2-theta from and to, intensity from and to. plotscale writes it; the inset
 // window saves and restores it.
 inline std::array<double, 4> plotlimits{};

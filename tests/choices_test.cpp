@@ -18,20 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int opendialog()
-{
-    setenv("VARDEL_LOG_TEXT", "1", 1);
-    openmain();
-    unsetenv("VARDEL_LOG_TEXT");
-    raiselevel();
-    waitflagoff();
-    int last = 0;
-    winopen(50, 50, 500, 400, "Choices", 0, last);
-    winstack.lastentry[winlevel] = last;
-    waitflagon();
-    platform::clearlog();
-    return last;
-}
+int opendialog() { return guiharness::opendialog(500, 400, "Choices"); }
 
 Rowtexts items(int n)
 {

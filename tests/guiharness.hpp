@@ -139,6 +139,24 @@ inline std::vector<Report> run(const std::string& script, int count)
 }
 
 // The canvas as RGB, for before-and-after comparisons.
+// A level-2 dialog of the given corner and title over a fresh main
+// window (texts logged while it opens), with its log cleared; returns the
+// dialog's last control entry.
+inline int opendialog(int x2, int y2, const char* title)
+{
+    setenv("VARDEL_LOG_TEXT", "1", 1);
+    openmain();
+    unsetenv("VARDEL_LOG_TEXT");
+    raiselevel();
+    waitflagoff();
+    int last = 0;
+    winopen(50, 50, x2, y2, title, 0, last);
+    winstack.lastentry[winlevel] = last;
+    waitflagon();
+    platform::clearlog();
+    return last;
+}
+
 inline platform::Rgb snap() { return platform::canvas().snapshot(); }
 
 inline bool logged(const std::string& text)
