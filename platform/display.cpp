@@ -231,9 +231,13 @@ Datetime virtualtime()
     return t;
 }
 
+// The opener's reaper thread logs too.
+static std::mutex logmutex;
+
 void logevent(std::string_view line)
 {
     decide();
+    const std::lock_guard<std::mutex> lock(logmutex);
     g.log.emplace_back(line);
     if (!g.logpath.empty()) {
         if (!g.logfile) {
@@ -249,7 +253,11 @@ void logevent(std::string_view line)
 }
 
 const std::vector<std::string>& eventlog() { return g.log; }
-void clearlog() { g.log.clear(); }
+void clearlog()
+{
+    const std::lock_guard<std::mutex> lock(logmutex);
+    g.log.clear();
+}
 bool logtexts()
 {
     decide();
