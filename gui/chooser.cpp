@@ -146,7 +146,7 @@ void dirtree(std::string_view dir, std::vector<std::string>& items, int& n, int&
     }
     d = static_cast<int>(out.size());
     out[static_cast<std::size_t>(d - 1)][0] = '>';
-    for (const std::string& s : subs) out.push_back(std::string(static_cast<std::size_t>(2 * d), ' ') + s);
+    for (const std::string& s : subs) out.push_back(std::string(static_cast<std::size_t>(2 + 2 * d), ' ') + s);
     items = std::move(out);
     n = static_cast<int>(items.size());
     depth = d;

@@ -120,8 +120,8 @@ TEST(Dirtree, PathItemsAndSubdirectories)
     EXPECT_EQ(items[static_cast<std::size_t>(depth - 1)][0], '>');
     EXPECT_EQ(items[static_cast<std::size_t>(depth - 1)].substr(2 + 2 * depth), "a");
     ASSERT_EQ(n, depth + 2);
-    EXPECT_EQ(items[static_cast<std::size_t>(depth)], std::string(2 + 2 * depth, ' ') + "b");
-    EXPECT_EQ(items[static_cast<std::size_t>(depth + 1)], std::string(2 + 2 * depth, ' ') + "c");
+    EXPECT_EQ(items[static_cast<std::size_t>(depth)], std::string(4 + 2 * depth, ' ') + "b");
+    EXPECT_EQ(items[static_cast<std::size_t>(depth + 1)], std::string(4 + 2 * depth, ' ') + "c");
     for (const auto& s : items) EXPECT_EQ(s.find(" ."), std::string::npos) << s;
 
     std::vector<std::string> keep = items;
