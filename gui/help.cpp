@@ -65,8 +65,8 @@ void overflow(Helplayout& lay, bool flush, int t1, int t2)
         int col = fit + 1;
         const int br = wrapcol(lay.para, col);
         int cut = fit;
-        if (br > 1) {
-            cut = br - 1;
+        if (br > 0) {
+            cut = br;
         } else {
             lay.wrapped = true; // a word wider than the row
         }
