@@ -1,0 +1,199 @@
+// The hard-copy dialog reached by Ctrl-P at a wait: the name prompt and its
+// proposal, the overwrite question, white and black backgrounds, and the
+// failures.
+
+#include "filehelp.hpp"
+#include "guiharness.hpp"
+#include "tmpdir.hpp"
+
+#include "control/cmdfile.hpp"
+#include "datain/pattern.hpp"
+#include "gui/hardcopy.hpp"
+#include "gui/msgbox.hpp"
+#include "platform/recio.hpp"
+#include "plot/palette.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace guiharness;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Controls of the dialogs on their levels: the prompt's OK 3 and Cancel 4;
+// the choice dialog's options 2 and 3, OK 4; the overwrite box's YES 2, NO 3,
+// Cancel 4.
+const std::string kOk = "ctl 3\n", kWhite = "key <Enter>\n", kBlack = "ctl 3\nctl 4\n";
+const std::string kClear = "key <End>\nkey <BS>\nkey <BS>\nkey <BS>\nkey <BS>\nkey <BS>\nkey <BS>\nkey <BS>\nkey <BS>\n";
+
+// Ctrl-P at a wait of the main window, then the script; the wait itself ends
+// with a click outside every control.
+void hardcopy(const std::string& script)
+{
+    setenv("VARDEL_LOG_TEXT", "1", 1);
+    openmain();
+    unsetenv("VARDEL_LOG_TEXT");
+    jobfiles[9] = "t1.bmp";
+    platform::clearlog();
+    try {
+        const auto r = run("key <Ctrl-P>\n" + script + "click 700 470\n", 1);
+        EXPECT_EQ(r[0].ctl, 0);
+    } catch (const recio::Stop& s) {
+        ADD_FAILURE() << "stop: " << s.text;
+    }
+    EXPECT_EQ(winlevel, 1);
+}
+
+int count(const std::string& what)
+{
+    int n = 0;
+    for (const std::string& l : platform::eventlog()) n += l.find(what) != std::string::npos;
+    return n;
+}
+
+// The drawing area of the main level as a BMP, from a snapshot.
+std::string areabmp(const platform::Rgb& whole)
+{
+    platform::Rgb part;
+    part.w = whole.w;
+    part.h = 460;
+    part.px.assign(whole.px.begin(), whole.px.begin() + static_cast<std::ptrdiff_t>(part.w) * part.h * 3);
+    EXPECT_TRUE(platform::writebmp("want.bmp", part));
+    return filehelp::slurp("want.bmp");
+}
+
+struct Plotcall {
+    int calls = 0, first = 0, last = 0;
+    double tmin = 0, tmax = 0;
+};
+Plotcall plotcall;
+
+// The pattern plot's double: a known white line.
+void plotdouble(int, int& first, int& last, double tmin, double tmax, double&, int)
+{
+    plotcall = {plotcall.calls + 1, first, last, tmin, tmax};
+    drawline(100, 100, 600, 300, 15);
+}
+
+} // namespace
+
+TEST(Hardcopy, WhiteBackgroundSavesTheScreenAsShown)
+{
+    tmpdir::Here here;
+    openmain();
+    const platform::Rgb before = snap();
+    hardcopy("key <Enter>\n" + kWhite + "click 300 300\n");
+    EXPECT_EQ(count("\"Information needed \""), 0); // the title is drawn, not logged as a box
+    EXPECT_GE(count("Enter File Name to save image"), 1);
+    EXPECT_GE(count("\"t1.bmp\""), 1);
+    EXPECT_GE(count("White background"), 1);
+    ASSERT_TRUE(fs::exists("t1.bmp"));
+    EXPECT_EQ(filehelp::slurp("t1.bmp"), areabmp(before));
+    EXPECT_TRUE(snap().px == before.px);
+}
+
+TEST(Hardcopy, AnExistingFileIsProposedAnewAndAskedAbout)
+{
+    tmpdir::Here here;
+    filehelp::writefile(here.root / "t1.bmp", "old");
+    // NO prompts again with the same proposal; Cancel then saves nothing.
+    hardcopy(kClear + "key \"t1.bmp\"\nkey <Enter>\nctl 3\nctl 4\n");
+    EXPECT_EQ(count("Enter File Name to save image"), 2);
+    EXPECT_GE(count("\"t101.bmp\""), 2);
+    EXPECT_EQ(count("msgbox \"W A R N I N G  . . .\" \"File t1.bmp exists: overwrite ?\""), 1);
+    EXPECT_EQ(filehelp::slurp("t1.bmp"), "old");
+    EXPECT_FALSE(fs::exists("t101.bmp"));
+    // YES overwrites.
+    hardcopy(kClear + "key \"t1.bmp\"\nkey <Enter>\nctl 2\n" + kWhite + "click 300 300\n");
+    EXPECT_NE(filehelp::slurp("t1.bmp"), "old");
+}
+
+TEST(Hardcopy, TypedNames)
+{
+    tmpdir::Here here;
+    // An empty name beeps and asks again; blanks are squeezed out.
+    hardcopy(kClear + "key <Enter>\n" + kClear + "key \"a b c.bmp\"\nkey <Enter>\n" + kWhite + "click 300 300\n");
+    EXPECT_GE(count("beep 100 100"), 1);
+    EXPECT_EQ(count("Enter File Name to save image"), 2);
+    EXPECT_TRUE(fs::exists("abc.bmp"));
+    // Only 20 characters are taken.
+    hardcopy(kClear + "key \"abcdefghijklmnop.bmpXYZ\"\nkey <Enter>\n" + kWhite + "click 300 300\n");
+    EXPECT_TRUE(fs::exists("abcdefghijklmnop.bmp"));
+}
+
+TEST(Hardcopy, BlackBackgroundRedrawsThePlotAndPutsEverythingBack)
+{
+    tmpdir::Here here;
+    GuiServices saved = guisvc;
+    guisvc.patplot = plotdouble;
+    plotcall = {};
+    tthrange = {5.0, 105.0, 0.02};
+    obspattern.npts = 5001;
+    imgredraw = {};
+    imgredraw.tthmin = 10.0;
+    imgredraw.tthmax = 20.0;
+    openmain();
+    const platform::Rgb before = snap();
+    const std::uint32_t p0 = platform::canvas().paletteEntry(0), p1 = platform::canvas().paletteEntry(1);
+    plotcolours[11] = 4;
+    plotcolours[12] = 5;
+    hardcopy("key <Enter>\n" + kBlack + "snap hardcopy_black\nclick 300 300\n");
+    guisvc = saved;
+    EXPECT_EQ(plotcall.calls, 1);
+    EXPECT_EQ(plotcall.first, 251);
+    EXPECT_EQ(plotcall.last, 751);
+    EXPECT_EQ(plotcall.tmin, 10.0);
+    EXPECT_EQ(plotcall.tmax, 20.0);
+    platform::Rgb shot;
+    ASSERT_TRUE(platform::readpng("hardcopy_black.png", shot));
+    auto rgb = [&](int x, int y) {
+        const std::size_t k = 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.w) + static_cast<std::size_t>(x));
+        return shot.px[k] + 256 * shot.px[k + 1] + 65536 * shot.px[k + 2];
+    };
+    EXPECT_EQ(rgb(50, 400), 0);         // black paper
+    EXPECT_EQ(rgb(350, 200), 0xffffff); // the line
+    EXPECT_TRUE(fs::exists("t1.bmp"));
+    EXPECT_EQ(platform::canvas().paletteEntry(0), p0);
+    EXPECT_EQ(platform::canvas().paletteEntry(1), p1);
+    EXPECT_EQ(plotcolours[11], 4);
+    EXPECT_EQ(plotcolours[12], 5);
+    EXPECT_EQ(curscheme, 1);
+    EXPECT_EQ(clearinner, 0);
+    EXPECT_TRUE(snap().px == before.px);
+}
+
+TEST(Hardcopy, Failures)
+{
+    tmpdir::Here here;
+    // A file that cannot be written: the box says so, and nothing appears.
+    hardcopy(kClear + "key \"nodir/t1.bmp\"\nkey <Enter>\n" + kWhite + "key <Enter>\n");
+    EXPECT_EQ(count("msgbox \"W A R N I N G ...\" \" Cannot write file nodir/t1.bmp\""), 1);
+    EXPECT_FALSE(fs::exists("nodir"));
+
+    // Ctrl-P inside a message box: no slot to keep the screen, so only a
+    // beep; the box stays and is answered.
+    openmain();
+    platform::clearlog();
+    platform::loadscript("key <Ctrl-P>\nkey <Enter>\n");
+    int result = 0;
+    msgbox("Question", "Go on?", 0, result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(count("beep 100 100"), 2); // the box's own, and Ctrl-P's
+    EXPECT_EQ(count("Enter File Name to save image"), 0);
+}
+
+TEST(Hardcopy, GoldenPrompt)
+{
+    tmpdir::Here here;
+    hardcopy("snap hardcopy_prompt\nkey <Enter>\n" + std::string("snap hardcopy_choice\n") + kWhite + "click 300 300\n");
+    for (const char* name : {"hardcopy_prompt", "hardcopy_choice"}) {
+        platform::Rgb img;
+        ASSERT_TRUE(platform::readpng(std::string(name) + ".png", img));
+        const platform::Imagediff d = platform::compareimage(
+            img, std::string(VARDEL_SOURCE_DIR) + "/tests/golden/" + name + ".png", ".", name);
+        EXPECT_TRUE(d.same) << name << ": " << d.text;
+    }
+}
