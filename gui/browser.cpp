@@ -392,7 +392,13 @@ void Browser(int& status, std::string_view title)
     const int lv0 = winlevel;
     waitflagoff();
     const int ww = graphwin.width, wh = graphwin.height;
-    const bool saved = scrsave(0, 0, ww, wh, 1);
+    // Without a free slot the screen under the browser could not be put back.
+    if (!scrsave(0, 0, ww, wh, 1)) {
+        waitflagon();
+        gbeep(100, 100);
+        if (mode != 9) brwstore.clear();
+        return;
+    }
     menudraw(41, 0);
     curscheme = 2;
 
@@ -581,7 +587,7 @@ void Browser(int& status, std::string_view title)
     winlevel = lv0;
     curscheme = winstack.scheme[winlevel];
     waitflagoff();
-    if (saved) scrsave(0, 0, ww, wh, 0);
+    scrsave(0, 0, ww, wh, 0);
     waitflagon();
     if (printed) {
         emptyhook(0);

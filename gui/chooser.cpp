@@ -303,12 +303,17 @@ void filechooser(Chooserreq& req, int& status)
     c.listfiles();
     if (c.name.empty() && req.keepname == 0) c.name = c.mask;
 
+    // Without a free slot the screen under the chooser could not be put back.
+    waitflagoff();
+    if (!scrsave(kX1 - 1, kY1 - 1, kX2 + 1, kY2 + 1, 1)) {
+        waitflagon();
+        gbeep(100, 100);
+        return;
+    }
     const int savedraw = rawenter;
     rawenter = 0;
     raiselevel();
     curscheme = 2;
-    waitflagoff();
-    const bool saved = scrsave(kX1 - 1, kY1 - 1, kX2 + 1, kY2 + 1, 1);
     const int below = winlevel - 1;
     const int belowlast = winstack.lastentry[below];
     winstack.lastentry[below] = 0;
@@ -451,7 +456,7 @@ void filechooser(Chooserreq& req, int& status)
         }
     }
     waitflagoff();
-    if (saved) scrsave(kX1 - 1, kY1 - 1, kX2 + 1, kY2 + 1, 0);
+    scrsave(kX1 - 1, kY1 - 1, kX2 + 1, kY2 + 1, 0);
     --winlevel;
     winstack.lastentry[below] = belowlast;
     curscheme = winstack.scheme[winlevel];

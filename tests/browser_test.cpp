@@ -9,6 +9,7 @@
 #include "control/cmdfile.hpp"
 #include "gui/browser.hpp"
 #include "gui/scrollbar.hpp"
+#include "gui/scrsave.hpp"
 #include "platform/recio.hpp"
 
 #include <gtest/gtest.h>
@@ -292,4 +293,22 @@ TEST(Browser, Golden)
     text[2] = "  A line wider than the page: " + std::string(80, '=') + " its end is cut at column 90";
     EXPECT_EQ(browse(text, "key <Down>\nkey <Right>\nsnap browser_edit\nctl 13\n", 1), 2);
     expectsnap("browser_edit");
+}
+
+TEST(Browser, NoFreeScreenSlotOpensNothing)
+{
+    // Four saves held (dialogs nested to the limit): the browser could not
+    // put the screen back, so it does not open; the beep says so.
+    openmain();
+    const platform::Rgb before = snap();
+    const auto held = scrstack.full;
+    for (int k = 1; k <= Scrstack::kSlots; ++k) scrstack.full[static_cast<std::size_t>(k)] = true;
+    brwstore = {"a"};
+    brwmode = 9;
+    int status = 5;
+    Browser(status, " Test text");
+    scrstack.full = held;
+    EXPECT_EQ(status, 5);
+    EXPECT_EQ(brwstore, Lines{"a"});
+    EXPECT_TRUE(snap().px == before.px);
 }

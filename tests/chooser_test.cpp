@@ -7,6 +7,7 @@
 #include "tmpdir.hpp"
 
 #include "gui/chooser.hpp"
+#include "gui/scrsave.hpp"
 #include "platform/recio.hpp"
 
 #include <gtest/gtest.h>
@@ -238,4 +239,20 @@ TEST(Chooser, Golden)
     EXPECT_EQ(choose(r, "click " + filerow(2) + "\nsnap chooser_phase\nctl 24\n"), 2);
     expectsnap("chooser_phase");
     fs::remove_all(top);
+}
+
+TEST(Chooser, NoFreeScreenSlotOpensNothing)
+{
+    tmpdir::Here here;
+    openmain();
+    const platform::Rgb before = snap();
+    const auto held = scrstack.full;
+    for (int k = 1; k <= Scrstack::kSlots; ++k) scrstack.full[static_cast<std::size_t>(k)] = true;
+    Chooserreq r = request(here.root.string(), "*.pha");
+    int status = 0;
+    filechooser(r, status);
+    scrstack.full = held;
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(r.dir, here.root.string());
+    EXPECT_TRUE(snap().px == before.px);
 }
