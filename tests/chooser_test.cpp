@@ -256,3 +256,17 @@ TEST(Chooser, NoFreeScreenSlotOpensNothing)
     EXPECT_EQ(r.dir, here.root.string());
     EXPECT_TRUE(snap().px == before.px);
 }
+
+TEST(Chooser, ATypeChosenFromTheListListsItsFiles)
+{
+    tmpdir::Here here;
+    touch("a.pha");
+    touch("b.xyz");
+    Chooserreq r = request(here.root.string(), "*.xyz");
+    r.name = "keep.xyz";
+    // The list opens under the type field (rows from y 361, 22.4 apart).
+    EXPECT_EQ(choose(r, "ctl 16\nclick 150 393\nctl 23\n"), 1);
+    EXPECT_TRUE(drawn("a.pha"));
+    EXPECT_EQ(r.name, "keep.xyz"); // the type does not change the name
+    EXPECT_EQ(r.types.size(), 3u);
+}
