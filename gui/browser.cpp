@@ -544,8 +544,12 @@ void Browser(int& status, std::string_view title)
             continue;
         }
         if (key < 0) {
-            const bool nav = key <= -1001 && key >= -1011 && key != -1011;
-            if (v.edit || nav) {
+            // Navigation keys, Delete only in edit mode; characters and
+            // Backspace only in edit mode. Other codes (Esc, Tab, a closed
+            // help window) are no keys of a line.
+            const bool nav = key <= -1001 && key >= -1011 && (v.edit || key != -1011);
+            const bool typed = (key <= -32 && key >= -126) || key == -8;
+            if (nav || (v.edit && typed)) {
                 if (v.active == 1) {
                     int first = v.fc;
                     textfield(v.xt, v.rowy(v.r), v.wt, v.buf, first, kField, key, v.caretx, v.active, 0);

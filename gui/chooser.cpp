@@ -367,7 +367,8 @@ void filechooser(Chooserreq& req, int& status)
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
         if (ctl < 0) {
-            if (c.active == 1 && ctl != -1 && ctl != -12) {
+            const bool key = (ctl <= -32 && ctl >= -126) || ctl == -8 || (ctl <= -1001 && ctl >= -1011);
+            if (c.active == 1 && key) {
                 const Fieldrects::value_type& f = c.fields[1];
                 const int w = static_cast<int>(f[2] - f[0] - c.cw / 2);
                 const int yy = static_cast<int>((c.lh - c.ch) * 0.5 + f[1] + 1 + 1);

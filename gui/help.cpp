@@ -262,7 +262,7 @@ void helpview()
         int used = 0;
         for (std::size_t i = 0; i < lay.rows.size(); ++i) {
             const bool shares = !lay.rows[i].text.empty() && lay.rows[i].text[0] == '[';
-            if (!shares && used == perpage) {
+            if (used == perpage) {
                 lay.pagefirst.push_back(static_cast<int>(i));
                 used = 0;
             }

@@ -175,8 +175,9 @@ TEST(Help, TheLastUnclosedParagraphIsLostAndAMissingTopicIsABox)
 TEST(Help, TwelvePagesAndSeventyLinks)
 {
     tmpdir::Here here;
-    std::string text = "<html>\n#\n/ 1 1 2 1\n";
-    for (int i = 1; i <= 70; ++i) text += "[Link " + std::to_string(i) + "]\n@@ about it\n";
+    std::string text = "<html>\n#\n/ 1 1 2 1\n                &\n";
+    for (int i = 1; i <= 70; ++i) text += "@[Link " + std::to_string(i) + "]\n@@ about it\n";
+    text += "@\n";
     for (int i = 1; i <= 40; ++i) text += "row " + std::to_string(i) + "\n\n";
     text += "\\\n";
     filehelp::writefile(here.root / "big.htm", text);
@@ -186,6 +187,16 @@ TEST(Help, TwelvePagesAndSeventyLinks)
     openhelp((here.root / "big.htm").string(), 1, 1, script);
     EXPECT_EQ(count("row 40"), 1); // on the twelfth page
     EXPECT_EQ(count("Link 70 "), 1);
+    // Every link shares its line with its description, at a page's end too.
+    const auto t = texts();
+    int pairs = 0;
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i].second.find(" Link ") != 0) continue;
+        EXPECT_NE(t[i + 1].second.find("about it"), std::string::npos) << t[i].second;
+        EXPECT_EQ(t[i].first, t[i + 1].first) << t[i].second;
+        ++pairs;
+    }
+    EXPECT_GE(pairs, 70);
 }
 
 TEST(Help, QuestionMarkInTheEventWait)
