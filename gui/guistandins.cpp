@@ -29,14 +29,6 @@ void prefordlg(int, int, int& status) { status = 2; }
 
 void distlimdlg(int, int, int&, int&, int&, int& status) { status = 2; }
 
-void zoomtool(double&, double&, double&, int& status) { status = 3; }
-
-void plotscale(double, double, double, double, int&) {}
-
-void xaxis(double, double) {}
-
-void refticks(double, double) {}
-
 void hklpick(int) {}
 
 void bkgeditor(double&, double&, double&, int) {}

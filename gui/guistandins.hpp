@@ -29,13 +29,10 @@ void reflistdlg(int kind, const std::string& title, int& status);
 void prefordlg(int width, int height, int& status);
 void distlimdlg(int x, int y, int& distsw, int& angsw, int& phase, int& status);
 
-// Plot tools. zoomtool: 1 Zoom Out, 2 OK (new limits), 3 Cancel.
-// rangedlg: 3 whole pattern, 4 new limits, 5 Cancel. singlepkdlg: 1 OK,
-// 2 Cancel; changed 1 when an interval changed.
-void zoomtool(double& tmin, double& tmax, double& ymax, int& status);
-void plotscale(double xmin, double ymin, double xmax, double ymax, int& ymode);
-void xaxis(double tmin, double tmax);
-void refticks(double tmin, double tmax);
+// Plot tools (zoomtool, plotscale, xaxis and refticks are the plot's own,
+// plot/zoomtool.hpp and plot/patplot.hpp). rangedlg: 3 whole pattern, 4 new
+// limits, 5 Cancel. singlepkdlg: 1 OK, 2 Cancel; changed 1 when an interval
+// changed.
 void hklpick(int mode);
 void bkgeditor(double& tmin, double& tmax, double& ymax, int picksize);
 void fwhmplot(int kind);

@@ -5,6 +5,7 @@
 #include "gui/gwin.hpp"
 #include "plot/patplot.hpp"
 #include "plot/pointinfo.hpp"
+#include "plot/zoomtool.hpp"
 #include "viewer/viewproj.hpp"
 #include "viewer/viewreports.hpp"
 

@@ -108,7 +108,7 @@ void positionbar(double tmin, double tmax)
 
 } // namespace
 
-void plotscale(double xmin, double ymin, double xmax, double ymax, int ymode)
+void plotscale(double xmin, double ymin, double xmax, double ymax, int& ymode)
 {
     const int level = std::clamp(winlevel, 1, Winstack::kLevels);
     const int X1 = winstack.inner[level][0], Y1 = winstack.inner[level][1];
@@ -234,7 +234,8 @@ void patplot(int /*mode*/, int& first, int& last, double tmin, double tmax, doub
     if (ymin > ymax) ymin = 0.0; // a fixed maximum with no shown curve
 
     // 4, 5. transform and axis
-    plotscale(tmin, ymin, tmax, ymax, 0);
+    int mode0 = 0;
+    plotscale(tmin, ymin, tmax, ymax, mode0);
     if (plotswitch.xaxis == 1) xaxis(tmin, tmax);
 
     const int bottom = plotgeom.bottomrow;

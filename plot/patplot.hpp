@@ -23,8 +23,9 @@ void patplot(int mode, int& first, int& last, double tmin, double tmax, double& 
 
 // Sets plotxform, plotgeom and plotlimits for the pattern plot of the
 // window xmin..xmax with counts up to ymax (ymin only widens the headroom).
-// ymode 0 puts count 0 on the bottom row, 1 and 2 are the other layouts.
-void plotscale(double xmin, double ymin, double xmax, double ymax, int ymode);
+// ymode 0 puts count 0 on the bottom row, 1 and 2 are the other layouts; it
+// comes back unchanged.
+void plotscale(double xmin, double ymin, double xmax, double ymax, int& ymode);
 // One world point to pixels (pattern-plot convention); data2pixr measures y
 // upward from the pixel row base, ignoring the y offset.
 void data2pix(double x, double y, int& px, int& py);

@@ -33,6 +33,7 @@ struct Scalecase {
 
 class Plotscale : public ::testing::Test {
 protected:
+    int mode0 = 0;
     void SetUp() override
     {
         winlevel = 1;
@@ -59,7 +60,7 @@ TEST_F(Plotscale, RowsOfTheLayoutByDifferenceAndTickSwitches)
         plotswitch.difference = c.difference;
         plotswitch.reflmarks = c.ticks;
         plotgeom.diffrow = -1;
-        plotscale(20.0, 0.0, 30.0, 1000.0, 0);
+        plotscale(20.0, 0.0, 30.0, 1000.0, mode0);
         SCOPED_TRACE("difference " + std::to_string(c.difference) + " ticks " + std::to_string(c.ticks));
         EXPECT_EQ(plotgeom.axisrow, c.axis);
         EXPECT_EQ(plotgeom.rowheight, 10);
@@ -80,7 +81,7 @@ TEST_F(Plotscale, TickBandShrinksAndNeverDividesByZeroOrGoesNegative)
         phasefiles.count = b.phases;
         winstack.inner[1][1] = 100;
         winstack.inner[1][3] = 100 + b.height;
-        plotscale(20.0, 0.0, 30.0, 1000.0, 0);
+        plotscale(20.0, 0.0, 30.0, 1000.0, mode0);
         SCOPED_TRACE("phases " + std::to_string(b.phases) + " height " + std::to_string(b.height));
         EXPECT_EQ(plotgeom.rowheight, b.rowheight);
         EXPECT_EQ(plotgeom.axisrow - plotgeom.bottomrow, b.band);
@@ -106,7 +107,9 @@ TEST_F(Plotscale, TransformAndLimitsForEachYMode)
         EXPECT_EQ(plotlimits, (std::array<double, 4>{x0, x1, 0.0, y1}));
     }
     plotxform.yoffset = 12.5;
-    plotscale(xmin, ymin, xmax, ymax, 7);
+    int other = 7;
+    plotscale(xmin, ymin, xmax, ymax, other);
+    EXPECT_EQ(other, 7);
     EXPECT_EQ(plotxform.yoffset, 12.5) << "other modes leave the y offset";
 }
 
