@@ -635,14 +635,7 @@ protected:
     void SetUp() override
     {
         Plot::SetUp();
-        shippedcolours();
-        sintable = Sintable{};
-        fillsintable();
-        // the main window as the controller leaves it: a menu strip above
-        // the drawing area and the status strip below it
-        winstack.inner[1][1] = 30;
-        fillbox(0, 0, graphwin.width, 29, winscheme[1][kNormal], winscheme[1][kNormal]);
-        statusbar("Press \"Continue\" to go on", 0, 0);
+        goldenstate();
     }
 };
 

@@ -8,6 +8,7 @@
 // counts are 1.10 x calculated + background + a slow wave (wave), so that the
 // observed, calculated and background curves part.
 
+#include "control/cmdfile.hpp"
 #include "control/runctl.hpp"
 #include "control/workflow.hpp"
 #include "datain/datasettings.hpp"
@@ -147,6 +148,22 @@ inline void shippedcolours()
         winscheme[2][e] = set.curdialog[e];
     }
     for (std::size_t k = 1; k <= Colschemes::kDraw; ++k) plotcolours[k] = set.curdraw[k];
+}
+
+// The state of the plot goldens over the main window of guiharness: the
+// fixture with the shipped colours, a menu strip above the drawing area and
+// the status strip below it, as the controller leaves the window.
+inline void goldenstate()
+{
+    fill();
+    fontcell.height = 15.0;
+    shippedcolours();
+    sintable = Sintable{};
+    fillsintable();
+    winstack.inner[1][1] = 30;
+    Graphs(2, 6, "", winscheme[1][kBodyBack], winscheme[1][kBodyBack]);
+    fillbox(0, 0, graphwin.width, 29, winscheme[1][kNormal], winscheme[1][kNormal]);
+    statusbar("Press \"Continue\" to go on", 0, 0);
 }
 
 // The caller's part of a redraw: clip to the inner rectangle of the current
