@@ -22,7 +22,8 @@
 
 namespace {
 
-int nint(double v) { return static_cast<int>(std::lround(v)); }
+// Nearest whole number, halves away from zero.
+int nint(double v) { return v >= 0.0 ? static_cast<int>(v + 0.5) : -static_cast<int>(0.5 - v); }
 
 int colour(int item) { return plotcolours[static_cast<std::size_t>(std::clamp(item, 1, Colschemes::kDraw))]; }
 

@@ -29,7 +29,8 @@ namespace {
 // window on a decimal grid are taken in.
 constexpr double kTol = 1e-4;
 
-int nint(double v) { return static_cast<int>(std::lround(v)); }
+// Nearest whole number, halves away from zero.
+int nint(double v) { return v >= 0.0 ? static_cast<int>(v + 0.5) : -static_cast<int>(0.5 - v); }
 
 int colour(int item) { return plotcolours[static_cast<std::size_t>(std::clamp(item, 1, Colschemes::kDraw))]; }
 
@@ -155,6 +156,7 @@ void reflsticks(double ymax)
         const double t = reftable.col[12][static_cast<std::size_t>(r)];
         int x = 0, y = 0;
         data2pix(t, h, x, y);
+        if (x < cliprect[0] || x > cliprect[2]) continue; // clipped away whole
         drawline(px(t), zero, x, y, colour(8 + p));
     }
 }

@@ -571,6 +571,45 @@ TEST(PlotIntervals, FactorOfEachPointByTheIntervalItLiesIn)
     EXPECT_EQ(curvepix.y[5], other + 70);
 }
 
+// The wiping variant in the body background takes away the plus signs and
+// the bars of the later intervals; the first interval's bar, which this
+// program draws above the zero row, stays.
+TEST_F(Plot, IntervalMarksWipedByTheirWipingVariant)
+{
+    plotswitch.observed = plotswitch.calculated = plotswitch.background = plotswitch.difference = 0;
+    plotswitch.xaxis = plotswitch.reflmarks = plotswitch.intervals = 0;
+    phaseswitch = Phaseswitch{};
+    draw(20.0, 35.0);
+    const int back = winscheme[1][kBodyBack];
+    int a[4] = {}, r[4] = {};
+    for (int k = 1; k <= 3; ++k) {
+        a[k] = zoomlevels.level[static_cast<std::size_t>(k)].first;
+        r[k] = zoomlevels.level[static_cast<std::size_t>(k)].last;
+    }
+    auto count = [](int c, std::vector<int>* rows) {
+        int n = 0;
+        for (int y = 30; y < 459; ++y)
+            for (int x = 0; x < 720; ++x)
+                if (px(x, y) == c) {
+                    ++n;
+                    if (rows) rows->push_back(y);
+                }
+        return n;
+    };
+    intmarks(a, r, 3, 28, 22);
+    ASSERT_GT(count(28, nullptr), 0);
+    ASSERT_GT(count(22, nullptr), 0);
+    intmarks2(a, r, 3, back, back);
+    EXPECT_GT(count(22, nullptr), 0) << "nothing is wiped while the interval marks are off";
+    plotswitch.intervals = 1;
+    intmarks2(a, r, 3, back, back);
+    EXPECT_EQ(count(22, nullptr), 0);
+    std::vector<int> rows;
+    count(28, &rows);
+    const int y0 = plotgeom.bottomrow;
+    for (int y : rows) EXPECT_TRUE(y == y0 - 1 || y == y0 - 2) << y;
+}
+
 // ---------------------------------------------------------------------------
 // 7. the position bar
 
