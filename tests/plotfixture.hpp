@@ -19,6 +19,7 @@
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
+#include "platform/platform.hpp"
 #include "plot/palette.hpp"
 #include "plot/patplot.hpp"
 #include "prelim/background.hpp"
@@ -161,6 +162,7 @@ inline void goldenstate()
     sintable = Sintable{};
     fillsintable();
     winstack.inner[1][1] = 30;
+    setclip(0, 0, platform::canvas().width(), platform::canvas().height() + 1);
     Graphs(2, 6, "", winscheme[1][kBodyBack], winscheme[1][kBodyBack]);
     fillbox(0, 0, graphwin.width, 29, winscheme[1][kNormal], winscheme[1][kNormal]);
     statusbar("Press \"Continue\" to go on", 0, 0);

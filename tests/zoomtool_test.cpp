@@ -212,6 +212,21 @@ TEST_F(Zoom, CrosshairOfTheBackgroundEditorIsErasedBeforeTheBand)
     EXPECT_FALSE(guiharness::logged("beep 300"));
 }
 
+// The tool open over the golden plot: its tool bar in the menu strip, the
+// button row in the status strip and a band dragged over the 25-degree peaks.
+TEST_F(Zoom, GoldenOfTheOpenTool)
+{
+    plotfixture::goldenstate();
+    draw(20.0, 35.0);
+    const Result r = run("drag 230 330 330 60 5\nsnap zoomtool_open\nctl 13\n");
+    EXPECT_EQ(r.status, 3);
+    platform::Rgb shot;
+    ASSERT_TRUE(platform::readpng(platform::snapdir() + "/zoomtool_open.png", shot));
+    const platform::Imagediff d =
+        platform::compareimage(shot, std::string(VARDEL_SOURCE_DIR) + "/tests/golden/zoomtool_open.png", ".", "zoomtool_open");
+    EXPECT_TRUE(d.same) << d.text;
+}
+
 TEST(ZoomClosed, ReturnsAtOnceWithoutTheWindow)
 {
     winmode = 0;
