@@ -11,6 +11,7 @@
 #include "datain/phasenames.hpp"
 #include "datain/rdphase.hpp"
 #include "datain/reflgen.hpp"
+#include "plot/patplot.hpp"
 #include "rietveld/reftable.hpp"
 #include "rietveld/results.hpp"
 #include "store/spacegroup.hpp"
@@ -41,6 +42,7 @@ void dataroutine(int& status)
     refltab.nrows = 0;
     reftable.rows = 0;
     symcodes.nops = 0;
+    phaseswitch = Phaseswitch{}; // no phase profile or sticks until asked for
 
     std::string patfile, patformat;
     int percount = 10, readmode = 2, caption = 0;

@@ -70,9 +70,10 @@ void fittedterms()
 
 void prelimplot(double scale, Array3<int>& ihkl, Array3<double>& setfc)
 {
-    (void)scale; // the plot's curve factor: the plot settings are not kept here
     const int n = patarrays.npts;
     obspattern.npts = n;
+    obspattern.first = 1;
+    obspattern.last = n;
     plotwin.first = 1;
     plotwin.last = n;
     if (n >= 1) {
@@ -85,10 +86,22 @@ void prelimplot(double scale, Array3<int>& ihkl, Array3<double>& setfc)
         const double fb = fixed ? patarrays.fixbkg[u] : 0.0;
         obspattern.at(i, 1) = patarrays.tth[u];
         obspattern.at(i, 2) = patarrays.y[u] + fb;
-        obspattern.at(i, 3) = patarrays.bkg[u] + fb + patarrays.yc[u];
+        obspattern.at(i, 3) = patarrays.yc[u]; // the plot adds the background curve
         obspattern.at(i, 7) = patarrays.tthcorr[u];
         obspattern.at(i, 8) = patarrays.bkg[u] + fb;
+        plotbkg.col[1][u] = patarrays.bkg[u] + fb;
+        plotbkg.col[2][u] = patarrays.bkg[u];
     }
+    // one interval over the range, drawn with the given scale
+    for (int k = 1; k <= Zoomlevels::kLevels; ++k) {
+        auto& z = zoomlevels.level[std::size_t(k)];
+        z.first = 1;
+        z.last = n;
+        z.tthmin = n >= 1 ? patarrays.tthcorr[1] : 0.0;
+        z.tthmax = n >= 1 ? patarrays.tthcorr[std::size_t(n)] : 0.0;
+        z.factor = scale;
+    }
+    zoomlevels.current = 1;
     int row = 0;
     auto next = [&] {
         if (++row > kRefTableRows) engineabort("OVERFLOW in prelimplot");
@@ -103,12 +116,14 @@ void prelimplot(double scale, Array3<int>& ihkl, Array3<double>& setfc)
             for (int c = 1; c <= 3; ++c) reftable(r, c) = ihkl(j, c, p);
             reftable(r, 4) = p;
             reftable(r, 13) = f2m * setfc(j, 4, p);
+            reftable(r, 7) = reftable(r, 13); // the height of the phase's sticks
             if (wavecount.count == 2) {
                 r = next();
                 reftable(r, 12) = setfc(j, 5, p);
                 for (int c = 1; c <= 3; ++c) reftable(r, c) = ihkl(j, c, p);
                 reftable(r, 4) = -p;
                 reftable(r, 13) = -(f2m * setfc(j, 6, p) * wavecount.ratio);
+                reftable(r, 7) = reftable(r, 13);
             }
         }
     }

@@ -16,6 +16,7 @@
 #include "engine/sortrefl.hpp"
 #include "plot/patplot.hpp"
 #include "prelim/phasechain.hpp"
+#include "prelim/background.hpp"
 #include "prelim/pofactors.hpp"
 #include "prelim/prelimstore.hpp"
 #include "prelim/refranges.hpp"
@@ -23,6 +24,7 @@
 #include "rietveld/loaders.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/phtables.hpp"
+#include "rietveld/plotdata.hpp"
 #include "rietveld/reftable.hpp"
 #include "rietveld/workstore.hpp"
 #include "store/symlist.hpp"
@@ -46,17 +48,26 @@ void singlepeakstep(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& set
     const int n = patarrays.npts;
     const double zero = globpars[globslot::zero];
     obspattern.npts = n;
+    obspattern.first = 1;
+    obspattern.last = n;
     plotwin.first = 1;
     plotwin.last = n;
+    const bool fixed = bkgmode.code == bkgcode::points || bkgmode.code == bkgcode::polypoints;
     for (int i = 1; i <= n; ++i) {
         const auto u = std::size_t(i);
+        // the calculated curve is drawn over the observed counts: column 3
+        // holds them less the background curve the plot adds
+        plotbkg.col[1][u] = patarrays.bkg[u] + (fixed ? patarrays.fixbkg[u] : 0.0);
+        plotbkg.col[2][u] = patarrays.bkg[u];
         obspattern.at(i, 1) = prelimcopy.tth[u];
         obspattern.at(i, 2) = prelimcopy.counts[u];
-        obspattern.at(i, 3) = prelimcopy.counts[u];
+        obspattern.at(i, 3) = prelimcopy.counts[u] - plotbkg.col[1][u];
         obspattern.at(i, 7) = prelimcopy.tth[u] - 2.0 * zero;
         obspattern.at(i, 8) = patarrays.bkg[u];
         for (int p = 1; p <= nphasework.nphase; ++p) phprofile(i, p) = 0.0;
     }
+    // the plot scales
+    for (int k = 1; k <= Zoomlevels::kLevels; ++k) zoomlevels.level[std::size_t(k)].factor = 1.0;
     // the intervals the plot tool shows start as the reference windows
     for (int p = 1; p <= nphasework.nphase; ++p) {
         const int a = std::clamp(windowfirst(p), 1, std::max(n, 1));
@@ -83,11 +94,13 @@ void singlepeakstep(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& set
                 reftable(row, 8) = setfc(j, 1, p);
                 reftable(row, 12) = setfc(j, w == 1 ? 2 : 5, p);
                 reftable(row, 13) = w == 1 ? f2m * setfc(j, 4, p) : -(f2m * setfc(j, 6, p) * wavecount.ratio);
+                reftable(row, 7) = reftable(row, 13); // the height of the phase's sticks
             }
         }
     reftable.rows = row;
     sortticks();
     plotready = 1;
+    fwhmmix(setfc);
 
     int plotmode = 200, waitflag = 1, action = 0;
     stagewait(2, plotmode, waitflag, 6, action);

@@ -47,9 +47,16 @@ inline std::string at(const Box& b) { return std::to_string(b.cx()) + " " + std:
 // with the level geometry of the window start-up: level 1 over the whole
 // window (its height 5 less than asked) with the status strip, dialog levels
 // with a 20-pixel title and a 5-pixel border.
+inline void mainlevel();
 inline void openmain(int width = 720, int height = 490)
 {
     windowhelp::openwindow(width, height);
+    mainlevel();
+}
+
+// The words of openmain over a window that is open already.
+inline void mainlevel()
+{
     const int w = graphwin.width, h = graphwin.height - 5;
     graphwin.height = h;
     winstack = Winstack{};

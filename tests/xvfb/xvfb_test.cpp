@@ -4,6 +4,8 @@
 // the run ends through stopwith with the UI thread joined.
 // Run as: xvfb-run -a -s "-screen 0 1280x1024x24" ctest -L xvfb
 
+#include "../guiharness.hpp"
+#include "../plotfixture.hpp"
 #include "../scenes.hpp"
 #include "../stophelp.hpp"
 #include "../windowhelp.hpp"
@@ -182,6 +184,26 @@ TEST_F(RealWindow, SceneEqualsTheHeadlessGolden)
     EXPECT_TRUE(d.same) << d.text;
     EXPECT_EQ(title(x), " VARDEL");
     XCloseDisplay(x.dpy);
+}
+
+TEST_F(RealWindow, PatternPlotEqualsTheHeadlessGolden)
+{
+    guiharness::mainlevel();
+    plotfixture::goldenstate();
+    plotfixture::draw(20.0, 35.0);
+    show();
+    const Xwin x = xwindow(720, 490);
+    ASSERT_TRUE(x.win);
+    const std::string golden = std::string(VARDEL_SOURCE_DIR) + "/tests/golden/patplot_full.png";
+    platform::Imagediff d;
+    for (int tries = 0; tries < 20; ++tries) {
+        d = platform::compareimage(grab(x, 720, 490), golden, ".", "xvfb_patplot_full");
+        if (d.same) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(d.same) << d.text;
+    XCloseDisplay(x.dpy);
+    windowhelp::setpalette();
 }
 
 TEST_F(RealWindow, TitleAndPaletteChanges)
