@@ -1,5 +1,6 @@
 #include "gui/guisvc.hpp"
 
+#include "gui/coldlgs.hpp"
 #include "gui/files.hpp"
 #include "gui/guistandins.hpp"
 #include "gui/gwin.hpp"

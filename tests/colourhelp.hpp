@@ -61,7 +61,9 @@ struct Colours : starthelp::Started {
     std::vector<std::string> pal;
     void SetUp() override
     {
+        setenv("VARDEL_LOG_TEXT", "1", 1); // read when the display is set
         Started::SetUp();
+        unsetenv("VARDEL_LOG_TEXT");
         pal = fixturepal();
         writelines(instpaths.palfile, pal);
         writelines(instpaths.cfgpath, cfglines());
@@ -77,6 +79,34 @@ struct Colours : starthelp::Started {
     }
     std::vector<std::string> palnow() const { return filehelp::linesof(instpaths.palfile); }
 };
+
+// The palette indices of the whole canvas.
+inline std::vector<int> indices()
+{
+    const platform::Canvas& cv = platform::canvas();
+    std::vector<int> v;
+    v.reserve(static_cast<std::size_t>(cv.width() * cv.height()));
+    for (int y = 0; y < cv.height(); ++y)
+        for (int x = 0; x < cv.width(); ++x) v.push_back(cv.pixel(x, y));
+    return v;
+}
+
+// A snapshot the script took, against its golden image in tests/golden.
+inline void expectsnap(const std::string& name)
+{
+    platform::Rgb img;
+    ASSERT_TRUE(platform::readpng(platform::snapdir() + "/" + name + ".png", img));
+    const platform::Imagediff d =
+        platform::compareimage(img, std::string(VARDEL_SOURCE_DIR) + "/tests/golden/" + name + ".png", ".", name);
+    EXPECT_TRUE(d.same) << name << ": " << d.text;
+}
+
+inline platform::Rgb readsnap(const std::string& name)
+{
+    platform::Rgb img;
+    EXPECT_TRUE(platform::readpng(platform::snapdir() + "/" + name + ".png", img)) << name;
+    return img;
+}
 
 // The RGB of pixel (x, y) in a snapshot, as 8-bit channels.
 inline std::array<int, 3> rgbat(const platform::Rgb& img, int x, int y)
