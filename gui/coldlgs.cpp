@@ -334,7 +334,9 @@ void colpreview(int which, int& x1, int& y1, int& x2, int& y2)
     bevelbox(x1 + 20, y1 + 30, x1 + 80, y1 + 50, 1, 1);
     textlabel("Text", 0, x1 + 25, y1 + 33, 0);
     const int by1 = static_cast<int>(y2 - 1.5 * f.lh), by2 = y2 - f.lh / 2;
-    regcontrol(last, x1 + 20, by1, x1 + 80, by2, 0, 0, 0, 0);
+    // Entered as active so that its caption shows as a usable button's
+    // does; the level is gone again before any wait could hit it.
+    regcontrol(last, x1 + 20, by1, x1 + 80, by2, 1, 0, 0, 0);
     btnframe(x1 + 20, by1, x1 + 80, by2, 1, btndepth, 0);
     btncaption(last, "Button");
     winstack.lastentry[winlevel] = last;
