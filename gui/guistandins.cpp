@@ -51,8 +51,6 @@ void singlepkdlg(double&, double&, double&, std::array<int, 8>&, int& status, in
     changed = 0;
 }
 
-void fontdlg(int, int, int, int) {}
-
 void modeldialog(int, int, int& status) { status = 2; }
 
 void addphase(int, int, int& status) { status = 2; }

@@ -43,9 +43,6 @@ void rangedlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& swit
 void singlepkdlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& switches, int& status,
                  int& changed);
 
-// The font dialog.
-void fontdlg(int x1, int y1, int x2, int y2);
-
 // Intensity model per phase (1 OK, 2 Cancel) and the phase-file tools.
 void modeldialog(int x, int y, int& status);
 void addphase(int x, int y, int& status);

@@ -2,6 +2,7 @@
 
 #include "gui/coldlgs.hpp"
 #include "gui/files.hpp"
+#include "gui/fontdlg.hpp"
 #include "gui/guistandins.hpp"
 #include "gui/gwin.hpp"
 #include "plot/patplot.hpp"

@@ -131,6 +131,55 @@ TEST_F(Palettedlg, DefaultRefreshAndClosingKeys)
     }
 }
 
+TEST_F(Palettedlg, FileLostOrDamagedWhileOpen)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(const std::vector<std::string>&);
+        std::string script;
+        int status;
+        const char* boxtext;
+    } cases[] = {
+        {"file lost, OK", [](const std::vector<std::string>&) { std::filesystem::remove(instpaths.palfile); },
+         "ctl 15\nctl 2\nctl 31\nkey <Enter>", -13, "cannot be opened"},
+        {"file lost, Cancel", [](const std::vector<std::string>&) { std::filesystem::remove(instpaths.palfile); },
+         "ctl 32\nkey <Enter>", -27, "cannot be opened"},
+        {"a letter in line 30, Cancel",
+         [](const std::vector<std::string>& l) {
+             auto bad = l;
+             bad[29][4] = 'x';
+             colourhelp::writelines(instpaths.palfile, bad);
+         },
+         "ctl 32\nkey <Enter>", -27, "line 30"},
+        {"cut after line 40, Cancel",
+         [](const std::vector<std::string>& l) { colourhelp::writelines(instpaths.palfile, {l.begin(), l.begin() + 40}); },
+         "ctl 32\nkey <Enter>", -27, "line 41"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        starthelp::resetwords();
+        colourhelp::writelines(instpaths.palfile, pal);
+        openwindow();
+        colschemes.set[2].curpal[6] = rgbpack(1, 2, 3); // kept in memory only
+        const Colschemes inmemory = colschemes;
+        const auto screen = indices();
+        c.spoil(pal);
+        status = 99;
+        run(c.script);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(winmode, 1);
+        EXPECT_EQ(winlevel, 1);
+        EXPECT_EQ(curscheme, 1);
+        EXPECT_EQ(indices(), screen);
+        EXPECT_TRUE(colourhelp::loggedwith("msgbox \"WARNING !\"", {"BelvoroV.pal", c.boxtext}));
+        if (c.status == -27) {
+            EXPECT_TRUE(colschemes.set == inmemory.set) << "the sets in memory stay";
+            EXPECT_EQ(platform::canvas().paletteEntry(6), static_cast<std::uint32_t>(rgbpack(1, 2, 3)))
+                << "the screen shows them";
+        }
+    }
+}
+
 TEST_F(Palettedlg, Picture)
 {
     openwindow(true);
