@@ -43,7 +43,7 @@ inline std::vector<std::string> fixturepal()
 // Line of base colour k (1 to 16) of set s, and of list j (1 to 6: the
 // drawing and window colour lists) of set s, 0-based.
 inline std::size_t baseline(int s, int k) { return static_cast<std::size_t>(1 + 22 * (s - 1) + 6 + k - 1); }
-inline std::size_t listline(int s, int j) { return static_cast<std::size_t>(1 + 22 * (s - 1) + j - 1); }
+inline std::size_t colourline(int s, int j) { return static_cast<std::size_t>(1 + 22 * (s - 1) + j - 1); }
 
 inline void writelines(const std::string& file, const std::vector<std::string>& lines)
 {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using colourhelp::listline;
+using colourhelp::colourline;
 using filehelp::slurp;
 
 namespace {
@@ -78,12 +78,27 @@ TEST_F(Drawcoldlg, CellsOkDefaultAndCancel)
         }
         ASSERT_EQ(after.size(), 89u);
         for (std::size_t i = 0; i < 89; ++i) {
-            if (i == listline(2, 2))
+            if (i == colourline(2, 2))
                 EXPECT_EQ(after[i], "  5" + before[i].substr(3));
             else
                 EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
         }
     }
+}
+
+TEST_F(Drawcoldlg, FileLostAtOkKeepsTheWindow)
+{
+    openwindow();
+    const auto screen = colourhelp::indices();
+    std::filesystem::remove(instpaths.palfile);
+    run("ctl 10\nctl 25\nkey <Enter>");
+    EXPECT_EQ(status, -13);
+    EXPECT_EQ(plotcolours[1], 5) << "the new colours stay in use";
+    EXPECT_EQ(winmode, 1);
+    EXPECT_EQ(winlevel, 1);
+    EXPECT_EQ(colourhelp::indices(), screen);
+    EXPECT_TRUE(colourhelp::loggedwith("msgbox \"WARNING !\"", {"cannot be opened"}));
+    EXPECT_FALSE(std::filesystem::exists(instpaths.palfile));
 }
 
 TEST_F(Drawcoldlg, Picture)
@@ -137,7 +152,7 @@ TEST_F(Molcoldlg, ItemsPeaksOkAndRefresh)
     const auto after = palnow();
     ASSERT_EQ(after.size(), 89u);
     for (std::size_t i = 0; i < 89; ++i) {
-        if (i == listline(2, 2))
+        if (i == colourline(2, 2))
             EXPECT_EQ(after[i], before[i].substr(0, 33) + "  7" + before[i].substr(36));
         else
             EXPECT_EQ(after[i], before[i]) << "line " << i + 1;

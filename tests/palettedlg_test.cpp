@@ -142,6 +142,8 @@ TEST_F(Palettedlg, FileLostOrDamagedWhileOpen)
     } cases[] = {
         {"file lost, OK", [](const std::vector<std::string>&) { std::filesystem::remove(instpaths.palfile); },
          "ctl 15\nctl 2\nctl 31\nkey <Enter>", -13, "cannot be opened"},
+        {"file found read only at its last read, OK", [](const std::vector<std::string>&) { palwritable = 0; },
+         "ctl 15\nctl 2\nctl 31\nkey <Enter>", -13, "is read only"},
         {"file lost, Cancel", [](const std::vector<std::string>&) { std::filesystem::remove(instpaths.palfile); },
          "ctl 32\nkey <Enter>", -27, "cannot be opened"},
         {"a letter in line 30, Cancel",
@@ -172,6 +174,9 @@ TEST_F(Palettedlg, FileLostOrDamagedWhileOpen)
         EXPECT_EQ(curscheme, 1);
         EXPECT_EQ(indices(), screen);
         EXPECT_TRUE(colourhelp::loggedwith("msgbox \"WARNING !\"", {"BelvoroV.pal", c.boxtext}));
+        if (std::filesystem::exists(instpaths.palfile) && c.status == -13) {
+            EXPECT_EQ(palnow().size(), 90u) << "nothing written";
+        }
         if (c.status == -27) {
             EXPECT_TRUE(colschemes.set == inmemory.set) << "the sets in memory stay";
             EXPECT_EQ(platform::canvas().paletteEntry(6), static_cast<std::uint32_t>(rgbpack(1, 2, 3)))

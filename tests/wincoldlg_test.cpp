@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using colourhelp::listline;
+using colourhelp::colourline;
 using filehelp::slurp;
 
 namespace {
@@ -82,7 +82,7 @@ TEST_F(Wincoldlg, SaveOkDefaultCancelAndSetSwitch)
         }
         ASSERT_EQ(after.size(), 89u);
         for (std::size_t i = 0; i < 89; ++i) {
-            if (i == listline(2, 6))
+            if (i == colourline(2, 6))
                 EXPECT_EQ(after[i], before[i].substr(0, 15) + "  9" + before[i].substr(18));
             else
                 EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
@@ -98,6 +98,22 @@ TEST_F(Wincoldlg, DefaultChangesTheLiveSchemesAtOnce)
     ASSERT_NE(def, cur);
     run("ctl 30\nexpect-pixel 300 343 " + std::to_string(def) + "\nctl 28");
     EXPECT_EQ(winscheme[2][6], cur) << "Cancel brings the file's colours back";
+}
+
+TEST_F(Wincoldlg, FileLostAtCancelKeepsTheWindow)
+{
+    openwindow();
+    const auto live = winscheme;
+    const auto screen = colourhelp::indices();
+    std::filesystem::remove(instpaths.palfile);
+    run(kElement6 + "ctl 14\nctl 28\nkey <Enter>");
+    EXPECT_EQ(status, 27);
+    EXPECT_EQ(winscheme[1], live[1]) << "the colours in memory are shown";
+    EXPECT_EQ(winscheme[2], live[2]);
+    EXPECT_EQ(winmode, 1);
+    EXPECT_EQ(winlevel, 1);
+    EXPECT_EQ(colourhelp::indices(), screen);
+    EXPECT_TRUE(colourhelp::loggedwith("msgbox \"WARNING !\"", {"cannot be opened"}));
 }
 
 TEST_F(Wincoldlg, Picture)
