@@ -463,8 +463,8 @@ namespace {
 
 // What tells the two drawing-colour dialogs apart.
 struct Drawkind {
-    int items = 20;        // items that can be chosen
-    bool mol = false;      // the structure drawing's dialog
+    int items = 20;   // items that can be chosen
+    bool mol = false; // the structure drawing's dialog
 };
 
 // The shared part: the item box with its arrows, the cells, the set
@@ -474,8 +474,9 @@ struct Drawkind {
 void drawcolours(int x1, int y1, int x2, int y2, const std::vector<std::string>& names, const Drawkind& kind,
                  int& status)
 {
-    const bool saved = kind.mol && openlevel(true);
-    if (!kind.mol) openlevel(false);
+    // The plot's dialog works on the image its caller kept; the viewer's
+    // saves the screen itself.
+    const bool saved = openlevel(kind.mol);
     int item = 1;
     int base = 0;
 

@@ -53,6 +53,14 @@ TEST_F(Fontdlg, CourierOneWiderIsStoredInLineFive)
     EXPECT_EQ(cfg[4], " 17  7Courier" + std::string(25, ' '));
     EXPECT_EQ(cfg[5], "  0  0*" + std::string(31, ' '));
     EXPECT_EQ(winlevel, 1);
+
+    // The next interactive start reads the new line 5.
+    starthelp::resetwords();
+    winflag = 1;
+    gwinstart();
+    EXPECT_EQ(fontcell.width, 7);
+    EXPECT_EQ(fontcell.height, 17);
+    EXPECT_EQ(fonttable.face[static_cast<std::size_t>(fonttable.defidx)], "Courier");
 }
 
 TEST_F(Fontdlg, BoundsCancelAndLongLines)
