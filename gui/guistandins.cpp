@@ -43,14 +43,6 @@ void singlepkdlg(double&, double&, double&, std::array<int, 8>&, int& status, in
     changed = 0;
 }
 
-void drawcoldlg(int, int, int, int, const std::vector<std::string>&, int& status) { status = -27; }
-
-void palettedlg(int& status) { status = -27; }
-
-void wincoldlg(int& status) { status = 27; }
-
-void fontdlg(int, int, int, int) {}
-
 void modeldialog(int, int, int& status) { status = 2; }
 
 void addphase(int, int, int& status) { status = 2; }

@@ -40,13 +40,6 @@ void rangedlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& swit
 void singlepkdlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& switches, int& status,
                  int& changed);
 
-// Display settings: -13 applied, -12 refresh, -27 (27 for the window
-// colours) cancelled.
-void drawcoldlg(int x1, int y1, int x2, int y2, const std::vector<std::string>& names, int& status);
-void palettedlg(int& status);
-void wincoldlg(int& status);
-void fontdlg(int x1, int y1, int x2, int y2);
-
 // Intensity model per phase (1 OK, 2 Cancel) and the phase-file tools.
 void modeldialog(int x, int y, int& status);
 void addphase(int x, int y, int& status);

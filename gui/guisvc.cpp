@@ -1,6 +1,8 @@
 #include "gui/guisvc.hpp"
 
+#include "gui/coldlgs.hpp"
 #include "gui/files.hpp"
+#include "gui/fontdlg.hpp"
 #include "gui/guistandins.hpp"
 #include "gui/gwin.hpp"
 #include "plot/patplot.hpp"

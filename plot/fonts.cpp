@@ -38,7 +38,9 @@ std::string fontoption(std::string_view face, int flen, int height, int width)
     } else {
         t += "'w" + twocols(width) + "be";
     }
-    t.resize(30, ' ');
+    // At least 30 characters, and never cut: a face of 32 characters keeps
+    // its closing apostrophe and both sizes.
+    if (t.size() < 30) t.resize(30, ' ');
     return t;
 }
 

@@ -36,7 +36,7 @@ int readsets(int unit, Colschemes& c, int& set)
 {
     int line = 1;
     if (!readfields(unit, 1, &set)) return line;
-    if (set < 1 || set > Colschemes::kSets) return line;
+    if (set < 1 || set > Colschemes::kSets) set = 1; // no such set: the first
     for (int s = 1; s <= Colschemes::kSets; ++s) {
         Colschemes::Set& t = c.set[s];
         for (auto* list : {&t.defdraw, &t.curdraw})
@@ -71,6 +71,7 @@ void rdpalette(int& status)
     Colschemes read = colschemes;
     int set = 0;
     if (const int bad = readsets(unit, read, set); bad != 0) {
+        palbadline = bad;
         recio::closeunit(unit);
         listline(" *** error ***  read error in line" + fmti(bad, 3) + " of file is " + padto(name, 80));
         status = -3;

@@ -53,9 +53,10 @@ inline std::array<int, Colschemes::kDraw + 1> plotcolours{};
 // Reads the palette file (instpaths.palfile) into colschemes and colset,
 // makes the set in use effective (schemes 1 and 2 of winscheme; the platform
 // palette only while the window is open) and tests whether the file can be
-// written back (palwritable). status: 0 read; -2 the file cannot be opened
-// (the listing says so and winmode becomes 0); -3 the file is damaged (a
-// field that is not a number, fewer than 89 lines, a set number outside 1 to
-// 4): nothing in memory changes, the file is not touched, the listing names
-// the line.
+// written back (palwritable). A set number outside 1 to 4 is read as 1.
+// status: 0 read; -2 the file cannot be opened (the listing says so and
+// winmode becomes 0); -3 the file is damaged (a field that is not a number,
+// fewer than 89 lines): nothing in memory changes, the file is not touched,
+// the listing names the line, which palbadline keeps.
 void rdpalette(int& status);
+inline int palbadline = 0;

@@ -43,10 +43,11 @@ TEST(FontOption, AsTheConfigurationNamesIt)
     };
     const Case cases[] = {{"Arial     ", 5, 15, 6, "t'Arial'h15w6be"},  {"Arial", 5, 0, 6, "t'Arial'w6be"},
                           {"Arial", 5, 15, 0, "t'Arial'h15"},        {"Courier New", 11, 16, 8, "t'Courier New'h16w8be"},
-                          {"Arial", 5, 120, 7, "t'Arial'h20w7be"},   {"Lucida Sans Typewriter Extra Wide", 33, 9, 5, "t'Lucida Sans Typewriter Extra"}};
+                          {"Arial", 5, 120, 7, "t'Arial'h20w7be"},   {"Arial", 5, 8, 8, "t'Arial'h8w8be"},
+                          {"Lucida Sans Typewriter Bold Wide", 32, 9, 5, "t'Lucida Sans Typewriter Bold Wide'h9w5be"}};
     for (const Case& c : cases) {
         std::string want = c.want;
-        want.resize(30, ' ');
+        if (want.size() < 30) want.resize(30, ' ');
         EXPECT_EQ(fontoption(c.face, c.flen, c.h, c.w), want);
     }
 }

@@ -148,7 +148,6 @@ TEST_F(Rdpalette, DamagedFilesChangeNothing)
     } cases[] = {
         {"a field that is no number", 30, [](std::vector<std::string>& l) { l[29] = " 48 4x 52 48 48 52"; }},
         {"the file ends at line 40", 41, [](std::vector<std::string>& l) { l.resize(40); }},
-        {"set number 7", 1, [](std::vector<std::string>& l) { l[0] = "  7"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

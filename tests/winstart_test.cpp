@@ -145,14 +145,14 @@ TEST_F(WinStart, BackingStoreOffComesBackAndShowsTheBoxOnce)
 TEST_F(WinStart, DamagedPaletteFileStartsWithTheBuiltInSets)
 {
     auto lines = filehelp::linesof(instpaths.palfile);
-    lines[0] = "  7";
+    lines[29][4] = 'x';
     std::string text;
     for (const auto& l : lines) text += l + "\n";
     filehelp::writefile(instpaths.palfile, text);
     testing::internal::CaptureStdout();
     gwinstart();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find(" *** error ***  read error in line  1 of file is "), std::string::npos) << out;
+    EXPECT_NE(out.find(" *** error ***  read error in line 30 of file is "), std::string::npos) << out;
     EXPECT_EQ(grafopen, 1);
     EXPECT_EQ(winmode, 1);
     const Colschemes builtin = builtinschemes();

@@ -1,0 +1,185 @@
+// The font dialog and its sample.
+
+#include "gui/fontdlg.hpp"
+
+#include "control/fileopen.hpp"
+#include "control/listing.hpp"
+#include "control/runctl.hpp"
+#include "gui/drawwrap.hpp"
+#include "gui/gwin.hpp"
+#include "gui/levels.hpp"
+#include "gui/scrollbar.hpp"
+#include "gui/smallctl.hpp"
+#include "platform/recio.hpp"
+#include "plot/fonts.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+std::string facename(int k)
+{
+    return std::string(rtrim(fonttable.face[static_cast<std::size_t>(std::clamp(k, 0, Fonttable::kFaces))]));
+}
+
+// Selects face k of the table at the given cell sizes and refreshes fontcell.
+void selectface(int k, int height, int width)
+{
+    const std::string face = facename(k);
+    fontselect(face, static_cast<int>(face.size()), height, width);
+    Graphs(0, 33, "", 0, 0);
+}
+
+// Line 5 of the configuration file takes the normal font now configured;
+// lines 1 to 4 are copied whole (a line shorter than 80 characters padded
+// to 80) and line 6 is written back as read. Nothing is written when the
+// file cannot be opened or read.
+void storefont()
+{
+    const int unit = unitnos.aux;
+    int ierr = 0;
+    if (opnseq(unit, instpaths.cfgpath, 0, 2, 1, ierr) != 0) return;
+    std::string lines[5];
+    bool ok = true;
+    for (int i = 1; i <= 4 && ok; ++i) ok = recio::readline(unit, lines[i]).ok();
+    int h5 = 0, w5 = 0, h6 = 0, w6 = 0;
+    std::string face5(32, ' '), face6(32, ' ');
+    ok = ok && recio::readf(unit, "(2I3,A)", {&h5, &w5, &face5}).ok();
+    ok = ok && recio::readf(unit, "(2I3,A)", {&h6, &w6, &face6}).ok();
+    recio::closeunit(unit);
+    if (!ok || opnseq(unit, instpaths.cfgpath, 0, 2, 1, ierr) != 0) return;
+    for (int i = 1; i <= 4; ++i) {
+        if (lines[i].size() < 80) lines[i].resize(80, ' ');
+        recio::writeline(unit, lines[i]);
+    }
+    recio::writef(unit, "(2I3,A)", {fonttable.normh, fonttable.normw, padto(fonttable.normface, 32)});
+    recio::writef(unit, "(2I3,A)", {h6, w6, face6});
+    recio::closeunit(unit);
+}
+
+} // namespace
+
+void fontsample(int x1, int y1, int x2, int y2)
+{
+    const int cellh = static_cast<int>(fontcell.height);
+    bevelbox(x1, y1, x2, y2, 1, 1);
+    std::string text = "AaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPpQqRrSsTtUuVvXxYyZz";
+    auto width = [&] {
+        Graphs(static_cast<int>(text.size()), 30, text, 0, 0);
+        return graphx[1];
+    };
+    while (!text.empty() && width() > x2 - x1 - 6) text.pop_back();
+    const int fg = wincolour(kBodyFore);
+    graphx[1] = x1 + 3;
+    graphy[1] = y1 + (y2 - y1 - cellh) / 2;
+    Graphs(static_cast<int>(text.size()), 90, text, fg, fg);
+}
+
+void fontdlg(int x1, int y1, int x2, int y2)
+{
+    // The font in use and the candidate.
+    const int h0 = static_cast<int>(fontcell.height), w0 = static_cast<int>(fontcell.width);
+    int ch = h0, cw = w0, ci = fonttable.inuse;
+
+    raiselevel();
+    winstack.deffocus[winlevel] = 0;
+    waitflagoff();
+    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
+    int last = 0;
+    winopen(x1, y1, x2, y2, " Define Window Fonts ...", 0, last);
+    const int base = levelbase(winlevel);
+    const int lh = lineheight, th = winstack.titleheight[winlevel], b = winstack.border[winlevel];
+    const int bh = lh + 4 < 1.2 * fontcell.height ? static_cast<int>(1.3 * fontcell.height) : lh + 4;
+    const int row = y1 + th + b + lh;
+
+    textlabel("Font:", 0, x1 + 10, row + 3, 0);
+    const int fx1 = x1 + 10 + textwidth("Font:") + 8, fx2 = fx1 + textwidth(std::string(19, 'A'));
+    bevelbox(fx1, row, fx2, row + bh, 1, 1);
+    regcontrol(last, fx1, row, fx2, row + bh, 0, 0, 0, 0);
+    const int fa = fx2 + lh / 2;
+    arrowbtn(fa, row, fa + lh, row + lh, kArrowUp, ++last);
+    arrowbtn(fa + lh + 1, row, fa + 2 * lh + 1, row + lh, kArrowDown, ++last);
+
+    const int wx1 = static_cast<int>(x2 - 5.5 * lh + 3), wx2 = static_cast<int>(x2 - 3.5 * lh + 3);
+    const std::string wlabel = "Width:";
+    textlabel(wlabel, 0, static_cast<int>(x2 - 6.5 * lh) - 5 - textwidth(wlabel), row + 3, 0);
+    bevelbox(wx1, row, wx2, row + bh, 1, 1);
+    regcontrol(last, wx1, row, wx2, row + bh, 0, 0, 0, 0);
+    const int wa = wx2 + lh / 2;
+    arrowbtn(wa, row, wa + lh, row + lh, kArrowUp, ++last);
+    arrowbtn(wa + lh + 1, row, wa + 2 * lh + 1, row + lh, kArrowDown, ++last);
+
+    const int top = static_cast<int>(y2 - b - 1.5 * lh);
+    const int gap = (x2 - x1 - 2 * b - 210) / 4;
+    const char* caps[3] = {"   OK  ", " Cancel", "Default"};
+    for (int i = 0; i < 3; ++i) {
+        const int bx = x1 + b + gap + i * (gap + 70);
+        regcontrol(last, bx, top, bx + 70, top + lh, 1, 1, 0, 1);
+        drawbutton(last, i == 0 ? 2 : 0, caps[i]);
+    }
+    winstack.deffocus[winlevel] = last - 2 - base; // OK
+    winstack.lastentry[winlevel] = last;
+
+    const int sx1 = static_cast<int>(x1 + 1.5 * lh), sx2 = static_cast<int>(x2 - 1.5 * lh);
+    const int sy1 = y1 + th + b + 3 * lh, sy2 = static_cast<int>(sy1 + 3.5 * lh);
+    auto boxes = [&] {
+        const Ctrlentry& f = ctrltable[base + 2];
+        const int bb = wincolour(kBodyBack);
+        fillbox(f.x1 + 2, f.y1 + 2, f.x2 - 2, f.y2 - 2, bb, bb);
+        textlabel(facename(ci), 0, f.x1 + 3, f.y1 + 3, 0);
+        numfield(base + 5, "(I3)", 3, 0.0, cw, 0);
+    };
+    // The sample in the candidate font; the font in use selected again.
+    auto sample = [&] {
+        selectface(ci, ch, cw);
+        fontsample(sx1, sy1, sx2, sy2);
+        selectface(fonttable.inuse, h0, w0);
+    };
+    boxes();
+    sample();
+    waitflagon();
+
+    for (;;) {
+        int x = 0, y = 0, ctl = 0;
+        getevent(x, y, ctl);
+        const int ev = ctl - 1;
+        if (ctl == -1) continue;
+        if (ctl < -99) break;
+        if (ev == 2 || ev == 3) {
+            ci = std::clamp(ci + (ev == 2 ? -1 : 1), 1, std::max(fonttable.count, 1));
+        } else if (ev == 5 || ev == 6) {
+            cw = std::clamp(cw + (ev == 5 ? 1 : -1), kFontWidthMin, kFontWidthMax);
+            ch = cw * 15 / 6;
+        } else if (ev == 7) {
+            fonttable.inuse = ci;
+            fonttable.normface = facename(ci);
+            fonttable.normh = ch;
+            fonttable.normw = cw;
+            selectface(ci, ch, cw);
+            storefont();
+            break;
+        } else if (ev == 8) {
+            selectface(fonttable.inuse, h0, w0);
+            break;
+        } else if (ev == 9) {
+            fonttable.inuse = fonttable.defidx;
+            fonttable.normface = facename(fonttable.defidx);
+            fonttable.normh = fonttable.defh;
+            fonttable.normw = fonttable.defw;
+            selectface(fonttable.defidx, fonttable.defh, fonttable.defw);
+            break;
+        } else {
+            gbeep(100, 100);
+            continue;
+        }
+        boxes();
+        sample();
+    }
+    winstack.deffocus[winlevel] = 0;
+    waitflagoff();
+    if (saved) scrsave(0, 0, graphwin.width, graphwin.height, 0);
+    waitflagon();
+    --winlevel;
+    curscheme = winstack.scheme[winlevel];
+}
