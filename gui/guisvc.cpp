@@ -1,6 +1,8 @@
 #include "gui/guisvc.hpp"
 
 #include "gui/files.hpp"
+#include "gui/guistandins.hpp"
+#include "gui/gwin.hpp"
 #include "plot/patplot.hpp"
 #include "plot/pointinfo.hpp"
 #include "viewer/viewproj.hpp"
@@ -18,5 +20,37 @@ GuiServices guiservices()
     s.GenInfo = GenInfo;
     s.saveimage = saveimage;
     s.helpview = helpview;
+    s.newproject = newproject;
+    s.loaddlg = loaddlg;
+    s.oldprojdlg = oldprojdlg;
+    s.globalpardlg = globalpardlg;
+    s.phasepardlg = phasepardlg;
+    s.refineflagdlg = refineflagdlg;
+    s.plotoptdlg = plotoptdlg;
+    s.restrictdlg = restrictdlg;
+    s.reflistdlg = reflistdlg;
+    s.prefordlg = prefordlg;
+    s.distlimdlg = distlimdlg;
+    s.zoomtool = zoomtool;
+    s.plotscale = plotscale;
+    s.xaxis = xaxis;
+    s.refticks = refticks;
+    s.plotlogo = plotlogo;
+    s.hklpick = hklpick;
+    s.bkgeditor = bkgeditor;
+    s.fwhmplot = fwhmplot;
+    s.rangedlg = rangedlg;
+    s.singlepkdlg = singlepkdlg;
+    s.drawcoldlg = drawcoldlg;
+    s.palettedlg = palettedlg;
+    s.wincoldlg = wincoldlg;
+    s.fontdlg = fontdlg;
+    s.modeldialog = modeldialog;
+    s.addphase = addphase;
+    s.editphase = editphase;
+    s.delphase = delphase;
+    s.icsdimport = icsdimport;
+    s.csdimport = csdimport;
+    s.drawline = drawline;
     return s;
 }

@@ -4,6 +4,10 @@
 // saver reach them only through this table. Its entries are the owners'
 // routines; tests replace entries with doubles and put guiservices() back.
 
+#include <array>
+#include <string>
+#include <vector>
+
 struct GuiServices {
     // Point information of the pattern plot at pointer (x, y) for the raw event.
     void (*pointinfo)(int x, int y, int event);
@@ -21,6 +25,56 @@ struct GuiServices {
     // The hard-copy dialog and the help viewer.
     void (*saveimage)(int& status);
     void (*helpview)();
+
+    // The dialogs and tools that the workflow controller opens from its
+    // menu items. Where no owner routine exists yet the entry draws nothing
+    // and answers with the dialog's cancel status (gui/guistandins.cpp).
+    // Project: New (mode 0 from the menu), Load and Old Project with the
+    // typed name, the project (or structure) file and the listing.
+    void (*newproject)(int mode, std::string& name, int& status);
+    void (*loaddlg)(int x, int y, std::string& name1, std::string& name2, std::string& name3, int& status);
+    void (*oldprojdlg)(int x, int y, std::string& name1, std::string& name2, std::string& name3, int& status);
+    // Parameter dialogs.
+    void (*globalpardlg)(int x, int y, int& status);
+    void (*phasepardlg)(int x, int y, int& status);
+    void (*refineflagdlg)(int& status);
+    // Plot options: 30-character labels, their count, the curve switches
+    // (edited in place) and which of them may be changed.
+    void (*plotoptdlg)(int x, int y, const std::vector<std::string>& labels, int count,
+                       std::array<int, 8>& switches, const std::array<int, 8>& enabled, int& status);
+    void (*restrictdlg)(int x, int y, int& status);
+    // Reflection-list copy of list kind 80, 81 or 82.
+    void (*reflistdlg)(int kind, const std::string& title, int& status);
+    // Preferred orientations: a window of width x height centred on the plot.
+    void (*prefordlg)(int width, int height, int& status);
+    void (*distlimdlg)(int x, int y, int& distsw, int& angsw, int& phase, int& status);
+    // Plot tools over the 2-theta window and the plot's y maximum.
+    void (*zoomtool)(double& tmin, double& tmax, double& ymax, int& status);
+    void (*plotscale)(double xmin, double ymin, double xmax, double ymax, int& ymode);
+    void (*xaxis)(double tmin, double tmax);
+    void (*refticks)(double tmin, double tmax);
+    void (*plotlogo)();
+    void (*hklpick)(int mode);
+    void (*bkgeditor)(double& tmin, double& tmax, double& ymax, int picksize);
+    void (*fwhmplot)(int kind);
+    void (*rangedlg)(double& tmin, double& tmax, double& ymax, std::array<int, 8>& switches, int& status);
+    void (*singlepkdlg)(double& tmin, double& tmax, double& ymax, std::array<int, 8>& switches, int& status,
+                        int& changed);
+    // Display settings: drawing colours with 20 item names of 17
+    // characters, palette, window colours and fonts (window rectangle).
+    void (*drawcoldlg)(int x1, int y1, int x2, int y2, const std::vector<std::string>& names, int& status);
+    void (*palettedlg)(int& status);
+    void (*wincoldlg)(int& status);
+    void (*fontdlg)(int x1, int y1, int x2, int y2);
+    // Intensity model per phase and the phase-file tools.
+    void (*modeldialog)(int x, int y, int& status);
+    void (*addphase)(int x, int y, int& status);
+    void (*editphase)(int x, int y, int& status);
+    void (*delphase)(int x, int y, int& status);
+    void (*icsdimport)(int x, int y, int& status);
+    void (*csdimport)(int x, int y, int& status);
+    // A straight line of the drawing area (used by the family plot file).
+    void (*drawline)(int x1, int y1, int x2, int y2, int colour);
 };
 
 // The program's own routines.

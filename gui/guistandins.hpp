@@ -1,0 +1,59 @@
+#pragma once
+// The dialogs and plot tools that the workflow controller opens through the
+// entry table (gui/guisvc.hpp). Each routine is defined by the dialog or tool
+// that owns it; until it exists, gui/guistandins.cpp holds a stand-in that
+// draws nothing and answers as if the user had cancelled.
+
+#include <array>
+#include <string>
+#include <vector>
+
+// Project dialogs: status 2 when cancelled; New returns -2 after writing a
+// project file to run, Load and Old Project 1 when accepted.
+void newproject(int mode, std::string& name, int& status);
+void loaddlg(int x, int y, std::string& name1, std::string& name2, std::string& name3, int& status);
+void oldprojdlg(int x, int y, std::string& name1, std::string& name2, std::string& name3, int& status);
+
+// Parameter dialogs: Global 1 OK / 2 Cancel; Phase Dependent 9 OK / 10
+// Cancel; refine flags 0 OK / -27 Cancel / -12 refresh.
+void globalpardlg(int x, int y, int& status);
+void phasepardlg(int x, int y, int& status);
+void refineflagdlg(int& status);
+
+// Plot options (1 OK), restrictions, reflection-list copy, preferred
+// orientations, distance and angle limits (1 OK, 2 Cancel).
+void plotoptdlg(int x, int y, const std::vector<std::string>& labels, int count, std::array<int, 8>& switches,
+                const std::array<int, 8>& enabled, int& status);
+void restrictdlg(int x, int y, int& status);
+void reflistdlg(int kind, const std::string& title, int& status);
+void prefordlg(int width, int height, int& status);
+void distlimdlg(int x, int y, int& distsw, int& angsw, int& phase, int& status);
+
+// Plot tools. zoomtool: 1 Zoom Out, 2 OK (new limits), 3 Cancel.
+// rangedlg: 3 whole pattern, 4 new limits, 5 Cancel. singlepkdlg: 1 OK,
+// 2 Cancel; changed 1 when an interval changed.
+void zoomtool(double& tmin, double& tmax, double& ymax, int& status);
+void plotscale(double xmin, double ymin, double xmax, double ymax, int& ymode);
+void xaxis(double tmin, double tmax);
+void refticks(double tmin, double tmax);
+void hklpick(int mode);
+void bkgeditor(double& tmin, double& tmax, double& ymax, int picksize);
+void fwhmplot(int kind);
+void rangedlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& switches, int& status);
+void singlepkdlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& switches, int& status,
+                 int& changed);
+
+// Display settings: -13 applied, -12 refresh, -27 (27 for the window
+// colours) cancelled.
+void drawcoldlg(int x1, int y1, int x2, int y2, const std::vector<std::string>& names, int& status);
+void palettedlg(int& status);
+void wincoldlg(int& status);
+void fontdlg(int x1, int y1, int x2, int y2);
+
+// Intensity model per phase (1 OK, 2 Cancel) and the phase-file tools.
+void modeldialog(int x, int y, int& status);
+void addphase(int x, int y, int& status);
+void editphase(int x, int y, int& status);
+void delphase(int x, int y, int& status);
+void icsdimport(int x, int y, int& status);
+void csdimport(int x, int y, int& status);
