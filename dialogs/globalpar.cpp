@@ -118,8 +118,8 @@ void globalpardlg(int x, int y, int& status)
         const int gap = (ix2 - ix1 - 2 * fw) / 3;
         const int fy1 = zy + L + 2 * L, fy2 = iy2 - 2 * L;
         const int f1 = ix1 + gap, f2 = f1 + fw + gap;
-        bevelbox(f1, fy1, f1 + fw, fy2, 1, 1);
-        bevelbox(f2, fy1, f2 + fw, fy2, 1, 1);
+        fillbox(f1, fy1, f1 + fw, fy2, wincolour(kShadow), -1);
+        fillbox(f2, fy1, f2 + fw, fy2, wincolour(kShadow), -1);
         for (int i = 0; i < 3; ++i) {
             const std::string_view t = kTypes[static_cast<std::size_t>(i)];
             optionbtn(f1 + L, fy1 + L / 2 + 2 + i * (L + 4), t, static_cast<int>(t.size()), 20, type == i + 1 ? 1 : 0, 1,

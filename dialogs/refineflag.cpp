@@ -237,7 +237,7 @@ void refineflagdlg(int& status)
         const int fx1 = ix1 + L, fx2 = ix2 - L;
         // Frame 1: "Eps" and "Automatic Refinement".
         const int f1y = iy1 + L;
-        bevelbox(fx1, f1y, fx2, f1y + 3 * L, 1, 1);
+        fillbox(fx1, f1y, fx2, f1y + 3 * L, wincolour(kShadow), -1);
         const int rowy = f1y + L;
         const int ex = fx1 + L + textwidth("Eps") + L / 2;
         const int ew = textwidth("0.000000000") + L;
@@ -253,11 +253,11 @@ void refineflagdlg(int& status)
         // Dimmed colours for the rest while automatic refinement is on.
         auto& sch = winscheme[static_cast<std::size_t>(curscheme)];
         const int keepfore = sch[kBodyFore], keepbtn = sch[kButtonFore];
-        if (st.autoon) sch[kBodyFore] = sch[kButtonFore] = sch[kHighLight] == sch[kBodyBack] ? sch[kShadow] : sch[kHighLight];
+        if (st.autoon) sch[kBodyFore] = sch[kButtonFore] = sch[kShadow];
 
         // Frame 2: weighting, global flags, cycles, damping factors.
         const int f2y = f1y + 3 * L + L / 2;
-        bevelbox(fx1, f2y, fx2, f2y + 5 * L, 1, 1);
+        fillbox(fx1, f2y, fx2, f2y + 5 * L, wincolour(kShadow), -1);
         const int w30 = X1 + static_cast<int>(0.3 * (X2 - X1)), w20 = X1 + static_cast<int>(0.2 * (X2 - X1));
         const int wy = f2y + 4;
         textlabel("Weighting Scheme", 0, w30 - L / 2 - textwidth("Weighting Scheme"), wy + L - static_cast<int>(fontcell.height) / 2, 0);
@@ -296,7 +296,7 @@ void refineflagdlg(int& status)
         regcontrol(last, ix1 + 2 * gap + bw, by, ix1 + 2 * gap + 2 * bw, by + L, 1, 1, 0, 1);
         drawbutton(last, 0, "Cancel");
         winstack.lastentry[lv] = last;
-        if (st.autoon) sch[kBodyFore] = sch[kButtonFore] = sch[kHighLight] == sch[kBodyBack] ? sch[kShadow] : sch[kHighLight];
+        if (st.autoon) sch[kBodyFore] = sch[kButtonFore] = sch[kShadow];
         strip[0] = fx1;
         strip[1] = f2y + 5 * L + L / 2;
         strip[2] = fx2;
