@@ -67,13 +67,17 @@ const char* const kAtomLabel[7] = {"", "", "x:", "y:", "z:", "B:", "occ:"};
 void phtexts(Phtextmodel& t)
 {
     const std::string blank(kFieldLen, ' ');
-    for (int p = 1; p <= std::min(phasefiles.count, kMaxPhases); ++p) {
+    // Every phase gets its fields, blank beyond the phase count, so that
+    // the pages always have texts to show.
+    for (int p = 1; p <= kMaxPhases; ++p) {
         t.partext[p].assign(13, blank);
         t.shapetext[p].assign(8, blank);
         t.fwhmtext[p].assign(37, blank);
         t.celltext[p].assign(8, blank);
         t.atomtext[p].assign(6 * kPhAtoms + 1, blank);
         t.mixtext[p].assign(37, blank);
+        t.proftype[p] = phasesets.profiletype[p];
+        if (p > phasefiles.count) continue;
         const auto& rec = phasesets.phrecord[p];
         const auto& po = phasesets.po[p];
         auto& par = t.partext[p];

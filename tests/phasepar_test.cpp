@@ -3,12 +3,16 @@
 // the profile type kept until "OK", the atom rows and their scrolling, the
 // texts kept across pages and phases, and "Cancel".
 
+#include "bsffixture.hpp"
 #include "dlgsnap.hpp"
+#include "grouphelp.hpp"
 #include "guiharness.hpp"
 #include "paramfix.hpp"
 
 #include "dialogs/fieldtext.hpp"
 #include "dialogs/phasepar.hpp"
+#include "store/spacegroup.hpp"
+#include "store/symlist.hpp"
 
 #include <gtest/gtest.h>
 
@@ -277,10 +281,36 @@ TEST(Phasepar, Goldens)
 {
     static const char* const kNames[7] = {"", "params", "shape", "fwhm", "cell", "structure", "mixing"};
     for (int k = 1; k <= 6; ++k) {
+        if (k == 4) continue; // "Cell" needs list 2: PhaseparCell
         SCOPED_TRACE(kNames[k]);
         paramfix::setphases();
         const std::string name = std::string("dialog_phase_") + kNames[k];
         EXPECT_EQ(rundialog(tab(k) + "snap " + name + "\n" + kCancel), 10);
         expectdlgsnap(name);
     }
+}
+
+// "Cell" reads the space-group symbols from list 2 of the binary structure
+// file; the symmetry in use stays as it was.
+class PhaseparCell : public bsftest::BsfFixture {};
+
+TEST_F(PhaseparCell, SymbolOfTheCurrentPhase)
+{
+    ASSERT_EQ(openbsf(file("cell.bin")), 1);
+    const char* const groups[3] = {"p 31 2 1", "f d 3 m", "p 21/c"};
+    for (int p = 1; p <= 3; ++p) {
+        ASSERT_EQ(interpretgroup(groups[p - 1]), 0);
+        wrsym(p);
+    }
+    ASSERT_EQ(interpretgroup("p 1"), 0);
+    const auto keep = symops.symbol;
+    const int keepops = symcodes.nops;
+    paramfix::setphases();
+    EXPECT_EQ(rundialog(tab(4) + "snap dialog_phase_cell\n" + choose(3) + kCancel), 10);
+    expectdlgsnap("dialog_phase_cell");
+    EXPECT_TRUE(logged("\"Space Group : p 31 2 1\""));
+    EXPECT_TRUE(logged("\"Space Group : p 21/c\""));
+    EXPECT_FALSE(logged("f d 3 m"));
+    EXPECT_TRUE(symops.symbol == keep);
+    EXPECT_EQ(symcodes.nops, keepops);
 }
