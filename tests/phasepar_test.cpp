@@ -12,6 +12,7 @@
 #include "dialogs/fieldtext.hpp"
 #include "dialogs/phasepar.hpp"
 #include "store/spacegroup.hpp"
+#include "store/patlists.hpp"
 #include "store/symlist.hpp"
 
 #include <gtest/gtest.h>
@@ -313,4 +314,52 @@ TEST_F(PhaseparCell, SymbolOfTheCurrentPhase)
     EXPECT_FALSE(logged("f d 3 m"));
     EXPECT_TRUE(symops.symbol == keep);
     EXPECT_EQ(symcodes.nops, keepops);
+}
+
+// The data step's round trip: the values typed at its starting-values prompt
+// are written to list 13 and come back exactly; those never typed come back
+// as they would without the dialog (list 13 holds single precision).
+TEST_F(PhaseparCell, TypedValuesThroughList13)
+{
+    ASSERT_EQ(openbsf(file("list13.bin")), 1);
+    paramfix::setphases();
+    const PhaseSets sets = phasesets;
+    const auto fractions = wfraction;
+    EXPECT_EQ(rundialog(typeinto(17, ".75") + typeinto(18, "12.5") + typeinto(22, "1 1 0") + choose(2) +
+                        typeinto(20, "0.875") + kOK),
+              9);
+    for (int p = 1; p <= 3; ++p) wrphpar(p);
+    phasesets = PhaseSets{};
+    wfraction = {};
+    int n = 3;
+    ldphpar(n);
+    auto single = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    EXPECT_EQ(phasesets.phrecord[1][phrec::scale], 0.75);
+    EXPECT_EQ(wfraction[1], 0.125);
+    EXPECT_EQ(phasesets.poplane[1][2][1], 1.0);
+    EXPECT_EQ(phasesets.poplane[1][2][2], 1.0);
+    EXPECT_EQ(phasesets.poplane[1][2][3], 0.0);
+    EXPECT_EQ(phasesets.po[2][poval::po1], 0.875);
+    for (int p = 1; p <= 3; ++p) {
+        SCOPED_TRACE(p);
+        for (int j = 1; j <= 44; ++j) {
+            if (!(p == 1 && j == phrec::scale)) {
+                EXPECT_EQ(phasesets.phrecord[p][j], single(sets.phrecord[p][j])) << j;
+            }
+        }
+        for (int j = 1; j <= 5; ++j) {
+            if (!(p == 2 && j == poval::po1)) {
+                EXPECT_EQ(phasesets.po[p][j], single(sets.po[p][j])) << j;
+            }
+        }
+        if (p > 1) {
+            EXPECT_EQ(wfraction[p], single(fractions[p]));
+        }
+        EXPECT_EQ(phasesets.profiletype[p], sets.profiletype[p]);
+        for (int k = 1; k <= 3; ++k) {
+            if (!(p == 1 && k == 2)) {
+                EXPECT_TRUE(phasesets.poplane[p][k] == sets.poplane[p][k]) << k;
+            }
+        }
+    }
 }

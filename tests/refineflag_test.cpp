@@ -10,6 +10,7 @@
 
 #include "control/workflow.hpp"
 #include "dialogs/refineflag.hpp"
+#include "rietveld/flags.hpp"
 
 #include <gtest/gtest.h>
 
@@ -296,4 +297,23 @@ TEST(Refineflag, PhaseListLeftAlone)
     EXPECT_EQ(phasefiles.count, 3);
     EXPECT_EQ(refflags(1, parslot::scale, 3), 1); // the third phase is not in the work area
     EXPECT_EQ(refflags(1, parslot::scale, 2), 0);
+}
+
+TEST(Refineflag, NextRefinementRefinesWhatWasChosen)
+{
+    // Only Scale and W flagged, three cycles: each cycle refines one scale
+    // and six W components per phase; the seven other slots stay clear.
+    paramfix::setphases();
+    setflags();
+    refflags = RefFlags{};
+    globflags = GlobFlags{};
+    std::string s = ctl(10, 7);
+    for (int p = 1; p <= 3; ++p) s += cell(p, 1, 8);
+    s += tab(4);
+    for (int p = 1; p <= 3; ++p) s += cell(p, 1, 6);
+    EXPECT_EQ(rundialog(s + kOK), 0);
+    int n = 0;
+    countrefined(n);
+    EXPECT_EQ(n, 3 * 3 * (1 + 6));
+    EXPECT_EQ(ncycslots, 3);
 }
