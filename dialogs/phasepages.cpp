@@ -149,11 +149,7 @@ int pageloop(Page& pg, int okctl, const Ownhook& own, const std::function<void()
     }
 }
 
-void finishdraw(Page& pg, int lastctl)
-{
-    (void)pg;
-    winstack.lastentry[winlevel] = lastctl;
-}
+void finishdraw(int lastctl) { winstack.lastentry[winlevel] = lastctl; }
 
 void clearpage(const int r[4])
 {
@@ -210,7 +206,7 @@ void parpage(const int r[4], int p, int& lastctl, int okctl, int& event)
     const int rx = r[0] + 8 + textwidth("Brindley Correction") + 2 * L + textwidth("Radius:") + L / 2;
     pg.f.push_back(field(rx, by, 9, "Radius:", t[12], 19));
     for (Pfield& f : pg.f) drawfield(pg, f, lastctl);
-    finishdraw(pg, lastctl);
+    finishdraw(lastctl);
     waitflagon();
     event = pageloop(pg, okctl, {}, {});
 }
@@ -254,7 +250,7 @@ void shapepage(const int r[4], int p, int& lastctl, int okctl, int& event)
     for (int k = 0; k < 3; ++k)
         pg.f.push_back(field(sx + L / 2 + textwidth("W:") + L / 2, r[1] + k * P, 9, kWidth[k], t[static_cast<std::size_t>(5 + k)], 9));
     for (Pfield& f : pg.f) drawfield(pg, f, lastctl);
-    finishdraw(pg, lastctl);
+    finishdraw(lastctl);
     waitflagon();
     auto dot = [&](int k, int colour) {
         const Ctrlentry& e = ctrltable[pg.base + optbase + k];
@@ -299,7 +295,7 @@ void anispage(const int r[4], int p, int& lastctl, int okctl, int mode, int& eve
             pg.f.push_back(field(x0 + c * step, r[1] + (row + 1) * P, 8, c == 0 ? kRows[mode - 1][row] : "",
                                  t[static_cast<std::size_t>(6 * row + c + 1)], 8));
     for (Pfield& f : pg.f) drawfield(pg, f, lastctl);
-    finishdraw(pg, lastctl);
+    finishdraw(lastctl);
     waitflagon();
     event = pageloop(pg, okctl, {}, {});
 }
@@ -347,7 +343,7 @@ void cellpage(const int r[4], int p, int& lastctl, int okctl, int& event)
     }
     pg.f.push_back(field(r[0] + 8 + textwidth("Volume: ") + L / 2, r[1] + 3 * P + 12, 9, kLab[6], t[7], 9));
     for (Pfield& f : pg.f) drawfield(pg, f, lastctl);
-    finishdraw(pg, lastctl);
+    finishdraw(lastctl);
     waitflagon();
     event = pageloop(pg, okctl, {}, {});
 }
@@ -398,7 +394,7 @@ void atompage(const int r[4], int p, int& lastctl, int okctl, int& event)
         }
         for (Pfield& fl : pg.f) drawfield(pg, fl, last);
         lastctl = last;
-        finishdraw(pg, last);
+        finishdraw(last);
         waitflagon();
     };
     draw(false);

@@ -222,7 +222,11 @@ void refineflagdlg(int& status)
 
     auto drawtabs = [&](int mode) {
         int last = base + kCancel;
-        tabframe(strip[0], strip[1], strip[2], strip[3], 5, kTabs, 4 * L, st.tab, last);
+        // Tabs 4 line heights wide, wider when a caption would not fit.
+        int tw = 4 * L;
+        for (const std::string& t : kTabs) tw = std::max(tw, textwidth(t) + 12);
+        tw = std::min(tw, (strip[2] - strip[0]) / 5);
+        tabframe(strip[0], strip[1], strip[2], strip[3], 5, kTabs, tw, st.tab, last);
         winstack.lastentry[lv] = last;
         drawgrid(mode);
     };
