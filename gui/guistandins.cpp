@@ -9,12 +9,6 @@ void loaddlg(int, int, std::string&, std::string&, std::string&, int& status) { 
 
 void oldprojdlg(int, int, std::string&, std::string&, std::string&, int& status) { status = 2; }
 
-void globalpardlg(int, int, int& status) { status = 2; }
-
-void phasepardlg(int, int, int& status) { status = 10; }
-
-void refineflagdlg(int& status) { status = -27; }
-
 void plotoptdlg(int, int, const std::vector<std::string>&, int, std::array<int, 8>&, const std::array<int, 8>&,
                 int& status)
 {
