@@ -67,6 +67,7 @@ protected:
     enum Kind { rocksalt, quartz, molecule };
     void scene(Kind kind, int cellmode, double margin)
     {
+        viewstate.celldraw = 1; // the outline shows the box
         if (kind == quartz) {
             storequartz(1);
             loadback();
@@ -154,8 +155,9 @@ TEST_F(ViewDraw, RestraintLines)
     draw(3);
     windowhelp::expectgolden("viewer_restraints");
 
-    // Style 7 with restraints on a cleared area: only restraint pixels
-    // differ from the background.
+    // Style 7 with restraints on a cleared area and the triad off (view
+    // distance 60.06): only restraint pixels differ from the background.
+    viewstate.distance = 60.06;
     cleararea();
     draw(7);
     const int* in = winstack.inner[1];
@@ -182,6 +184,7 @@ protected:
     void SetUp() override
     {
         resetviewer();
+        viewstate.labels = 0; // key pixels of the styles alone
         windowhelp::openwindow();
         drawcolours();
         winstack.inner[1][0] = 100;
