@@ -317,3 +317,26 @@ TEST(ViewSurface, SurfacePointOfEllipsoid)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewKeyPixels, UnnamedAtomsAreStars)
+{
+    // Atom 3 has no name: a star of half-length 4 in the stick style, of
+    // its pixel radius in ball and stick; the marker colour is item 13.
+    plotcolours[13] = 5;
+    viewatoms.at(3).label = "        ";
+    for (int style : {2, 3}) {
+        SCOPED_TRACE(style);
+        draw(style);
+        const Viewentry& c = viewatoms.at(3);
+        const int r = style == 2 ? 4 : c.pr;
+        EXPECT_EQ(px(c.px + r, c.py), 5);
+        EXPECT_EQ(px(c.px, c.py - r), 5);
+        const int d = std::max(int(std::lround(0.8 * r)), 1);
+        EXPECT_EQ(px(c.px + d, c.py + d), 5);
+        EXPECT_EQ(px(c.px + r + 1, c.py), background());
+    }
+}
+
+} // namespace
