@@ -214,9 +214,16 @@ void stickstyle(int arg)
         const bool anear = a.pos[2] >= b.pos[2];
         const Viewentry& nr = anear ? a : b;
         const Viewentry& fr = anear ? b : a;
-        const double fn = perspective(nr.pos[2]), ff = perspective(fr.pos[2]);
-        stickquad(nr.pos[0] / fn, nr.pos[1] / fn, fr.pos[0] / ff, fr.pos[1] / ff, hw / fn,
-                  hw / fn * (0.8 * (fn / ff) + 0.2), shadow(c), c);
+        const double fn = perspective(nr.pos[2]);
+        // The stick leaves the far atom where its axis meets the sphere, so
+        // that the far atom's middle stays in view.
+        Vec3 u = {nr.pos[0] - fr.pos[0], nr.pos[1] - fr.pos[1], nr.pos[2] - fr.pos[2]};
+        const double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        const double r = len > fr.radius ? fr.radius / len : 0;
+        const Vec3 exit = {fr.pos[0] + r * u[0], fr.pos[1] + r * u[1], fr.pos[2] + r * u[2]};
+        const double fe = perspective(exit[2]);
+        stickquad(nr.pos[0] / fn, nr.pos[1] / fn, exit[0] / fe, exit[1] / fe, hw / fn,
+                  hw / fn * (0.8 * (fn / fe) + 0.2), shadow(c), c);
     }
     labels();
 }

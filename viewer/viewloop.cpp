@@ -85,7 +85,10 @@ int columnx() { return winstack.outer[1][0] + (viewloopstate.maxstate == 0 ? win
 int columny() { return winstack.outer[1][1] + winstack.titleheight[1] + winstack.border[1] + 1; }
 
 // The command column: a panel and one button per code; spacers are
-// inactive controls without a button, so that the codes keep their places.
+// inactive controls without a button, a third of a button high, so that the
+// codes keep their places and the column fits the window.
+int spacerheight() { return (lineheight + 4) / 3; }
+
 void viewcolumn()
 {
     const int x = columnx(), y = columny();
@@ -96,12 +99,31 @@ void viewcolumn()
     for (int code = 1; code <= 19; ++code) {
         const int i = kColumnFirst + code - 1;
         const int wd = menutree.width[std::size_t(i)];
-        regcontrol(last, x + 2, yy + 1, x + 2 + wd, yy + lineheight, spacer(code) ? 0 : 1, 1, 0, spacer(code) ? 0 : 1);
-        if (!spacer(code)) drawbutton(last, code == 1 ? 2 : 0, menutree.label[std::size_t(i)]);
+        if (spacer(code)) {
+            regcontrol(last, x + 2, yy + 1, x + 2 + wd, yy + spacerheight() - 4, 0, 0, 0, 0);
+            yy += spacerheight();
+            continue;
+        }
+        regcontrol(last, x + 2, yy + 1, x + 2 + wd, yy + lineheight, 1, 1, 0, 1);
+        drawbutton(last, code == 1 ? 2 : 0, menutree.label[std::size_t(i)]);
         yy += lineheight + 4;
     }
     winstack.lastentry[1] = last;
     winstack.deffocus[1] = viewloopstate.titlecount + 1;
+}
+
+// The captions of the column, pressed (k 0) or normal (k 1).
+void viewcaps(int k)
+{
+    if (viewloopstate.titlecount == 0) return;
+    waitflagoff();
+    const int base = levelbase(1) + viewloopstate.titlecount;
+    for (int code = 1; code <= 19; ++code) {
+        if (spacer(code)) continue;
+        const Ctrlentry& e = ctrltable[base + code];
+        captext(k, e.x1, e.y1, e.x2, menutree.label[std::size_t(kColumnFirst + code - 1)]);
+    }
+    waitflagon();
 }
 
 // Level 1 as the viewer shows it: the title bar with its three boxes and
@@ -399,11 +421,13 @@ void stepcommand(int rotate)
     Viewloopstate& ls = viewloopstate;
     const int* in = winstack.inner[winlevel];
     keepimage(in[0], in[1], in[2], in[3], 1);
+    const int savedslot = scrollstate.hslot;
+    scrollstate.hslot = 2;
     Scrollslot& slot = scrollstate.slot[2];
     slot.minimum = 0;
     slot.maximum = rotate ? 90 : 50;
     slot.value = rotate ? ls.rotstep : ls.shiftstep;
-    slot.step = 1;
+    slot.step = 0.05 * (slot.maximum - slot.minimum) + 1;
     slot.page = 10;
     int draw = 1;
     for (;;) {
@@ -445,10 +469,10 @@ void stepcommand(int rotate)
                     pickatom(x, y, 1);
                 } else if (ctl == 1) {
                     if (picklist.count != 2) {
+                        // Back to the step dialog, V as it was.
                         showprompt(" Sorry ....   Wrong selection !");
                         rowwait(15);
-                        picklist.count = 0;
-                        continue;
+                        break;
                     }
                     if (ls.paircentred) recentre();
                     ls.vatom[0] = picklist.atom[1];
@@ -491,6 +515,7 @@ void stepcommand(int rotate)
     }
     stepclose();
     keepimage(in[0], in[1], in[2], in[3], 2);
+    scrollstate.hslot = savedslot;
 }
 
 } // namespace
@@ -592,9 +617,7 @@ void viewloop(Mat3& m, int& ret)
             beep();
             continue;
         }
-        const int colx = columnx(), coly = columny();
-        curmenu = kColumnMenu;
-        menucaps(0, colx, coly);
+        viewcaps(0);
         bool leave = false;
         if (viewstate.style == 7 && (cmd == 7 || cmd == 10 || cmd == 11)) {
             refused();
@@ -626,10 +649,7 @@ void viewloop(Mat3& m, int& ret)
             dragmode = 0;
             return;
         }
-        curmenu = kColumnMenu;
-        if (winlevel == 1 && ls.titlecount == 4) menucaps(1, columnx(), columny());
-        (void)colx;
-        (void)coly;
+        if (winlevel == 1) viewcaps(1);
     }
 }
 
@@ -653,7 +673,7 @@ void stepdlg(int mode, const std::string& label, int draw, int vdefined, int& st
 {
     Stepgeom& g = stepgeom;
     Scrollslot& slot = scrollstate.slot[2];
-    const double frac = 0.05 * (slot.maximum - slot.minimum + 1.0);
+    const double frac = 0.1; // the thumb's share of the bar
     if (draw == 1) {
         // A level over the strip of the current one, colour scheme 2.
         const int lv = winlevel;
@@ -685,7 +705,7 @@ void stepdlg(int mode, const std::string& label, int draw, int vdefined, int& st
         g.slider = last;
         hscrolldraw(vx + 60 - x1, y0 - winstack.outer[lv][1], 120, h - 2, last, (slot.value - slot.minimum) / (slot.maximum - slot.minimum), frac);
         slider(1, 0, g.slider, 0, "(f4.0)", g.valuebox, frac);
-        int x = vx + 60 + 120 + 12;
+        int x = ctrltable[g.slider + 5].x2 + 12;
         const char* axes[4] = {"X", "Y", "Z", "V"};
         g.first = last + 1;
         for (int a = 0; a < (mode == 1 ? 4 : 3); ++a) {
