@@ -480,11 +480,17 @@ TEST_F(ViewEntry, HelpSaveImageBeepsAndRefusal)
     // Help (control 18) with help on during the call; Save image (19);
     // an unassigned key and a command without its tool beep; a spacer
     // (control 16) reports nothing.
-    run("ctl 18\nctl 19\nkey \"z\"\nexpect-log \"beep 100 100\"\nctl 7\nexpect-log \"beep 100 100\"\nctl 16\n" + kExitNo);
+    probe = [] {
+        if (probes == 2) {
+            EXPECT_EQ(logcount("beep 100 100"), 2);
+        }
+    };
+    run("ctl 18\nctl 19\nkey \"z\"\nexpect-log \"beep 100 100\"\nctl 7\nexpect-log \"beep 100 100\"\nctl 16\nkey <Ctrl-P>\n" +
+        kExitNo);
     EXPECT_EQ(helps, 1);
     EXPECT_EQ(helpflag, 1);
-    EXPECT_EQ(probes, 1);
-    EXPECT_EQ(logcount("beep 100 100"), 2);
+    EXPECT_EQ(probes, 2); // Save image and the probe
+    probe = nullptr;
 
     // Polyhedra (style 7) refuse Polygon, Geometry and Edit.
     platform::clearlog();
@@ -493,7 +499,7 @@ TEST_F(ViewEntry, HelpSaveImageBeepsAndRefusal)
     for (int code : {7, 10, 11}) viewhooks.command[code] = [](Mat3&, int&) { ++tools; };
     viewstate.style = 7;
     run("ctl 11\nkey <Enter>\nctl 14\nkey <Enter>\nctl 15\nkey <Enter>\n" + kExitNo, 0);
-    EXPECT_EQ(logcount("When polyhedra are on you cannot use this feature.Change Plot Style before."), 3);
+    EXPECT_EQ(logcount("msgbox \"W A R N I N G ...\" \"When polyhedra are on you"), 3);
     EXPECT_EQ(tools, 0);
 }
 
@@ -532,24 +538,25 @@ protected:
 TEST_F(ViewPick, RimTiesModesAndCross)
 {
     atom(100, 100, 10, "C(1)");
-    atom(130, 100, 10, "C(2)"); // drawn after C(1)
+    atom(110, 100, 10, "C(2)"); // drawn after C(1)
     atom(200, 200, 10, "N(3)", 1);
     // The rim picks; one pixel further does not.
-    pickatom(110, 100, 0);
+    pickatom(200, 210, 0);
     EXPECT_EQ(picklist.count, 1);
-    pickatom(100, 111, 0);
+    pickatom(200, 211, 0);
     EXPECT_EQ(picklist.count, 1);
     EXPECT_EQ(logcount("beep 100 100"), 1);
     // At equal distance the atom drawn earlier wins.
     picklist.count = 0;
-    pickatom(115, 100, 0);
+    Graphs(2, 6, "", 15, 15);
+    pickatom(105, 100, 0);
     ASSERT_EQ(picklist.count, 1);
     EXPECT_EQ(picklist.atom[1], 1);
     // The cross: 13 pixels in the highlight colour.
     EXPECT_EQ(px(100 - 6, 100), plotcolours[13]);
     EXPECT_EQ(px(100 + 6, 100), plotcolours[13]);
     EXPECT_EQ(px(100, 100 + 6), plotcolours[13]);
-    EXPECT_NE(px(100 + 7, 100), plotcolours[13]);
+    EXPECT_NE(px(100, 100 - 7), plotcolours[13]);
     // Mode 1 refuses the same atom, mode 2 another copy of its base atom.
     pickatom(100, 100, 1);
     EXPECT_EQ(picklist.count, 1);
