@@ -370,8 +370,10 @@ TEST_F(ViewEntry, MaximisedStatesRefreshAndBitmap)
     const std::filesystem::path bmp = std::filesystem::temp_directory_path() / ("vardel_view_" + std::to_string(::getpid()) + ".bmp");
     jobfiles[9] = bmp.string();
     platform::Rgb start;
+    int area[4] = {};
     int step = 0;
-    const int states[] = {0, 1, 2, 1, 0, 0};
+    const int states[] = {0, 1, 2, 1, 0, 0, 0};
+    platform::Rgb screen;
     probe = [&] {
         SCOPED_TRACE(step);
         EXPECT_EQ(viewloopstate.maxstate, states[step]);
@@ -383,14 +385,16 @@ TEST_F(ViewEntry, MaximisedStatesRefreshAndBitmap)
         if (step == 0) start = guiharness::snap();
         if (step == 5) {
             EXPECT_EQ(guiharness::snap().px, start.px);
+            for (int k = 0; k < 4; ++k) area[k] = winstack.inner[1][k];
         }
+        if (step == 6) screen = guiharness::snap(); // after the bitmap
         ++step;
     };
     platform::loadscript("");
     run("key <Ctrl-P>\nctl 4\nkey <Ctrl-P>\nctl 4\nkey <Ctrl-P>\nkey <Esc>\nkey <Ctrl-P>\nctl 3\nkey <Ctrl-P>\n"
-        "key <Ctrl-L>\nkey <Ctrl-P>\nkey <BS>\n" +
+        "key <Ctrl-L>\nkey <Ctrl-P>\nkey <BS>\nkey <Ctrl-P>\n" +
         kExitNo);
-    EXPECT_EQ(step, 6);
+    EXPECT_EQ(step, 7);
 
     // The bitmap holds the drawing area's pixels.
     std::ifstream f(bmp, std::ios::binary);
@@ -398,13 +402,20 @@ TEST_F(ViewEntry, MaximisedStatesRefreshAndBitmap)
     ASSERT_GT(b.size(), 54u);
     auto word = [&](std::size_t at) { return int(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24); };
     const int w = word(18), h = word(22), off = word(10);
-    const int* in = winstack.inner[1];
-    (void)in;
-    EXPECT_GT(w, 100);
-    EXPECT_GT(h, 100);
+    ASSERT_EQ(w, area[2] - area[0] + 1);
+    ASSERT_EQ(h, area[3] - area[1] + 1);
+    const int rowbytes = (w * 3 + 3) & ~3;
+    int differ = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t at = std::size_t(off + (h - 1 - y) * rowbytes + x * 3 + (2 - c));
+                const std::size_t sp = (std::size_t(area[1] + y) * std::size_t(screen.w) + std::size_t(area[0] + x)) * 3 + std::size_t(c);
+                differ += b.at(at) != screen.px.at(sp);
+            }
+    EXPECT_EQ(differ, 0);
     EXPECT_GE(logcount("beep 100 100"), 1);
     std::filesystem::remove(bmp);
-    (void)off;
 }
 
 TEST_F(ViewEntry, ExitCancelThenNo)

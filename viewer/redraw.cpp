@@ -348,6 +348,10 @@ void depthbands(std::vector<int>& band)
 void viewredraw(int zoommode, int& status)
 {
     const int style = viewstate.style;
+    // The picture belongs to level 1 and keeps its colours while a button
+    // row or the step dialog is open over it.
+    const int scheme = curscheme;
+    curscheme = winstack.scheme[1] > 0 ? winstack.scheme[1] : 1;
     if (style != 1) drawtarget(1);
     const int* in = winstack.inner[winlevel];
     setclip(in[0], in[1], in[2], in[3]);
@@ -371,6 +375,7 @@ void viewredraw(int zoommode, int& status)
 
     setclip(0, 0, graphwin.width, graphwin.height);
     if (style != 1) drawtarget(0);
+    curscheme = scheme;
 }
 
 // ---------------------------------------------------------- polygon step

@@ -488,11 +488,16 @@ void stepcommand(int rotate)
             picklist.count = 0;
             int st = 0;
             viewredraw(0, st);
+            // The rows took the strip: the step dialog comes back.
+            stepclose();
+            draw = 1;
             continue;
         }
         if ((status == 7 || status == 8) && ls.vdefined == 0) {
             showprompt(" Sorry ... Vector not defined !");
             rowwait(15);
+            stepclose();
+            draw = 1;
             continue;
         }
         if (status < 1 || status > 8) continue;
