@@ -340,3 +340,20 @@ TEST_F(ViewKeyPixels, UnnamedAtomsAreStars)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewDraw, TriadByViewDistance)
+{
+    // The triad is drawn for any view distance but 60.06.
+    scene(rocksalt, 1, 0);
+    const int* in = winstack.inner[1];
+    for (double d : {9.0e33, 200.0, 60.06}) {
+        SCOPED_TRACE(d);
+        viewstate.distance = d;
+        draw(1);
+        EXPECT_EQ(px(in[0] + 40, in[3] - 40) == viewcolour(11), d != 60.06);
+    }
+}
+
+} // namespace

@@ -257,3 +257,34 @@ TEST_F(ViewEll, BondEndsOnEllipsoidAndSphere)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewEll, QuartzEllipsoidsSnapshot)
+{
+    // Quartz in style 6: silicon with a tensor drawn out along c (Z), the
+    // oxygens isotropic; bonds end on the surfaces.
+    const int items[14] = {0, 12, 10, 9, 14, 13, 11, 6, 2, 7, 8, 0, 1, 5};
+    for (int i = 1; i <= 13; ++i) plotcolours[std::size_t(i)] = items[i];
+    storequartz(1);
+    loadback();
+    blanklabels();
+    setup();
+    const double u = 0.5 / 78.95684;
+    ellmat.u(1) = {{{u, 0, 0}, {0, u, 0}, {0, 0, 4 * u}}};
+    viewbase.tensmark[0] = 0;
+    ellset(1);
+    setvieworient(kUnit3);
+    orient();
+    viewatoms.ndisp = nbase;
+    int status = 0;
+    expandview(status, 1);
+    Mat3 step = kUnit3;
+    viewturn(-70, 1, step); // c towards the top of the window
+    viewturn(20, 2, step);
+    viewstate.labels = 0;
+    draw(6);
+    windowhelp::expectgolden("viewer_quartz_ellipsoids");
+}
+
+} // namespace

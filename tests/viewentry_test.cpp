@@ -293,7 +293,7 @@ TEST_F(ViewEntry, RotateStepsAndVectorV)
         "ctl 15\natom 1\natom 2\natom 3\nctl 1\nexpect-log \"Wrong selection !\"\nctl 1\n"
         "ctl 13\nexpect-log \"Vector not defined !\"\nctl 1\nkey <Ctrl-P>\n"
         "ctl 6\nctl 6\nctl 6\nctl 6\nctl 6\n"
-        "ctl 15\natom 1\natom 2\nctl 1\nctl 14\nkey <Ctrl-P>\nctl 16\n" +
+        "ctl 15\natom \"C(1)\"\natom 2\nctl 1\nctl 14\nkey <Ctrl-P>\nctl 16\n" +
         kExitNo);
     EXPECT_EQ(step, 5);
 }
@@ -593,6 +593,29 @@ TEST_F(ViewPick, TwentyPicksShowTheLastThatFit)
     EXPECT_LE(labels, 13);
     EXPECT_EQ(shown.find("Si7,"), std::string::npos);
     EXPECT_NE(shown.find("Si19,"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ViewSpecies, LabelsTakeTheirOwnSpecies)
+{
+    // The species of a label is the one whose symbol equals its leading
+    // letters, whatever the order of the species.
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order);
+        vspecies = Vspecies{};
+        vspecies.count = 2;
+        vspecies.sym[std::size_t(order)] = "C ";
+        vspecies.sym[std::size_t(1 - order)] = "Cl";
+        EXPECT_EQ(labelspecies("Cl(1)   "), 2 - order);
+        EXPECT_EQ(labelspecies("cl12    "), 2 - order);
+        EXPECT_EQ(labelspecies("C(2)    "), 1 + order);
+        EXPECT_EQ(labelspecies("Q1      "), 0);
+        EXPECT_EQ(labelspecies("        "), 0);
+    }
+    vspecies = Vspecies{};
 }
 
 } // namespace
