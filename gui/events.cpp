@@ -389,7 +389,10 @@ void getevent(int& x, int& y, int& ctl)
                 btnstate.releasepass = 0;
                 btnstate.stamp = now;
                 btnstate.interval = 20;
-                if (dragmode != 0 && ininner(lv, x, y)) startdrag(x, y);
+                if (dragmode != 0 && ininner(lv, x, y)) {
+                    startdrag(x, y);
+                    dragstate.button = button;
+                }
             } else if (button != 0) {
                 if (btnstate.down == 0) continue;
                 const int k = btnstate.pressed;

@@ -38,6 +38,7 @@ struct Dragstate {
     int savedstyle = 0;
     int stylesaved = 0; // 1 while savedstyle holds a style to put back
     int releasemark = 0;
+    int button = 0;     // button of the press that started it (1 left, 2 right)
 };
 inline Dragstate dragstate;
 

@@ -50,6 +50,11 @@ void setctlresolver(Ctlresolver r);
 // false when a label is no shown item. Installed by the menu bar.
 using Menuresolver = std::function<bool(const std::vector<std::string>& path, int& x, int& y)>;
 void setmenuresolver(Menuresolver r);
+// Resolves "atom N" and "atom "LABEL"" (quoted true) to the pixel centre
+// of an atom of the structure viewer's last projection, when the step is
+// taken; false when there is no such atom. Installed by the viewer.
+using Atomresolver = std::function<bool(const std::string& arg, bool quoted, int& x, int& y)>;
+void setatomresolver(Atomresolver r);
 // Says where the program waited when the script ran out; its text follows
 // "HEADLESS SCRIPT EXHAUSTED " in the stop text. Installed by the event wait.
 using Exhaustnote = std::function<std::string()>;

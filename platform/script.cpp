@@ -6,6 +6,8 @@
 //   drag X1 Y1 X2 Y2 [N]     press at 1, N moves (one per poll), release at 2
 //   key "text" | key <Enter|Esc|Tab|BS|Del|Home|End|Left|Right|Up|Down|PgUp|PgDn|Ctrl-A..Ctrl-Z>
 //   close | focus-lost | ctl N | entry N
+//   atom N | atom "LABEL"    clicks the pixel centre of the structure viewer's
+//                            atom N (or the first shown atom of that label)
 //   menu "Bar label" "Item" ...  clicks the bar item, then each item by its
 //                            label, one click per poll, as the menus open
 //   wait N                   the virtual clock advances 1 at each of N empty polls
@@ -47,6 +49,7 @@ struct Player {
     Ctlresolver resolver;
     Menuresolver menuresolver;
     Exhaustnote note;
+    Atomresolver atomresolver;
 };
 Player p;
 
@@ -217,6 +220,9 @@ void addline(const std::string& text, int lineno)
         } else if (v == "ctl" || v == "entry" || v == "wait") {
             checkargs(s, 1, 1);
             if (number(s.args[0]) < 0) throw Bad("negative " + v);
+        } else if (v == "atom") {
+            checkargs(s, 1, 1);
+            if (!isquoted(s.args[0]) && number(s.args[0]) < 1) throw Bad("atom numbers start at 1");
         } else if (v == "menu") {
             if (s.args.empty()) throw Bad("menu needs the labels to click");
             for (const std::string& a : s.args)
@@ -252,7 +258,8 @@ void addline(const std::string& text, int lineno)
 
 void load(std::string_view text, std::string_view name)
 {
-    p = Player{false, std::string(name), {}, 0, 0, 0, std::move(p.resolver), std::move(p.menuresolver), std::move(p.note)};
+    p = Player{false, std::string(name), {}, 0, 0, 0, std::move(p.resolver), std::move(p.menuresolver), std::move(p.note),
+               std::move(p.atomresolver)};
     p.loaded = true;
     std::istringstream in{std::string(text)};
     std::string line;
@@ -322,6 +329,13 @@ void run(const Step& s)
         if (!p.resolver) fail("HEADLESS SCRIPT ERROR " + where(s) + ": " + v + " needs the control table, which no window level has set up");
         if (!p.resolver(v == "entry", number(a[0]), x, y)) fail("HEADLESS SCRIPT ERROR " + where(s) + ": no control " + v + " " + a[0]);
         click(x, y, 1);
+    } else if (v == "atom") {
+        int x = 0, y = 0;
+        const bool quoted = isquoted(a[0]);
+        const std::string arg = quoted ? a[0].substr(1) : a[0];
+        if (!p.atomresolver) fail("HEADLESS SCRIPT ERROR " + where(s) + ": atom needs the structure viewer, which is not shown");
+        if (!p.atomresolver(arg, quoted, x, y)) fail("HEADLESS SCRIPT ERROR " + where(s) + ": no atom " + arg);
+        click(x, y, 1);
     } else if (v == "menu") {
         std::vector<std::string> path;
         for (const std::string& w : a) path.push_back(w.substr(1));
@@ -362,7 +376,9 @@ void scriptreset()
     Ctlresolver keep = std::move(p.resolver);
     Menuresolver keepmenu = std::move(p.menuresolver);
     Exhaustnote note = std::move(p.note);
+    Atomresolver atoms = std::move(p.atomresolver);
     p = Player{};
+    p.atomresolver = std::move(atoms);
     p.resolver = std::move(keep);
     p.menuresolver = std::move(keepmenu);
     p.note = std::move(note);
@@ -378,6 +394,7 @@ void loadscript(std::string_view text, std::string_view name) { load(text, name)
 void setctlresolver(Ctlresolver r) { p.resolver = std::move(r); }
 void setmenuresolver(Menuresolver r) { p.menuresolver = std::move(r); }
 void setexhaustnote(Exhaustnote n) { p.note = std::move(n); }
+void setatomresolver(Atomresolver r) { p.atomresolver = std::move(r); }
 
 void scriptstep()
 {

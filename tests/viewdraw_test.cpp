@@ -67,6 +67,7 @@ protected:
     enum Kind { rocksalt, quartz, molecule };
     void scene(Kind kind, int cellmode, double margin)
     {
+        viewstate.celldraw = 1; // the outline shows the box
         if (kind == quartz) {
             storequartz(1);
             loadback();
@@ -154,8 +155,9 @@ TEST_F(ViewDraw, RestraintLines)
     draw(3);
     windowhelp::expectgolden("viewer_restraints");
 
-    // Style 7 with restraints on a cleared area: only restraint pixels
-    // differ from the background.
+    // Style 7 with restraints on a cleared area and the triad off (view
+    // distance 60.06): only restraint pixels differ from the background.
+    viewstate.distance = 60.06;
     cleararea();
     draw(7);
     const int* in = winstack.inner[1];
@@ -182,6 +184,7 @@ protected:
     void SetUp() override
     {
         resetviewer();
+        viewstate.labels = 0; // key pixels of the styles alone
         windowhelp::openwindow();
         drawcolours();
         winstack.inner[1][0] = 100;
@@ -311,6 +314,46 @@ TEST(ViewSurface, SurfacePointOfEllipsoid)
     const Mat3 flat = {{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     p = ellsurf({1, 0, 0}, flat);
     EXPECT_NEAR(p[0], 100, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewKeyPixels, UnnamedAtomsAreStars)
+{
+    // Atom 3 has no name: a star of half-length 4 in the stick style, of
+    // its pixel radius in ball and stick; the marker colour is item 13.
+    plotcolours[13] = 5;
+    viewatoms.at(3).label = "        ";
+    for (int style : {2, 3}) {
+        SCOPED_TRACE(style);
+        draw(style);
+        const Viewentry& c = viewatoms.at(3);
+        const int r = style == 2 ? 4 : c.pr;
+        EXPECT_EQ(px(c.px + r, c.py), 5);
+        EXPECT_EQ(px(c.px, c.py - r), 5);
+        const int d = std::max(int(std::lround(0.8 * r)), 1);
+        EXPECT_EQ(px(c.px + d, c.py + d), 5);
+        EXPECT_EQ(px(c.px + r + 1, c.py), background());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewDraw, TriadByViewDistance)
+{
+    // The triad is drawn for any view distance but 60.06.
+    scene(rocksalt, 1, 0);
+    const int* in = winstack.inner[1];
+    for (double d : {9.0e33, 200.0, 60.06}) {
+        SCOPED_TRACE(d);
+        viewstate.distance = d;
+        draw(1);
+        EXPECT_EQ(px(in[0] + 40, in[3] - 40) == viewcolour(11), d != 60.06);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // 1 to 3 and margins 0 and 0.15; the bonds of quartz against gemmi's
 // neighbour search; the scene's species and labels; and the capacity limit.
 
+#include "guiharness.hpp"
 #include "viewhelp.hpp"
 
 #include "control/messages.hpp"
@@ -184,6 +185,48 @@ TEST_F(ViewExpand, CapacityStopsTheBuild)
     EXPECT_NE(text.find(" The number of atoms exceeds the allowed maximum."), std::string::npos) << text;
     EXPECT_EQ(text.find("module:"), std::string::npos);
     EXPECT_EQ(viewatoms.ncell, 8);
+}
+
+TEST_F(ViewExpand, CapacityMessageIsOneBoxOnTheWindow)
+{
+    // With the window open the first overflow is a real message box, which
+    // closes by itself after its time-out; the later one goes to the
+    // listing alone. The kept entries are drawn.
+    guiharness::openmain();
+    platform::clearlog();
+    platform::loadscript("wait 400\nwait 400\n");
+    load("f m 3 m", {5.64, 5.64, 5.64, 90, 90, 90}, {{"c", 192}}, {{"c", 0.11, 0.23, 0.37, 1.0, 1, 1}});
+    setup();
+    auto boxes = [] {
+        int n = 0;
+        for (const std::string& l : platform::eventlog())
+            if (l.rfind("msgbox ", 0) == 0 && l.find("The number of atoms|exceeds the allowed maximum.") != std::string::npos) ++n;
+        return n;
+    };
+    viewatoms.npeak = Viewatoms::kCap - 10;
+    viewatoms.ndisp = nbase;
+    int status = 0;
+    expandview(status, 1);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(boxes(), 1);
+    viewatoms.npeak = Viewatoms::kCap - 200;
+    viewatoms.ndisp = nbase;
+    viewbox.margin[0] = 0.3;
+    expandview(status, 1);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(viewatoms.ndisp, 200);
+    EXPECT_EQ(boxes(), 1);
+    takelisting();
+
+    viewatoms.npeak = 0;
+    viewstate.style = 3;
+    viewfit();
+    viewredraw(1, status);
+    const Viewentry& e = viewatoms.at(200);
+    if (e.pr >= 2) {
+        EXPECT_NE(windowhelp::px(e.px, e.py), winscheme[1][4]);
+    }
+    windowhelp::closewindow();
 }
 
 TEST_F(ViewExpand, AsymResetReturnsToBaseAtoms)

@@ -86,6 +86,14 @@ protected:
         sitesyminit(0);
     }
 
+    // The labels as the phase reader leaves them: blank.
+    void blanklabels()
+    {
+        for (int i = 1; i <= atomtab.natoms; ++i) atomtab.label(i) = std::string(8, ' ');
+        wrcoord(atomtab.natoms, 1);
+        loadback();
+    }
+
     // The set-up of the viewer's entry: cell, principal axes, bonds.
     void setup()
     {

@@ -3,6 +3,7 @@
 // extents, the depth order, the automatic turn about the viewing axis, and
 // random orientations of rock salt that must stay inside the window.
 
+#include "guiharness.hpp"
 #include "viewhelp.hpp"
 
 #include <cmath>
@@ -181,11 +182,19 @@ TEST_F(ViewProj, AutomaticTurnAboutViewAxis)
     EXPECT_EQ(vieworient(), kUnit3);
 }
 
-class ViewWindow : public ViewFixture {};
+class ViewWindow : public ViewFixture {
+protected:
+    void TearDown() override
+    {
+        windowhelp::closewindow();
+        ViewFixture::TearDown();
+    }
+};
 
 TEST_F(ViewWindow, RandomOrientationsStayInside)
 {
-    const int saved[4] = {winstack.inner[1][0], winstack.inner[1][1], winstack.inner[1][2], winstack.inner[1][3]};
+    // An 800 x 600 headless window laid out as the window start-up does.
+    guiharness::openmain(800, 600);
     load("f m 3 m", {5.64, 5.64, 5.64, 90, 90, 90}, {{"na", 4}, {"cl", 4}},
          {{"na", 0, 0, 0, 1.0, 1, 1}, {"cl", 0.5, 0.5, 0.5, 1.0, 1, 1}});
     for (double& m : viewbox.reqmargin) m = 0.15;
@@ -198,16 +207,20 @@ TEST_F(ViewWindow, RandomOrientationsStayInside)
 
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> angle(-180, 180);
-    // The drawing area of the main window, and the whole window.
-    const int layouts[2][4] = {{6, 46, 714, 452}, {0, 0, 720, 490}};
+    // The level-1 drawing area of the main window, and the whole window.
+    const int* in = winstack.inner[1];
+    const int layouts[2][4] = {{in[0], in[1], in[2], in[3]}, {0, 0, graphwin.width, graphwin.height}};
+    EXPECT_EQ(graphwin.width, 800);
     for (const auto& r : layouts) {
         winlevel = 1;
         for (int k = 0; k < 4; ++k) winstack.inner[1][k] = r[k];
         for (int t = 0; t < 50; ++t) {
             Mat3 step = kUnit3;
             for (int axis = 1; axis <= 3; ++axis) viewturn(int(angle(rng)), -axis, step);
-            viewzoom(1);
-            viewproj();
+            viewfit();
+            int st = -1;
+            viewstate.style = 2;
+            viewredraw(1, st);
             for (int i = 1; i <= viewatoms.ndisp; ++i) {
                 const Viewentry& e = viewatoms.at(i);
                 EXPECT_GE(e.px - e.pr, r[0] - 1);
@@ -217,7 +230,6 @@ TEST_F(ViewWindow, RandomOrientationsStayInside)
             }
         }
     }
-    for (int k = 0; k < 4; ++k) winstack.inner[1][k] = saved[k];
 }
 
 } // namespace

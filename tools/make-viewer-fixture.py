@@ -19,6 +19,18 @@ Line layout:
       (numbered from 1) whose distance lies within L - 0.35 to L + 0.41, L
       the sum of the two elements' radii of data/Belvoro.xen (the third
       number of each element's first line), found with gemmi.NeighborSearch
+
+It also writes tests/fixtures/viewer-ellipsoid.txt, the displacement
+tensors of the thermal-ellipsoid tests:
+  utens a b c alpha beta gamma U11 U22 U33 U12 U13 U23
+      a tensor in crystal axes (U^ij of the reciprocal-length convention)
+  ucart u11 u22 u33 u12 u13 u23
+      the same tensor in the viewer's Cartesian axes, U_cart = A U A' with
+      A = O diag(a*, b*, c*), O the viewer's orthogonalisation (c along Z, a
+      in the X-Z plane)
+  ueig values l1 l2 l3 vectors e11 e21 e31 e12 ...
+      numpy.linalg.eigh of U_cart (values ascending, column k the vector k)
+  ufrac f11 f21 f31 f12 ...   column k: O^-1 times vector k (fractional)
 """
 import itertools
 import os
@@ -29,6 +41,41 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..")
 OUT = os.path.join(ROOT, "tests", "fixtures", "viewer.txt")
+OUT_ELL = os.path.join(ROOT, "tests", "fixtures", "viewer-ellipsoid.txt")
+
+TENSORS = [
+    ((10.0, 12.0, 8.0, 90.0, 110.0, 90.0), (0.02, 0.03, 0.015, 0.0, 0.005, 0.0)),
+]
+
+
+def viewer_orth(cellpar):
+    a, b, c, al, be, ga = cellpar
+    al, be, ga = np.radians([al, be, ga])
+    cgs = (np.cos(al) * np.cos(be) - np.cos(ga)) / (np.sin(al) * np.sin(be))
+    sgs = np.sqrt(1 - cgs * cgs)
+    return np.array([[a * np.sin(be), -b * np.sin(al) * cgs, 0.0],
+                     [0.0, b * np.sin(al) * sgs, 0.0],
+                     [a * np.cos(be), b * np.cos(al), c]])
+
+
+def ellipsoid_lines():
+    lines = ["# made by tools/make-viewer-fixture.py with numpy %s" % np.__version__]
+    for cellpar, u in TENSORS:
+        o = viewer_orth(cellpar)
+        rec = np.linalg.inv(o).T  # rows: a*, b*, c* in Cartesian axes
+        n = np.diag([np.linalg.norm(rec[k]) for k in range(3)])
+        u11, u22, u33, u12, u13, u23 = u
+        um = np.array([[u11, u12, u13], [u12, u22, u23], [u13, u23, u33]])
+        a = o @ n
+        uc = a @ um @ a.T
+        w, v = np.linalg.eigh(uc)
+        f = np.linalg.inv(o) @ v
+        lines.append("utens %s %s" % (" ".join("%g" % x for x in cellpar), " ".join("%g" % x for x in u)))
+        lines.append("ucart %s" % " ".join("%.12f" % x for x in (uc[0, 0], uc[1, 1], uc[2, 2], uc[0, 1], uc[0, 2], uc[1, 2])))
+        lines.append("ueig values %s vectors %s" % (" ".join("%.12f" % x for x in w),
+                                                   " ".join("%.12f" % v[i, k] for k in range(3) for i in range(3))))
+        lines.append("ufrac %s" % " ".join("%.12f" % f[i, k] for k in range(3) for i in range(3)))
+    return lines
 
 CELLS = [
     (5, 6, 7, 80, 95, 100),
@@ -181,6 +228,8 @@ def main():
                 lines.extend("bond %d %d" % pq for pq in pairs)
     with open(OUT, "w") as f:
         f.write("\n".join(lines) + "\n")
+    with open(OUT_ELL, "w") as f:
+        f.write("\n".join(ellipsoid_lines()) + "\n")
 
 
 if __name__ == "__main__":

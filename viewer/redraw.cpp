@@ -98,6 +98,17 @@ void shadeddisc(const Viewentry& e, int c)
     }
 }
 
+// Labels of the atoms in the stroke font, sized by the mean pixel radius.
+void labels()
+{
+    if (viewstate.labels != 1) return;
+    double sx = 0, sy = 0;
+    labelsize(plotxform.atomradius, sx, sy);
+    labelpass(sx, sy, viewcolour(11));
+}
+
+bool unnamed(const Viewentry& e) { return !e.label.empty() && e.label[0] == ' '; }
+
 // ------------------------------------------------------------ fast style
 
 void faststyle(int arg)
@@ -135,6 +146,7 @@ void faststyle(int arg)
         const Viewentry& e = viewatoms.at(i);
         if (!e.drawn && e.radius > 0) disc(e.px, e.py, 1, colourof(i), 0, colourof(i));
     }
+    labels();
 }
 
 // ---------------------------------------------- stick and ball-and-stick
@@ -183,8 +195,12 @@ void stickstyle(int arg)
     for (const Item& it : depthitems()) {
         Viewentry& a = viewatoms.at(it.a);
         if (it.prio == 1) {
-            disc(a.px, a.py, a.pr, shadow(a.colour), 1, a.colour);
-            highlight(a, tint(a.colour));
+            if (unnamed(a)) {
+                starmark(a.px, a.py, 4);
+            } else {
+                disc(a.px, a.py, a.pr, shadow(a.colour), 1, a.colour);
+                highlight(a, tint(a.colour));
+            }
             a.drawn = 1;
             continue;
         }
@@ -198,10 +214,18 @@ void stickstyle(int arg)
         const bool anear = a.pos[2] >= b.pos[2];
         const Viewentry& nr = anear ? a : b;
         const Viewentry& fr = anear ? b : a;
-        const double fn = perspective(nr.pos[2]), ff = perspective(fr.pos[2]);
-        stickquad(nr.pos[0] / fn, nr.pos[1] / fn, fr.pos[0] / ff, fr.pos[1] / ff, hw / fn,
-                  hw / fn * (0.8 * (fn / ff) + 0.2), shadow(c), c);
+        const double fn = perspective(nr.pos[2]);
+        // The stick leaves the far atom where its axis meets the sphere, so
+        // that the far atom's middle stays in view.
+        Vec3 u = {nr.pos[0] - fr.pos[0], nr.pos[1] - fr.pos[1], nr.pos[2] - fr.pos[2]};
+        const double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        const double r = len > fr.radius ? fr.radius / len : 0;
+        const Vec3 exit = {fr.pos[0] + r * u[0], fr.pos[1] + r * u[1], fr.pos[2] + r * u[2]};
+        const double fe = perspective(exit[2]);
+        stickquad(nr.pos[0] / fn, nr.pos[1] / fn, exit[0] / fe, exit[1] / fe, hw / fn,
+                  hw / fn * (0.8 * (fn / fe) + 0.2), shadow(c), c);
     }
+    labels();
 }
 
 void ballstyle(int arg)
@@ -224,6 +248,15 @@ void ballstyle(int arg)
     for (const Item& it : depthitems()) {
         Viewentry& a = viewatoms.at(it.a);
         if (it.prio == 1) {
+            a.drawn = 1;
+            if (unnamed(a)) {
+                starmark(a.px, a.py, a.pr);
+                continue;
+            }
+            if (style >= 6 && hasellipsoid(it.a)) {
+                ellatom(it.a);
+                continue;
+            }
             const bool outline = style == 4 || style == 6;
             disc(a.px + 2, a.py + 2, a.pr, shadow(a.colour), outline ? 0 : 1, shadow(a.colour));
             if (style == 5) shadeddisc(a, a.colour);
@@ -246,8 +279,15 @@ void ballstyle(int arg)
         const double len = std::hypot(bx - ax, by - ay), ra = a.radius / fa, rb = b.radius / fb;
         if (len <= ra + rb) continue;
         const double ux = (bx - ax) / len, uy = (by - ay) / len;
-        stickquad(ax + ux * ra, ay + uy * ra, bx - ux * rb, by - uy * rb, stick / fa, stick / fb, shadow(c), c);
+        double x1 = ax + ux * ra, y1 = ay + uy * ra, x2 = bx - ux * rb, y2 = by - uy * rb;
+        // Style 6: the ends move onto the ellipsoid surfaces.
+        if (style == 6) {
+            if (a.pos[2] >= b.pos[2]) ellbond(it.b, it.a, fb, fa, x1, y1, x2, y2);
+            else ellbond(it.a, it.b, fa, fb, x2, y2, x1, y1);
+        }
+        stickquad(x1, y1, x2, y2, stick / fa, stick / fb, shadow(c), c);
     }
+    labels();
 }
 
 void restraintlines()
@@ -308,6 +348,10 @@ void depthbands(std::vector<int>& band)
 void viewredraw(int zoommode, int& status)
 {
     const int style = viewstate.style;
+    // The picture belongs to level 1 and keeps its colours while a button
+    // row or the step dialog is open over it.
+    const int scheme = curscheme;
+    curscheme = winstack.scheme[1] > 0 ? winstack.scheme[1] : 1;
     if (style != 1) drawtarget(1);
     const int* in = winstack.inner[winlevel];
     setclip(in[0], in[1], in[2], in[3]);
@@ -327,9 +371,11 @@ void viewredraw(int zoommode, int& status)
 
     status = 0;
     if (viewstate.restraints != 0 && progmode % 10 != 1) restraintlines();
+    if (viewstate.distance != 60.06) triad();
 
     setclip(0, 0, graphwin.width, graphwin.height);
     if (style != 1) drawtarget(0);
+    curscheme = scheme;
 }
 
 // ---------------------------------------------------------- polygon step

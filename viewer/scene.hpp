@@ -187,14 +187,19 @@ struct Viewstate {
     double aspect = 1;
     double distance = 9.0e33; // view distance D; 9.0e33 no perspective
     int autofit = 1;
-    int celldraw = 1;   // cell edges drawn, cell points count in the extent
+    int celldraw = 0;   // cell edges drawn, cell points count in the extent
     int cellsupp = 0;   // cell edges drawn only while 0
     int depthshade = 0; // 1: fast style colours by depth band
     int hydrogens = 1;  // 0 hides "H(" labels and their bonds
     int peaks = 1;
-    int labels = 0;
-    int restraints = 0; // restraint lines drawn when not 0
+    int labels = 1;
+    int restraints = 1; // restraint lines drawn when not 0
     int style = 2;
+    int keepstyle = 2;  // style to restore after a fast drawing
+    int viewret = 0;    // return code of viewloop
+    int blackback = 0;  // black background option
+    int changed = 0;    // molecule-changed flag
+    int polyon = 0;     // polyhedra drawn
     double ellprob = 0.5;
     int specbuilt = 0;  // species table built since the window opened
     int phase = 1;      // phase on view: scenebuild loads its atoms
@@ -208,6 +213,32 @@ struct Viewbase {
     std::array<int, 400> tensmark{};
 };
 inline Viewbase viewbase;
+
+// Thermal ellipsoids per base atom: the displacement tensor U (angstrom
+// squared, in the Cartesian axes of O), the ellipsoid matrix M = U^-1 / c(p)^2
+// with x' M x = 1 on the surface (ellmat), the principal axes as columns
+// (ellaxes), and whether the atom is drawn as an ellipsoid (0: its
+// ball-and-stick circle, an atom whose B is not positive).
+struct Ellmat {
+    static constexpr int kMax = 500;
+    std::vector<Mat3> mat = std::vector<Mat3>(kMax, kUnit3);
+    std::vector<Mat3> axes = std::vector<Mat3>(kMax, kUnit3);
+    std::vector<Mat3> tens = std::vector<Mat3>(kMax, Mat3{});
+    std::vector<int> use = std::vector<int>(kMax, 0);
+    Mat3& m(int i) { return mat.at(std::size_t(i - 1)); }
+    Mat3& ax(int i) { return axes.at(std::size_t(i - 1)); }
+    Mat3& u(int i) { return tens.at(std::size_t(i - 1)); }
+};
+inline Ellmat ellmat;
+
+// The atoms picked by clicks (displayed-atom indices in click order); the
+// first two are also the atoms of the rotation vector V.
+struct Picklist {
+    static constexpr int kMax = 100;
+    int count = 0;
+    std::array<int, kMax + 1> atom{}; // 1..count
+};
+inline Picklist picklist;
 
 // The polygon of the atom tools: points 1..count, then point 1 again and
 // (-1, -1).
@@ -268,6 +299,49 @@ void orientangle(double x, double y, double z);
 void autoorient(Mat3& m, int p, int q);
 // Perspective factor of an entry: 1 - Z / D, never below 0.05.
 double perspective(double z);
+
+// ------------------------------------------------------------- ellipsoids
+// Radius factor c(p) of the probability ellipsoid of a trivariate normal
+// distribution: erf(c / sqrt 2) - sqrt(2 / pi) c exp(-c^2 / 2) = p.
+double ellscale(double p);
+// Determinant of m; flag 0 when its size is below 1e-7.
+double det3(const Mat3& m, int& flag);
+// Checks the tensor of base atom i and returns its principal radii (sqrt of
+// the eigenvalues) and axes; an unusable tensor becomes isotropic (iso 1)
+// with the warning box.
+void ellipsoid(int atom, Mat3& tensor, Vec3& radii, Mat3& axes, int& iso);
+// ellmat and ellaxes of base atom i from its tensor at the probability in use.
+void ellset(int atom);
+void tensview(Mat3& m);
+void tenssym(Mat3& m, int op);
+void vecsym(Vec3& w, int op);
+// True when the entry is drawn as an ellipsoid (an element other than
+// hydrogen, and a usable displacement).
+bool hasellipsoid(int entry);
+void ellbond(int far, int near, double ffar, double fnear, double& x1, double& y1, double& x2, double& y2);
+void ellatom(int entry);
+void ellhalf(const Vec3& axis, const Vec3& w, const Mat3& m, double f, int entry);
+void ellring(int n, const std::vector<Vec3>& pts, double f, int entry, int mode);
+
+// ---------------------------------------------------------------- labels
+// Scale factors (sx, sy) of the stroke text for the mean pixel radius f.
+void labelsize(double f, double& sx, double& sy);
+void labelpass(double sx, double sy, int colour);
+void stroketext(const std::string& text, int x, int y, double sx, double sy, int colour);
+// The label without "(" and ")", and its length.
+std::string noparens(const std::string& label);
+// "C12" with species C becomes "C(12)" (status 0); a label already in that
+// form passes; anything else is refused with status -1 and reported.
+void labelnorm(const std::string& label, std::string& result, int& length, int& status);
+void triad();
+void starmark(int x, int y, int r);
+// The strokes of alphabet position d (1 to 72): segments x1, y1, x2, y2.
+struct Stroke {
+    int x1, y1, x2, y2;
+};
+extern const char kStrokeAlphabet[73];
+int strokecount(int d);
+const Stroke* strokes(int d);
 
 // ---------------------------------------------------------------- drawing
 void viewredraw(int zoommode, int& status);

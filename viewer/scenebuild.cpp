@@ -118,9 +118,15 @@ void scenebuild(int mode)
         ldcoord(natoms, n);
         // B stays in atomtab; the viewer notes that it is used as an
         // isotropic tensor.
-        for (int i = 1; i <= atomtab.natoms; ++i) {
+        // Each atom's displacement tensor starts isotropic, B / (8 pi^2)
+        // on the diagonal.
+        for (int i = 1; i <= std::min(atomtab.natoms, int(viewbase.bcopy.size())); ++i) {
             viewbase.bcopy[std::size_t(i - 1)] = atomtab.b(i);
             viewbase.tensmark[std::size_t(i - 1)] = 1;
+            if (i <= Ellmat::kMax) {
+                const double u = atomtab.b(i) / 78.95684;
+                ellmat.u(i) = {{{u, 0, 0}, {0, u, 0}, {0, 0, u}}};
+            }
         }
     }
 
@@ -161,6 +167,7 @@ void scenebuild(int mode)
             e.label = (sym + "(" + std::to_string(i) + ")" + std::string(8, ' ')).substr(0, 8);
             atomtab.label(i) = e.label;
         }
+        ellset(i);
     }
     cellpoints();
     nbase = viewatoms.ndisp;

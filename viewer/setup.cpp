@@ -8,6 +8,7 @@
 #include "viewer/scene.hpp"
 
 #include "control/cmdfile.hpp"
+#include "gui/clearbody.hpp"
 #include "gui/gwin.hpp"
 #include "store/bsfile.hpp"
 #include "store/coords.hpp"
@@ -269,7 +270,10 @@ void autobonds(int mode)
         if (progress && !full) statusbar(std::string(19, ' '), examined, std::max(total, 1));
     }
     bondclose(mode == 1);
-    if (progress) statusbar(" ", 0, 0);
+    if (progress) {
+        statusbar(" ", 0, 0);
+        clearbody();
+    }
 }
 
 void listbonds(int mode)

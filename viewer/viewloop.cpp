@@ -1,0 +1,989 @@
+// The structure viewer's entry and command loop: set-up and orientation of
+// the scene, the viewer's level 1 with its title bar and command column,
+// the commands Exit, Settings, Rotate, Shift, Help and Save image, the
+// maximised states and refresh, and the view tools behind them (step
+// dialog, pair centring, drag rotation, view shift, atom pick).
+//
+// Sections: menus, level 1, entry, loop, commands, tools.
+
+#include "viewer/viewloop.hpp"
+
+#include "control/cmdfile.hpp"
+#include "control/runctl.hpp"
+#include "control/sysdir.hpp"
+#include "gui/drawwrap.hpp"
+#include "gui/events.hpp"
+#include "gui/files.hpp"
+#include "gui/guisvc.hpp"
+#include "gui/gwin.hpp"
+#include "gui/levels.hpp"
+#include "gui/menus.hpp"
+#include "gui/menutree.hpp"
+#include "gui/msgbox.hpp"
+#include "gui/savebmp.hpp"
+#include "gui/scrollbar.hpp"
+#include "gui/statusline.hpp"
+#include "gui/winstart.hpp"
+#include "platform/input.hpp"
+#include "plot/palette.hpp"
+#include "plot/patplot.hpp"
+#include "store/coords.hpp"
+#include "store/sitesym.hpp"
+#include "viewer/viewproj.hpp"
+#include "viewer/viewscene.hpp"
+#include "viewer/viewsettings.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+// ------------------------------------------------------------------ menus
+
+// The viewer's menus, swapped into the menu tree while it runs: menu 1 the
+// command column (codes 1 to 19, blank captions are spacers), menu 21 the
+// Settings pop-up. Items 120 to 150 are free in the shipped tree.
+constexpr int kColumnMenu = 1, kSettingsMenu = 21;
+constexpr int kColumnFirst = 120, kSettingsFirst = 140;
+constexpr int kCaptionWidth = 84;
+const char* const kColumn[19] = {"Exit",   "Settings", "Plot Type", "Options", "Rotate", "Shift",      "Polygon",
+                                 "Orient", "Info",     "Geometry",  "Edit",    "",       "",           "Help",
+                                 "Save Image", "",     "Save",      "Restore", ""};
+const char* const kSettings[5] = {"Palette", "Window Colours", "Drawing Colours", "Fonts", "Window Size"};
+
+bool spacer(int code) { return code >= 1 && code <= 19 && kColumn[code - 1][0] == '\0'; }
+
+void viewmenus()
+{
+    auto put = [](int menu, int first, const char* const* labels, int n, int width) {
+        menutree.first[std::size_t(menu)] = first;
+        menutree.last[std::size_t(menu)] = first + n - 1;
+        for (int k = 0; k < n; ++k) {
+            const std::size_t i = std::size_t(first + k);
+            menutree.label[i] = labels[k];
+            menutree.label[i].resize(Menutree::kLabel, ' ');
+            menutree.width[i] = width;
+            menutree.offset[i] = 0;
+            menutree.submenu[i] = 0;
+        }
+    };
+    put(kColumnMenu, kColumnFirst, kColumn, 19, kCaptionWidth);
+    put(kSettingsMenu, kSettingsFirst, kSettings, 5, 130);
+}
+
+// ---------------------------------------------------------------- level 1
+
+std::string viewertitle()
+{
+    std::string t = jobtitle;
+    t.erase(t.find_last_not_of(' ') + 1);
+    return " Structure Viewer: " + t;
+}
+
+int columnx() { return winstack.outer[1][0] + (viewloopstate.maxstate == 0 ? winstack.border[1] : 0); }
+int columny() { return winstack.outer[1][1] + winstack.titleheight[1] + winstack.border[1] + 1; }
+
+// The command column: a panel and one button per code; spacers are
+// inactive controls without a button, a third of a button high, so that the
+// codes keep their places and the column fits the window.
+int spacerheight() { return (lineheight + 4) / 3; }
+
+void viewcolumn()
+{
+    const int x = columnx(), y = columny();
+    const int c = wincolour(1, kNormal);
+    fillbox(x, y, x + statusgeom.colwidth - 1, winstack.outer[1][3] - winstack.border[1] - statusgeom.stripheight - 1, c, c);
+    int last = winstack.lastentry[1];
+    int yy = y + 2;
+    for (int code = 1; code <= 19; ++code) {
+        const int i = kColumnFirst + code - 1;
+        const int wd = menutree.width[std::size_t(i)];
+        if (spacer(code)) {
+            regcontrol(last, x + 2, yy + 1, x + 2 + wd, yy + spacerheight() - 4, 0, 0, 0, 0);
+            yy += spacerheight();
+            continue;
+        }
+        regcontrol(last, x + 2, yy + 1, x + 2 + wd, yy + lineheight, 1, 1, 0, 1);
+        drawbutton(last, code == 1 ? 2 : 0, menutree.label[std::size_t(i)]);
+        yy += lineheight + 4;
+    }
+    winstack.lastentry[1] = last;
+    winstack.deffocus[1] = viewloopstate.titlecount + 1;
+}
+
+// The captions of the column, pressed (k 0) or normal (k 1).
+void viewcaps(int k)
+{
+    if (viewloopstate.titlecount == 0) return;
+    waitflagoff();
+    const int base = levelbase(1) + viewloopstate.titlecount;
+    for (int code = 1; code <= 19; ++code) {
+        if (spacer(code)) continue;
+        const Ctrlentry& e = ctrltable[base + code];
+        captext(k, e.x1, e.y1, e.x2, menutree.label[std::size_t(kColumnFirst + code - 1)]);
+    }
+    waitflagon();
+}
+
+// Level 1 as the viewer shows it: the title bar with its three boxes and
+// the command column (maximised state 0 or 1, without the border in 1), or
+// the drawing over the whole window (state 2).
+void openlevel1()
+{
+    waitflagoff();
+    winlevel = 1;
+    curscheme = 1;
+    winstack.scheme[1] = 1;
+    winstack.frametype[1] = 0;
+    const int w = graphwin.width, h = graphwin.height;
+    if (viewloopstate.maxstate >= 2) {
+        viewloopstate.titlecount = 0;
+        Graphs(2, 6, "", wincolour(1, kBodyBack), wincolour(1, kBodyBack));
+        winstack.titleheight[1] = 0;
+        winstack.border[1] = 0;
+        const int r[4] = {0, 0, w, h};
+        for (int k = 0; k < 4; ++k) winstack.outer[1][k] = winstack.inner[1][k] = r[k];
+        winstack.lastentry[1] = 0;
+        winstack.deffocus[1] = 0;
+    } else {
+        viewloopstate.titlecount = 4;
+        winstack.titleheight[1] = 20;
+        winstack.border[1] = viewloopstate.maxstate == 0 ? 5 : 0;
+        int last = 0;
+        winopen(0, 0, w, h, viewertitle(), 111, last);
+        viewcolumn();
+    }
+    waitflagon();
+}
+
+// The workflow's level 1 and the words the viewer changed, as at entry.
+struct Saved {
+    int outer[4], inner[4], titleheight, border, frametype, scheme, lastentry, deffocus;
+    double leftmargin, bottommargin;
+    int curmenu, clearinner, dragmode, statwidth;
+    Menutree tree;
+};
+
+Saved saveworkflow()
+{
+    Saved s{};
+    for (int k = 0; k < 4; ++k) {
+        s.outer[k] = winstack.outer[1][k];
+        s.inner[k] = winstack.inner[1][k];
+    }
+    s.titleheight = winstack.titleheight[1];
+    s.border = winstack.border[1];
+    s.frametype = winstack.frametype[1];
+    s.scheme = winstack.scheme[1];
+    s.lastentry = winstack.lastentry[1];
+    s.deffocus = winstack.deffocus[1];
+    s.leftmargin = plotxform.leftmargin;
+    s.bottommargin = plotxform.bottommargin;
+    s.curmenu = curmenu;
+    s.clearinner = clearinner;
+    s.dragmode = dragmode;
+    s.statwidth = statwidth;
+    s.tree = menutree;
+    return s;
+}
+
+void restoreworkflow(const Saved& s)
+{
+    winlevel = 1;
+    for (int k = 0; k < 4; ++k) {
+        winstack.outer[1][k] = s.outer[k];
+        winstack.inner[1][k] = s.inner[k];
+    }
+    winstack.titleheight[1] = s.titleheight;
+    winstack.border[1] = s.border;
+    winstack.frametype[1] = s.frametype;
+    winstack.scheme[1] = s.scheme;
+    winstack.lastentry[1] = s.lastentry;
+    winstack.deffocus[1] = s.deffocus;
+    plotxform.leftmargin = s.leftmargin;
+    plotxform.bottommargin = s.bottommargin;
+    curmenu = s.curmenu;
+    clearinner = s.clearinner;
+    dragmode = s.dragmode;
+    statwidth = s.statwidth;
+    menutree = s.tree;
+    curscheme = s.scheme;
+}
+
+// A redraw of the loop: fitted first while auto-fit is on.
+void redraw()
+{
+    int status = 0;
+    viewredraw(viewstate.autofit != 0 ? 1 : 0, status);
+}
+
+void fitdraw()
+{
+    viewfit();
+    int status = 0;
+    viewredraw(1, status);
+}
+
+void beep() { gbeep(100, 100); }
+
+// The status text shown in the strip of level 1.
+void showprompt(const std::string& text)
+{
+    statusbar(text, 0, -1);
+}
+
+// A row of one of the toolkit's common menus at the bottom, waiting for
+// any of its buttons.
+void rowwait(int menu)
+{
+    const int saved = curmenu;
+    curmenu = menu;
+    pushbtnrow();
+    for (;;) {
+        int x = 0, y = 0, ctl = 0;
+        getevent(x, y, ctl);
+        if (ctl >= 1 || ctl == -27) break;
+    }
+    poplevel();
+    curmenu = saved;
+}
+
+// ---------------------------------------------------------------- entry
+
+// The screen position of atom N (or of the first shown atom labelled
+// LABEL) of the last projection: the script's "atom" step.
+bool resolveatom(const std::string& arg, bool quoted, int& x, int& y)
+{
+    int k = 0;
+    if (quoted) {
+        for (int i = 1; i <= viewatoms.ndisp && k == 0; ++i) {
+            std::string l = viewatoms.at(i).label;
+            l.erase(l.find_last_not_of(' ') + 1);
+            if (l == arg && viewatoms.at(i).radius > 0) k = i;
+        }
+    } else {
+        k = std::atoi(arg.c_str());
+    }
+    if (k < 1 || k > viewatoms.ndisp) return false;
+    x = viewatoms.at(k).px;
+    y = viewatoms.at(k).py;
+    return true;
+}
+
+// A stored orientation counts only when it is a proper rotation.
+bool properrotation(const Mat3& v)
+{
+    double dev = 0;
+    const Mat3 p = matmul3(v, {{{v[0][0], v[1][0], v[2][0]}, {v[0][1], v[1][1], v[2][1]}, {v[0][2], v[1][2], v[2][2]}}});
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) dev += (p[i][j] - (i == j)) * (p[i][j] - (i == j));
+    const double det = v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) - v[0][1] * (v[1][0] * v[2][2] - v[1][2] * v[2][0]) +
+                       v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]);
+    return std::sqrt(dev) < 1e-3 && det > 0.999;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ entry
+
+void viewstart(int mode)
+{
+    if (winmode == 0) return;
+    sitesyminit(0);
+    const int incoming = viewstate.viewret;
+    viewstate.viewret = 0;
+    viewstate.pi = 3.1415927;
+    const bool clear = mode == 1 || mode == 2;
+    if (clear) viewstate.style = mode;
+    else if (viewstate.style == 0) viewstate.style = 2;
+    viewstate.keepstyle = viewstate.style;
+    viewstate.distance = 9.0e33;
+
+    const Saved saved = saveworkflow();
+    viewmenus();
+    platform::setatomresolver(resolveatom);
+    if (clear) {
+        const int* in = winstack.inner[winlevel];
+        fillbox(in[0], in[1], in[2], in[3] - statusgeom.stripheight, 0, 0);
+    }
+    {
+        const int* in = winstack.inner[winlevel];
+        for (int k = 0; k < 4; ++k) viewstate.win[k] = in[k];
+        viewstate.width = std::max(in[2] - in[0], 1);
+        viewstate.height = std::max(in[3] - in[1], 1);
+        viewstate.aspect = double(viewstate.width) / viewstate.height;
+    }
+
+    Mat3 view = kUnit3;
+    bool setup = true;
+    for (;;) {
+        if (setup) {
+            orthsetup();
+            int count = 0;
+            princaxes(count, 1);
+            if (userbondlist.count == -1) autobonds(1);
+            else listbonds(1);
+            setup = false;
+        }
+        resetextent();
+        if (incoming == 4) viewstate.viewret = 4;
+        if (properrotation(vieworient())) {
+            posturn(vieworient(), 1);
+            viewfit();
+        } else {
+            setvieworient(kUnit3);
+            autoorient(view, 0, 1);
+        }
+        viewloop(view, viewstate.viewret);
+        if (viewstate.viewret == 2) setup = true;
+        else if (viewstate.viewret != 1) break;
+    }
+
+    platform::setatomresolver(nullptr);
+    restoreworkflow(saved);
+    drawtarget(1);
+    selwindow(1);
+}
+
+// ------------------------------------------------------------------- loop
+
+namespace {
+
+void refused()
+{
+    int result = 0;
+    std::string text = "When polyhedra are on you cannot use this feature.Change Plot Style before.";
+    text.resize(80, ' ');
+    msgbox("W A R N I N G ...", text, 0, result);
+}
+
+void exitcommand(Mat3&, int& ret, bool& leave)
+{
+    for (;;) {
+        winstack.deffocus[winlevel] = 4;
+        int result = 0;
+        msgbox("Message Window: EXIT ...", "Save changes to the molecule ?", 3, result);
+        if (result == -12) continue;
+        if (result == 1) {
+            if (viewhooks.store) viewhooks.store();
+            ret = 0;
+            leave = true;
+        } else if (result == 2) {
+            restrtab.count = 0;
+            ret = 0;
+            leave = true;
+        }
+        return;
+    }
+}
+
+void settingscommand()
+{
+    int item = -12;
+    const int b = winstack.border[2] > 0 ? winstack.border[2] : 5, t = winstack.titleheight[2] > 0 ? winstack.titleheight[2] : 20;
+    const int saved = curmenu;
+    while (item == -12) {
+        curmenu = kSettingsMenu;
+        popupmenu(140, 140, 300, 2 * b + t + 7 * lineheight + 168, "Set/choose ...", item);
+    }
+    curmenu = saved;
+    if (item < 1 || item > 5) return;
+    if (item == 5) {
+        int status = 0;
+        resizewin(0, status);
+        openlevel1();
+        fitdraw();
+        return;
+    }
+    if (!viewhooks.settings[item]) {
+        beep();
+        return;
+    }
+    int status = -12;
+    while (status == -12) viewhooks.settings[item](status);
+    if (item == 4) {
+        openlevel1();
+        fitdraw();
+        return;
+    }
+    if (status != -13) return;
+    if (item == 3 && colset <= 2) viewstate.blackback = 0;
+    const auto& set = colschemes.set[std::size_t(std::clamp(colset, 1, Colschemes::kSets))];
+    for (std::size_t i = 1; i <= Colschemes::kDraw; ++i) plotcolours[i] = set.curdraw[i];
+    speciescolours();
+    openlevel1();
+    fitdraw();
+}
+
+void stepcommand(int rotate)
+{
+    Viewloopstate& ls = viewloopstate;
+    const int* in = winstack.inner[winlevel];
+    keepimage(in[0], in[1], in[2], in[3], 1);
+    const int savedslot = scrollstate.hslot;
+    scrollstate.hslot = 2;
+    Scrollslot& slot = scrollstate.slot[2];
+    slot.minimum = 0;
+    slot.maximum = rotate ? 90 : 50;
+    slot.value = rotate ? ls.rotstep : ls.shiftstep;
+    slot.step = 0.05 * (slot.maximum - slot.minimum) + 1;
+    slot.page = 10;
+    int draw = 1;
+    for (;;) {
+        int status = 0;
+        stepdlg(rotate, rotate ? "Angle" : "Shift", draw, ls.vdefined, status);
+        draw = 0;
+        if (status == -12) {
+            stepclose();
+            keepimage(in[0], in[1], in[2], in[3], 2);
+            draw = 1;
+            continue;
+        }
+        if (status == -27) break;
+        if (!rotate) {
+            ls.shiftstep = slot.value;
+            if (ls.shiftstep != 0 && status >= 1 && status <= 6) {
+                viewstate.autofit = 0;
+                ls.options[3] = 0;
+                viewshift(status, ls.shiftstep);
+                int st = 0;
+                viewredraw(0, st);
+            }
+            continue;
+        }
+        if (status == 9) {
+            // Def V: two atoms picked with clicks.
+            const int saved = curmenu;
+            curmenu = 14;
+            pushbtnrow();
+            picklist.count = 0;
+            statmsg.text = "Click on a couple of atoms ...";
+            statmsg.text.resize(80, ' ');
+            statmsg.count = 30;
+            statprompt();
+            for (;;) {
+                int x = 0, y = 0, ctl = 0;
+                getevent(x, y, ctl);
+                if (ctl == 0) {
+                    pickatom(x, y, 1);
+                } else if (ctl == 1) {
+                    if (picklist.count != 2) {
+                        // Back to the step dialog, V as it was.
+                        showprompt(" Sorry ....   Wrong selection !");
+                        rowwait(15);
+                        break;
+                    }
+                    if (ls.paircentred) recentre();
+                    ls.vatom[0] = picklist.atom[1];
+                    ls.vatom[1] = picklist.atom[2];
+                    ls.vdefined = 1;
+                    break;
+                } else if (ctl == 2 || ctl == -27) {
+                    break;
+                }
+            }
+            poplevel();
+            curmenu = saved;
+            picklist.count = 0;
+            int st = 0;
+            viewredraw(0, st);
+            // The rows took the strip: the step dialog comes back.
+            stepclose();
+            draw = 1;
+            continue;
+        }
+        if ((status == 7 || status == 8) && ls.vdefined == 0) {
+            showprompt(" Sorry ... Vector not defined !");
+            rowwait(15);
+            stepclose();
+            draw = 1;
+            continue;
+        }
+        if (status < 1 || status > 8) continue;
+        const int axis = (status + 1) / 2;
+        if (ls.paircentred && axis != 4) recentre();
+        ls.rotstep = int(std::lround(slot.value));
+        const int angle = status % 2 == 1 ? -ls.rotstep : ls.rotstep;
+        if (axis == 4) {
+            const Vec3& p = viewatoms.at(ls.vatom[0]).pos;
+            const Vec3& q = viewatoms.at(ls.vatom[1]).pos;
+            viewstate.rvec[0] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+            viewstate.vecno = 1;
+            if (!ls.paircentred) pairmid(ls.vatom[0], ls.vatom[1]);
+        }
+        if (angle != 0) {
+            Mat3 step = kUnit3;
+            viewturn(angle, axis, step);
+            redraw();
+        }
+    }
+    stepclose();
+    keepimage(in[0], in[1], in[2], in[3], 2);
+    scrollstate.hslot = savedslot;
+}
+
+} // namespace
+
+void speciescolours()
+{
+    for (int i = 1; i <= viewatoms.ndisp; ++i) {
+        Viewentry& e = viewatoms.at(i);
+        if (!e.label.empty() && e.label[0] == 'Q') {
+            e.colour = viewcolour(9);
+            continue;
+        }
+        const int k = labelspecies(e.label);
+        if (k >= 1) e.colour = viewcolour((k - 1) % 8 + 1);
+    }
+}
+
+int labelspecies(const std::string& label)
+{
+    std::string lead;
+    for (char c : label) {
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '(' || c == ' ') break;
+        lead += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (lead.empty()) return 0;
+    for (int k = 1; k <= vspecies.count; ++k) {
+        std::string s = vspecies.sym[std::size_t(k - 1)];
+        s.erase(s.find_last_not_of(' ') + 1);
+        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (s == lead) return k;
+    }
+    return 0;
+}
+
+void viewloop(Mat3& m, int& ret)
+{
+    Viewloopstate& ls = viewloopstate;
+    ls.rotstep = 5;
+    ls.shiftstep = 10.0;
+    ls.options[1] = viewstate.labels;
+    ls.options[2] = viewstate.celldraw;
+    ls.options[3] = viewstate.autofit;
+    ls.options[4] = viewstate.hydrogens;
+    ls.options[5] = viewstate.peaks;
+    ls.options[6] = viewstate.depthshade;
+    ls.options[7] = viewstate.distance < 1000 ? 1 : 0;
+    ls.vdefined = 0;
+    ls.paircentred = 0;
+    clearinner = 1;
+    dragmode = 1;
+    openlevel1();
+    redraw();
+    if (statmsg.show == 1) statusbar(statmsg.text, 0, -1);
+
+    Mat3 dragturn = kUnit3;
+    int lastx = 0, lasty = 0;
+    bool dragging = false;
+    for (;;) {
+        int x = 0, y = 0, ctl = 0;
+        getevent(x, y, ctl);
+        ls.cmd = 0;
+        if (ctl == 0) {
+            // The drawing area: a drag turns the view.
+            if (viewstate.polyon) continue;
+            if (dragstate.active != 0) {
+                dragging = true;
+                dragrot(x, y, 1, dragturn, lastx, lasty);
+            } else if (dragging) {
+                dragging = false;
+                dragrot(x, y, 0, dragturn, lastx, lasty);
+            }
+            continue;
+        }
+        if (ctl > ls.titlecount) {
+            ls.cmd = ctl - ls.titlecount;
+        } else if (ctl == -1 || ctl == -9) {
+            continue;
+        } else if (ctl == -8) {
+            const int* in = winstack.inner[1];
+            savebmp(jobfiles[9], in[0], in[1], in[2], in[3]);
+        } else if (ctl == -12) {
+            ls.maxstate = 0;
+            openlevel1();
+            fitdraw();
+            continue;
+        } else if (ctl == 4 && ls.titlecount == 4) {
+            ls.maxstate = std::min(ls.maxstate + 1, 2);
+            openlevel1();
+            fitdraw();
+            continue;
+        } else if ((ctl == -27 || (ctl == 3 && ls.titlecount == 4)) && ls.maxstate > 0) {
+            --ls.maxstate;
+            openlevel1();
+            fitdraw();
+            continue;
+        }
+        const int cmd = ls.cmd;
+        if (cmd < 1 || cmd > 19) {
+            beep();
+            continue;
+        }
+        viewcaps(0);
+        bool leave = false;
+        if (viewstate.style == 7 && (cmd == 7 || cmd == 10 || cmd == 11)) {
+            refused();
+        } else if (cmd == 1) {
+            exitcommand(m, ret, leave);
+        } else if (cmd == 2) {
+            settingscommand();
+        } else if (cmd == 5 || cmd == 6) {
+            stepcommand(cmd == 5 ? 1 : 0);
+        } else if (cmd == 14) {
+            const int savedhelp = helpon;
+            helpon = 1;
+            ls.cmd = 0;
+            guisvc.helpview();
+            helpon = savedhelp;
+            redraw();
+        } else if (cmd == 15) {
+            int status = 0;
+            guisvc.saveimage(status);
+        } else if (!spacer(cmd)) {
+            if (viewhooks.command[cmd]) {
+                viewhooks.command[cmd](m, ret);
+                if (ret != 0 && ret != 4) leave = true;
+            } else {
+                beep();
+            }
+        }
+        if (leave) {
+            dragmode = 0;
+            return;
+        }
+        if (winlevel == 1) viewcaps(1);
+    }
+}
+
+// ------------------------------------------------------------------ tools
+
+namespace {
+
+struct Stepgeom {
+    int level = 0;
+    int base = 0;       // last entry before the dialog's controls
+    int slider = 0;     // control before the slider's five
+    int valuebox = 0;
+    int first = 0;      // first direction button
+    int defv = 0, cancel = 0;
+};
+Stepgeom stepgeom;
+
+} // namespace
+
+void stepdlg(int mode, const std::string& label, int draw, int vdefined, int& status)
+{
+    Stepgeom& g = stepgeom;
+    Scrollslot& slot = scrollstate.slot[2];
+    const double frac = 0.1; // the thumb's share of the bar
+    if (draw == 1) {
+        // A level over the strip of the current one, colour scheme 2.
+        const int lv = winlevel;
+        const int m = lv + 1;
+        raiselevel();
+        for (int i = 0; i < 4; ++i) {
+            winstack.outer[m][i] = winstack.outer[lv][i];
+            winstack.inner[m][i] = winstack.inner[lv][i];
+        }
+        winstack.frametype[m] = winstack.frametype[lv];
+        waitflagoff();
+        const int x1 = winstack.outer[lv][0], x2 = winstack.outer[lv][2], y2 = winstack.outer[lv][3];
+        const int b = winstack.frametype[lv] == 0 ? winstack.border[lv] : 0;
+        const int top = y2 - b - statusgeom.stripheight;
+        bevelbox(x1 + b, top, x2 - b, y2 - b, 0, 0);
+        const int y0 = top + 3, h = lineheight;
+        int last = winstack.lastentry[lv];
+        g.level = m;
+        g.base = last;
+        graphx[1] = x1 + b + 8;
+        graphy[1] = y0 + 2;
+        Graphs(int(label.size()), 90, label, wincolour(kBodyFore), wincolour(kBodyFore));
+        // The step in its box, then the slider.
+        const int vx = x1 + b + 60;
+        bevelbox(vx, y0, vx + 40, y0 + h - 1, 1, 1);
+        regcontrol(last, vx, y0, vx + 40, y0 + h - 1, 0, 0, 0, 0);
+        g.valuebox = last;
+        numfield(g.valuebox, "(f4.0)", 4, slot.value, 0, 1);
+        g.slider = last;
+        hscrolldraw(vx + 60 - x1, y0 - winstack.outer[lv][1], 120, h - 2, last, (slot.value - slot.minimum) / (slot.maximum - slot.minimum), frac);
+        slider(1, 0, g.slider, 0, "(f4.0)", g.valuebox, frac);
+        int x = ctrltable[g.slider + 5].x2 + 12;
+        const char* axes[4] = {"X", "Y", "Z", "V"};
+        g.first = last + 1;
+        for (int a = 0; a < (mode == 1 ? 4 : 3); ++a) {
+            const int rep = a < 3 || vdefined ? 1 : 0;
+            regcontrol(last, x, y0, x + h, y0 + h - 1, 1, 1, rep, 0);
+            drawbutton(last, 0, "-");
+            graphx[1] = x + h + 4;
+            graphy[1] = y0 + 2;
+            Graphs(1, 90, axes[a], wincolour(kBodyFore), wincolour(kBodyFore));
+            regcontrol(last, x + h + 16, y0, x + 2 * h + 16, y0 + h - 1, 1, 1, rep, 0);
+            drawbutton(last, 0, "+");
+            x += 2 * h + 26;
+        }
+        g.defv = 0;
+        if (mode == 1) {
+            regcontrol(last, x, y0, x + 50, y0 + h - 1, 1, 1, 0, 1);
+            drawbutton(last, 0, "Def V");
+            g.defv = last;
+        }
+        regcontrol(last, x2 - b - 70, y0, x2 - b - 10, y0 + h - 1, 1, 1, 0, 1);
+        drawbutton(last, 0, "Cancel");
+        g.cancel = last;
+        winstack.lastentry[m] = last;
+        winstack.deffocus[m] = 0;
+        waitflagon();
+    }
+    const int base = levelbase(winlevel);
+    Mat3 turn = kUnit3;
+    int lastx = 0, lasty = 0;
+    bool dragging = false;
+    int px = 0, py = 0;
+    for (;;) {
+        int x = 0, y = 0, ctl = 0;
+        getevent(x, y, ctl);
+        if (ctl == -12) {
+            status = -12;
+            return;
+        }
+        if (ctl == -27) {
+            status = -27;
+            return;
+        }
+        if (ctl == 0) {
+            if (viewstate.polyon) continue;
+            if (mode == 1) {
+                if (dragstate.active != 0) {
+                    dragging = true;
+                    dragrot(x, y, 1, turn, lastx, lasty);
+                } else if (dragging) {
+                    dragging = false;
+                    dragrot(x, y, 0, turn, lastx, lasty);
+                }
+                continue;
+            }
+            // Shift mode: the view follows the pointer while the button is held.
+            if (dragstate.active != 0) {
+                if (!dragging) {
+                    px = dragstate.startx;
+                    py = dragstate.starty;
+                    dragging = true;
+                }
+                const int dx = x - px, dy = y - py;
+                if (dx != 0) viewshift(dx < 0 ? 1 : 2, std::abs(dx) * 100.0 / viewstate.width);
+                if (dy != 0) {
+                    const int up = dy < 0 ? 1 : 0;
+                    viewshift(dragstate.button == 2 ? (up ? 4 : 3) : (up ? 6 : 5), std::abs(dy) * 100.0 / viewstate.height);
+                }
+                px = x;
+                py = y;
+                viewstate.autofit = 0;
+                viewloopstate.options[3] = 0;
+                int st = 0;
+                viewredraw(0, st);
+            } else if (dragging) {
+                dragging = false;
+                viewstate.style = viewstate.keepstyle;
+                int st = 0;
+                viewredraw(0, st);
+            }
+            continue;
+        }
+        const int k = base + ctl;
+        if (k >= g.slider + 1 && k <= g.slider + 5) {
+            slider(2, k - g.slider, g.slider, x, "(f4.0)", g.valuebox, frac);
+            continue;
+        }
+        if (k >= g.first && k < g.first + (mode == 1 ? 8 : 6)) {
+            status = k - g.first + 1;
+            return;
+        }
+        if (g.defv != 0 && k == g.defv) {
+            status = 9;
+            return;
+        }
+        if (k == g.cancel) {
+            status = -27;
+            return;
+        }
+        if (ctl > 0) beep();
+    }
+}
+
+void stepclose()
+{
+    if (stepgeom.level == 0 || winlevel != stepgeom.level) return;
+    poplevel();
+    stepgeom.level = 0;
+}
+
+void pairmid(int a, int b)
+{
+    Viewloopstate& ls = viewloopstate;
+    ls.savedautofit = viewstate.autofit;
+    viewstate.autofit = 0;
+    ls.options[3] = 0;
+    const Vec3& p = viewatoms.at(a).pos;
+    const Vec3& q = viewatoms.at(b).pos;
+    const Vec3 mid = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
+    for (int i = 1; i <= viewatoms.npoints(); ++i)
+        for (int k = 0; k < 3; ++k) viewatoms.at(i).pos[k] -= mid[k];
+    viewstate.window[0] -= mid[0];
+    viewstate.window[2] -= mid[0];
+    viewstate.window[1] -= mid[1];
+    viewstate.window[3] -= mid[1];
+    ls.paircentre = mid;
+    ls.paircentred = 1;
+}
+
+void recentre()
+{
+    Viewloopstate& ls = viewloopstate;
+    Vec3 c{};
+    int n = 0;
+    for (int i = 1; i <= viewatoms.ndisp; ++i) {
+        for (int k = 0; k < 3; ++k) c[k] += viewatoms.at(i).pos[k];
+        ++n;
+    }
+    if (n > 0)
+        for (double& v : c) v /= n;
+    for (int i = 1; i <= viewatoms.npoints(); ++i)
+        for (int k = 0; k < 3; ++k) viewatoms.at(i).pos[k] -= c[k];
+    viewstate.window[0] -= c[0];
+    viewstate.window[2] -= c[0];
+    viewstate.window[1] -= c[1];
+    viewstate.window[3] -= c[1];
+    viewstate.autofit = ls.savedautofit;
+    ls.options[3] = ls.savedautofit;
+    ls.paircentred = 0;
+}
+
+void dragrot(int x, int y, int dragging, Mat3& rot, int& lastx, int& lasty)
+{
+    static int savedquick = 0;
+    static bool moving = false;
+    if (dragging == 0) {
+        // The release: the full style comes back.
+        if (!moving) return;
+        moving = false;
+        const int s = viewstate.keepstyle;
+        viewstate.style = s >= 1 && s <= 9 && s != 7 ? s : 2;
+        curscheme = winstack.scheme[1];
+        viewquick = savedquick;
+        rot = kUnit3;
+        int st = 0;
+        viewredraw(viewstate.autofit != 0 ? 1 : 0, st);
+        const int* in = winstack.inner[1];
+        keepimage(in[0], in[1], in[2], in[3], 1);
+        return;
+    }
+    if (!moving) {
+        moving = true;
+        savedquick = viewquick;
+        viewquick = 0;
+        rot = kUnit3;
+    }
+    const int dx = x - dragstate.startx, dy = y - dragstate.starty;
+    const double h = std::max(viewstate.height, 1);
+    Mat3 total = kUnit3;
+    if (dragstate.button == 2) {
+        viewstate.angle = double(std::lround(std::sqrt(double(dx * dx + dy * dy)) * 180 / h));
+        viewstate.axis = 4;
+        viewstate.vecno = 1;
+        viewstate.rvec[0] = {double(dy), double(dx), 0};
+    } else {
+        viewstate.angle = double(std::lround(dx * 180 / h));
+        viewstate.axis = 3;
+    }
+    rotmatrix(total);
+    // The step from the turn shown so far to the whole turn since the press.
+    const Mat3 back = {{{rot[0][0], rot[1][0], rot[2][0]}, {rot[0][1], rot[1][1], rot[2][1]}, {rot[0][2], rot[1][2], rot[2][2]}}};
+    const Mat3 step = matmul3(total, back);
+    rot = total;
+    setvieworient(matmul3(step, vieworient()));
+    resetextent();
+    posturn(step, 1);
+    if (viewstate.autofit != 0) viewfit();
+    viewstate.style = 1;
+    int st = 0;
+    viewredraw(viewstate.autofit != 0 ? 1 : 0, st);
+    lastx = dx;
+    lasty = dy;
+}
+
+void viewshift(int dir, double percent)
+{
+    double* w = viewstate.window;
+    const double dx = (w[2] - w[0]) * percent / 100, dy = (w[3] - w[1]) * percent / 100;
+    switch (dir) {
+    case 1: w[0] += dx, w[2] += dx; break;
+    case 2: w[0] -= dx, w[2] -= dx; break;
+    case 3: w[1] += dy, w[3] += dy; break;
+    case 4: w[1] -= dy, w[3] -= dy; break;
+    case 5: w[0] -= dx, w[2] += dx, w[1] -= dy, w[3] += dy; break;
+    case 6: w[0] += dx, w[2] -= dx, w[1] += dy, w[3] -= dy; break;
+    default: return;
+    }
+    std::copy(w, w + 4, viewstate.extent);
+    viewzoom(0);
+}
+
+void pickatom(int x, int y, int mode)
+{
+    if (picklist.count == 0) {
+        statmsg.text = std::string(80, ' ');
+        statmsg.count = 0;
+    }
+    int best = 0, bestd = 9999;
+    const int n = viewatoms.ndisp;
+    // Front-most first: the reverse of the drawing order.
+    for (int s = viewatoms.npoints(); s >= 1; --s) {
+        const int i = viewatoms.at(s).order;
+        if (i < 1 || i > n) continue;
+        const Viewentry& e = viewatoms.at(i);
+        if (e.radius <= 0) continue;
+        const int d = int(std::lround(std::sqrt(double(x - e.px) * (x - e.px) + double(y - e.py) * (y - e.py))));
+        if (d <= e.pr && d <= bestd) {
+            best = i;
+            bestd = d;
+        }
+    }
+    if (best == 0) {
+        beep();
+        return;
+    }
+    for (int k = 1; k <= picklist.count; ++k) {
+        const int p = picklist.atom[std::size_t(k)];
+        if ((mode == 1 && p == best) || (mode == 2 && viewatoms.at(p).base == viewatoms.at(best).base)) {
+            beep();
+            return;
+        }
+    }
+    if (picklist.count >= Picklist::kMax) {
+        beep();
+        return;
+    }
+    picklist.atom[std::size_t(++picklist.count)] = best;
+    const Viewentry& e = viewatoms.at(best);
+    waitflagoff();
+    const int c = viewcolour(13);
+    drawline(e.px - 6, e.py, e.px + 6, e.py, c);
+    drawline(e.px, e.py - 6, e.px, e.py + 6, c);
+    waitflagon();
+    // The last picks that fit the 80 characters, at most 13.
+    std::string text;
+    for (int k = std::max(1, picklist.count - 12); k <= picklist.count; ++k) {
+        text += noparens(viewatoms.at(picklist.atom[std::size_t(k)]).label) + ", ";
+    }
+    while (text.size() > 80) {
+        const std::size_t cut = text.find(", ");
+        text.erase(0, cut + 2);
+    }
+    statmsg.text = text;
+    statmsg.text.resize(80, ' ');
+    statmsg.count = int(text.find_last_not_of(' ') + 1);
+    statmsg.show = 1;
+}
