@@ -204,8 +204,9 @@ Scratch scratch;
 // k0), the rows by P = NV L columns (j(t, j0 + b) at jp[P t + b] of the
 // panel of j0), so that a tile of the matrix, 4 rows by P columns held in
 // registers of L doubles while the block passes, reads contiguous memory.
-// Every element takes its terms one by one in row order, so the sums are
-// the same on every instruction set.
+// Every element takes its terms one by one in row order; where the
+// processor has fused multiply-add, each term is added with one rounding
+// instead of two.
 template <class V, int NV>
 struct Accum {
     static constexpr int L = sizeof(V) / sizeof(double);
@@ -313,11 +314,12 @@ struct Accum {
 typedef double v2d __attribute__((vector_size(16)));
 typedef double v4d __attribute__((vector_size(32)));
 
-// Tiles of 4 x 8 with four doubles to a register, or 4 x 4 with two.
-[[gnu::target("avx2")]] void blockwide(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w,
+// Tiles of 4 x 8 with four doubles to a register and fused multiply-add
+// (the compiler fuses w j j and its sum), or 4 x 4 with two.
+[[gnu::target("avx2,fma")]] void blockwide(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w,
                                        const double* delta)
 {
-    Accum<v4d, 2>::block(n, m, J, rs, cs, w, delta);
+    Accum<v4d, 3>::block(n, m, J, rs, cs, w, delta);
 }
 
 void blocknarrow(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w, const double* delta)
@@ -325,7 +327,7 @@ void blocknarrow(int n, int m, const double* J, std::size_t rs, std::size_t cs, 
     Accum<v2d, 2>::block(n, m, J, rs, cs, w, delta);
 }
 
-const bool haveavx2 = __builtin_cpu_supports("avx2");
+const bool haveavx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 
 } // namespace
 
@@ -376,12 +378,22 @@ void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs)
             }
     }
 
+    bool consecutive = m > 0;
+    for (int t = 1; t < m && consecutive; ++t) consecutive = pts[t] == pts[0] + t;
     for (int r = 1; r <= n; ++r) {
         const RowSrc& s = rowsrc[r];
         double* col = J + std::size_t(r - 1) * cs;
         switch (s.kind) {
         case RowKind::column:
-            if (s.b)
+            if (consecutive && !s.b) {
+                // a run of points: the source read straight along
+                const double* __restrict a = s.a + pts[0];
+                const double fa = s.fa;
+                if (rs == 1)
+                    for (int t = 0; t < m; ++t) col[t] = fa * a[t];
+                else
+                    for (int t = 0; t < m; ++t) col[std::size_t(t) * rs] = fa * a[t];
+            } else if (s.b)
                 for (int t = 0; t < m; ++t) {
                     double d = s.fa * s.a[pts[t]];
                     d += s.fb * s.b[pts[t]];
@@ -484,7 +496,10 @@ void sumnormal(int n)
 
 void buildnormal(int slot, int n)
 {
-    std::fill(phpars.shift.v.begin(), phpars.shift.v.end(), 0.0);
+    // the shifts of the global values and of the phases in use (every
+    // reader takes them of the rows of the current cycle)
+    const std::size_t inuse = std::size_t(parslot::nphase) * std::size_t(nphasework.nphase + 1);
+    std::fill_n(phpars.shift.v.begin(), std::min(inuse, phpars.shift.v.size()), 0.0);
     const int built = lsnumber(slot);
     if (built != n)
         msgreport(kMsgFatal, "Normal equations: " + std::to_string(built) + " rows for " + std::to_string(n) +

@@ -109,6 +109,132 @@ inline void pointd(const PassCtx& ctx, const Refl& r, const ReflD& rd, double dl
     }
 }
 
+// The per-point values of one reflection over its window, as arrays from
+// the window's first point (pointd at each point), and the rate with theta
+// of the cell chain (dyth, filled by thetarate); kept until the next call.
+struct PointsD {
+    double* pa = nullptr;
+    double* dD = nullptr;
+    double* gw = nullptr;
+    double* gm = nullptr;
+    double* dasym = nullptr;
+    double* athe = nullptr;
+    double* dyth = nullptr;
+};
+std::vector<double> pointbuf;
+
+// The loop over the window, written so that the compiler runs it on
+// vectors: the reflection's constants are local copies, every array its
+// own. The values are those of pointd, operation for operation.
+template <int Shape>
+[[gnu::always_inline]] inline void pointsbody(const PassCtx& c0, const Refl& r0, const ReflD& rd0, int n,
+                                              const double* __restrict tc, const double* __restrict f,
+                                              const double* __restrict g, double* __restrict pa,
+                                              double* __restrict dD, double* __restrict gw, double* __restrict gm,
+                                              double* __restrict dasym, double* __restrict athe)
+{
+    PassCtx ctx;
+    ctx.asym = c0.asym;
+    const Refl r = r0;
+    const ReflD rd = rd0;
+    for (int k = 0; k < n; ++k) {
+        PointD o;
+        const double fk = Shape != profiletype::lorentzian ? f[k] : 0.0;
+        const double gk = pvii(Shape) ? g[k] : 0.0;
+        pointd<Shape>(ctx, r, rd, tc[k] - r.tthdeg, fk, gk, o);
+        pa[k] = o.pa;
+        dD[k] = o.dD;
+        gw[k] = o.gw;
+        gm[k] = o.gm;
+        dasym[k] = o.dasym;
+        athe[k] = o.athe;
+    }
+}
+
+#define VARDEL_POINTS_ARGS                                                                                       \
+    const PassCtx &ctx, const Refl &r, const ReflD &rd, int n, const double *tc, const double *f, const double *g, \
+        double *pa, double *dD, double *gw, double *gm, double *dasym, double *athe
+#define VARDEL_POINTS_PASS ctx, r, rd, n, tc, f, g, pa, dD, gw, gm, dasym, athe
+
+template <int Shape>
+[[gnu::target("avx2")]] void pointswide(VARDEL_POINTS_ARGS)
+{
+    pointsbody<Shape>(VARDEL_POINTS_PASS);
+}
+template <int Shape>
+void pointsnarrow(VARDEL_POINTS_ARGS)
+{
+    pointsbody<Shape>(VARDEL_POINTS_PASS);
+}
+
+const bool haveavx2 = __builtin_cpu_supports("avx2");
+
+template <int Shape>
+PointsD pointsd(const PassCtx& ctx, const Refl& r, const ReflD& rd, int n, const profsetup::PeakFactors& pf)
+{
+    // rows of 4 doubles more than the window, so that each array starts on
+    // a 32-byte boundary of its own
+    const std::size_t row = (std::size_t(n) + 3) / 4 * 4 + 4;
+    if (pointbuf.size() < 7 * row)
+        pointbuf.resize(7 * row);
+    double* b = pointbuf.data();
+    PointsD o{b, b + row, b + 2 * row, b + 3 * row, b + 4 * row, b + 5 * row, b + 6 * row};
+    const double* tc = ctx.tc + r.i1;
+    if (haveavx2)
+        pointswide<Shape>(ctx, r, rd, n, tc, pf.f, pf.g, o.pa, o.dD, o.gw, o.gm, o.dasym, o.athe);
+    else
+        pointsnarrow<Shape>(ctx, r, rd, n, tc, pf.f, pf.g, o.pa, o.dD, o.gw, o.gm, o.dasym, o.athe);
+    return o;
+}
+
+// col[k] += s v[k]
+void addscaled(int n, double* __restrict col, double s, const double* __restrict v)
+{
+    for (int k = 0; k < n; ++k)
+        col[k] += s * v[k];
+}
+
+// col[k] += (s v[k]) t
+void addscaled(int n, double* __restrict col, double s, double t, const double* __restrict v)
+{
+    for (int k = 0; k < n; ++k) {
+        const double base = s * v[k];
+        col[k] += base * t;
+    }
+}
+
+// col[k] += s (a gw[k] + b gm[k])
+void addwidthshape(int n, double* __restrict col, double s, double a, const double* __restrict gw, double b,
+                   const double* __restrict gm)
+{
+    for (int k = 0; k < n; ++k) {
+        const double v = a * gw[k] + b * gm[k];
+        col[k] += s * v;
+    }
+}
+
+// dY'/dtheta at fixed parameters: through Delta, the width, the shape, the
+// asymmetry's tan(theta) and the intensity.
+void thetarate(int n, const PointsD& o, double dwdth, double dshdth, double dkdth)
+{
+    const double* __restrict dD = o.dD;
+    const double* __restrict gw = o.gw;
+    const double* __restrict gm = o.gm;
+    const double* __restrict athe = o.athe;
+    const double* __restrict pa = o.pa;
+    double* __restrict dyth = o.dyth;
+    for (int k = 0; k < n; ++k)
+        dyth[k] = dD[k] * kDeltaPerTheta + gw[k] * dwdth + gm[k] * dshdth + athe[k] + dkdth * pa[k];
+}
+
+// col[k] += a dyth[k] + b gw[k] + c gm[k]
+void addcell(int n, double* __restrict col, double a, const double* __restrict dyth, double b,
+             const double* __restrict gw, double c, const double* __restrict gm)
+{
+    for (int k = 0; k < n; ++k)
+        col[k] += a * dyth[k] + b * gw[k] + c * gm[k];
+}
+
 bool flagged(int slot, int place, int p)
 {
     return refflags(slot, place, p) != 0;
@@ -378,29 +504,27 @@ void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<doub
                                    ctx.f3 * setfc1(i, 11, p), po3 - po1};
 
             const profsetup::PeakFactors pf = profsetup::peakfactors(ctx, i, r);
-            for (int j = r.i1; j <= r.i2; ++j) {
-                const double dl = ctx.tc[j] - r.tthdeg;
-                PointD o;
-                pointd<Shape>(ctx, r, rd, dl, pf.f ? pf.f[j - r.i1] : 0.0, pf.g ? pf.g[j - r.i1] : 0.0, o);
-                for (int u = 0; u < nprof; ++u) {
-                    const int c = profc[u];
-                    const double v = c == 4 ? o.dasym : gf[c] * o.gw + mf[c] * o.gm;
-                    profcol[u][j] += Sc * v;
-                }
-                if (anycell) {
-                    const double dyth = o.dD * kDeltaPerTheta + o.gw * dwdth + o.gm * dshdth + o.athe +
-                                        dkdth * o.pa;
-                    for (int u = 0; u < ncell; ++u) {
-                        const int kk = cellk[u];
-                        cellcol[u][j] += dth[kk] * dyth + cw[kk] * o.gw + cmx[kk] * o.gm;
-                    }
-                }
-                if (anypo) {
-                    const double base = kpo * o.pa;
-                    for (int u = 0; u < npo; ++u)
-                        pocol[u][j] += base * opf[poc[u]];
+            const int len = r.i2 - r.i1 + 1;
+            const PointsD o = pointsd<Shape>(ctx, r, rd, len, pf);
+            for (int u = 0; u < nprof; ++u) {
+                double* col = profcol[u] + r.i1;
+                const int c = profc[u];
+                if (c == 4)
+                    addscaled(len, col, Sc, o.dasym);
+                else
+                    addwidthshape(len, col, Sc, gf[std::size_t(c)], o.gw, mf[std::size_t(c)], o.gm);
+            }
+            if (anycell) {
+                thetarate(len, o, dwdth, dshdth, dkdth);
+                for (int u = 0; u < ncell; ++u) {
+                    const int kk = cellk[u];
+                    addcell(len, cellcol[u] + r.i1, dth[std::size_t(kk)], o.dyth, cw[std::size_t(kk)], o.gw,
+                            cmx[std::size_t(kk)], o.gm);
                 }
             }
+            if (anypo)
+                for (int u = 0; u < npo; ++u)
+                    addscaled(len, pocol[u] + r.i1, kpo, opf[poc[u]], o.pa);
         }
     }
     mergespans(wr.spans);
