@@ -283,9 +283,13 @@ struct Accum {
             }
             for (int h = 0; h < P; h += K) {
                 double* wpan = wp + std::size_t(k0 + h) * um;
-                for (int t = 0; t < m; ++t)
-                    for (int a = 0; a < K; ++a)
-                        wpan[std::size_t(K) * std::size_t(t) + a] = w[t] * jpan[std::size_t(P) * std::size_t(t) + h + a];
+                for (int t = 0; t < m; ++t) {
+                    const V wt = splat(w[t]);
+                    for (int v = 0; v < K / L; ++v) {
+                        const V x = wt * load(jpan + std::size_t(P) * std::size_t(t) + h + v * L);
+                        std::memcpy(wpan + std::size_t(K) * std::size_t(t) + v * L, &x, sizeof x);
+                    }
+                }
             }
         }
         // the right-hand side, four rows at a time
@@ -314,14 +318,32 @@ struct Accum {
 typedef double v2d __attribute__((vector_size(16)));
 typedef double v4d __attribute__((vector_size(32)));
 
-// Tiles of 4 x 8 with four doubles to a register and fused multiply-add
-// (the compiler fuses w j j and its sum), or 4 x 4 with two.
+// Tiles held in registers over the upper triangle of an n-column block:
+// how many of 4 x P a block takes (the tiles on the diagonal count whole).
+int tilecount(int n, int P)
+{
+    int t = 0;
+    for (int j0 = 0; j0 < n; j0 += P) t += (std::min(n, j0 + P) + 3) / 4;
+    return t;
+}
+
+// Tiles of 4 x 4, 4 x 8 or 4 x 12 with four doubles to a register and fused
+// multiply-add (the compiler fuses w j j and its sum): the width of the
+// fewest instructions for n, each tile row of P costing P / 4 loads, four
+// broadcasts and P fused multiply-adds per point.
 [[gnu::target("avx2,fma")]] void blockwide(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w,
                                        const double* delta)
 {
-    Accum<v4d, 3>::block(n, m, J, rs, cs, w, delta);
+    const int c1 = tilecount(n, 4) * 9, c2 = tilecount(n, 8) * 14, c3 = tilecount(n, 12) * 19;
+    if (c3 <= c2 && c3 <= c1)
+        Accum<v4d, 3>::block(n, m, J, rs, cs, w, delta);
+    else if (c2 <= c1)
+        Accum<v4d, 2>::block(n, m, J, rs, cs, w, delta);
+    else
+        Accum<v4d, 1>::block(n, m, J, rs, cs, w, delta);
 }
 
+// Tiles of 4 x 4 with two doubles to a register.
 void blocknarrow(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w, const double* delta)
 {
     Accum<v2d, 2>::block(n, m, J, rs, cs, w, delta);

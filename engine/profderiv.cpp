@@ -188,14 +188,14 @@ PointsD pointsd(const PassCtx& ctx, const Refl& r, const ReflD& rd, int n, const
 }
 
 // col[k] += s v[k]
-void addscaled(int n, double* __restrict col, double s, const double* __restrict v)
+[[gnu::always_inline]] inline void addscaled(int n, double* __restrict col, double s, const double* __restrict v)
 {
     for (int k = 0; k < n; ++k)
         col[k] += s * v[k];
 }
 
 // col[k] += (s v[k]) t
-void addscaled(int n, double* __restrict col, double s, double t, const double* __restrict v)
+[[gnu::always_inline]] inline void addscaled(int n, double* __restrict col, double s, double t, const double* __restrict v)
 {
     for (int k = 0; k < n; ++k) {
         const double base = s * v[k];
@@ -204,7 +204,7 @@ void addscaled(int n, double* __restrict col, double s, double t, const double* 
 }
 
 // col[k] += s (a gw[k] + b gm[k])
-void addwidthshape(int n, double* __restrict col, double s, double a, const double* __restrict gw, double b,
+[[gnu::always_inline]] inline void addwidthshape(int n, double* __restrict col, double s, double a, const double* __restrict gw, double b,
                    const double* __restrict gm)
 {
     for (int k = 0; k < n; ++k) {
@@ -215,7 +215,7 @@ void addwidthshape(int n, double* __restrict col, double s, double a, const doub
 
 // dY'/dtheta at fixed parameters: through Delta, the width, the shape, the
 // asymmetry's tan(theta) and the intensity.
-void thetarate(int n, const PointsD& o, double dwdth, double dshdth, double dkdth)
+[[gnu::always_inline]] inline void thetarate(int n, const PointsD& o, double dwdth, double dshdth, double dkdth)
 {
     const double* __restrict dD = o.dD;
     const double* __restrict gw = o.gw;
@@ -228,12 +228,57 @@ void thetarate(int n, const PointsD& o, double dwdth, double dshdth, double dkdt
 }
 
 // col[k] += a dyth[k] + b gw[k] + c gm[k]
-void addcell(int n, double* __restrict col, double a, const double* __restrict dyth, double b,
+[[gnu::always_inline]] inline void addcell(int n, double* __restrict col, double a, const double* __restrict dyth, double b,
              const double* __restrict gw, double c, const double* __restrict gm)
 {
     for (int k = 0; k < n; ++k)
         col[k] += a * dyth[k] + b * gw[k] + c * gm[k];
 }
+
+// What the points of one reflection add to the columns: the profile and
+// anisotropic columns (factors of the width and shape derivatives, or the
+// asymmetry derivative), the cell columns through theta, the width and the
+// shape, and the orientation columns.
+struct Spread {
+    int nprof = 0, ncell = 0, npo = 0;
+    double* const* profcol = nullptr; // 1-based point columns
+    const int* profc = nullptr;       // derprof column of each
+    const double* gf = nullptr;       // factors by derprof column
+    const double* mf = nullptr;
+    double sc = 0;                    // Scale
+    double* const* cellcol = nullptr;
+    const double* dth = nullptr;      // per cell column
+    const double* cw = nullptr;
+    const double* cmx = nullptr;
+    double dwdth = 0, dshdth = 0, dkdth = 0;
+    double* const* pocol = nullptr;
+    const double* pof = nullptr;      // per orientation column
+    double kpo = 0;
+};
+
+[[gnu::always_inline]] inline void spreadbody(const Spread& sp, int i1, int len, const PointsD& o)
+{
+    for (int u = 0; u < sp.nprof; ++u) {
+        double* col = sp.profcol[u] + i1;
+        const int c = sp.profc[u];
+        if (c == 4)
+            addscaled(len, col, sp.sc, o.dasym);
+        else
+            addwidthshape(len, col, sp.sc, sp.gf[c], o.gw, sp.mf[c], o.gm);
+    }
+    if (sp.ncell > 0) {
+        thetarate(len, o, sp.dwdth, sp.dshdth, sp.dkdth);
+        for (int u = 0; u < sp.ncell; ++u)
+            addcell(len, sp.cellcol[u] + i1, sp.dth[u], o.dyth, sp.cw[u], o.gw, sp.cmx[u], o.gm);
+    }
+    for (int u = 0; u < sp.npo; ++u)
+        addscaled(len, sp.pocol[u] + i1, sp.kpo, sp.pof[u], o.pa);
+}
+[[gnu::target("avx2")]] void spreadwide(const Spread& sp, int i1, int len, const PointsD& o)
+{
+    spreadbody(sp, i1, len, o);
+}
+void spreadnarrow(const Spread& sp, int i1, int len, const PointsD& o) { spreadbody(sp, i1, len, o); }
 
 bool flagged(int slot, int place, int p)
 {
@@ -506,25 +551,39 @@ void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<doub
             const profsetup::PeakFactors pf = profsetup::peakfactors(ctx, i, r);
             const int len = r.i2 - r.i1 + 1;
             const PointsD o = pointsd<Shape>(ctx, r, rd, len, pf);
-            for (int u = 0; u < nprof; ++u) {
-                double* col = profcol[u] + r.i1;
-                const int c = profc[u];
-                if (c == 4)
-                    addscaled(len, col, Sc, o.dasym);
-                else
-                    addwidthshape(len, col, Sc, gf[std::size_t(c)], o.gw, mf[std::size_t(c)], o.gm);
+            std::array<double, 6> cdth{}, ccw{}, ccmx{};
+            for (int u = 0; u < ncell; ++u) {
+                const std::size_t kk = std::size_t(cellk[u]);
+                cdth[std::size_t(u)] = dth[kk];
+                ccw[std::size_t(u)] = cw[kk];
+                ccmx[std::size_t(u)] = cmx[kk];
             }
-            if (anycell) {
-                thetarate(len, o, dwdth, dshdth, dkdth);
-                for (int u = 0; u < ncell; ++u) {
-                    const int kk = cellk[u];
-                    addcell(len, cellcol[u] + r.i1, dth[std::size_t(kk)], o.dyth, cw[std::size_t(kk)], o.gw,
-                            cmx[std::size_t(kk)], o.gm);
-                }
-            }
-            if (anypo)
-                for (int u = 0; u < npo; ++u)
-                    addscaled(len, pocol[u] + r.i1, kpo, opf[poc[u]], o.pa);
+            double pof[5];
+            for (int u = 0; u < npo; ++u)
+                pof[u] = opf[poc[u]];
+            Spread sp;
+            sp.nprof = nprof;
+            sp.profcol = profcol;
+            sp.profc = profc;
+            sp.gf = gf.data();
+            sp.mf = mf.data();
+            sp.sc = Sc;
+            sp.ncell = anycell ? ncell : 0;
+            sp.cellcol = cellcol;
+            sp.dth = cdth.data();
+            sp.cw = ccw.data();
+            sp.cmx = ccmx.data();
+            sp.dwdth = dwdth;
+            sp.dshdth = dshdth;
+            sp.dkdth = dkdth;
+            sp.npo = anypo ? npo : 0;
+            sp.pocol = pocol;
+            sp.pof = pof;
+            sp.kpo = kpo;
+            if (haveavx2)
+                spreadwide(sp, r.i1, len, o);
+            else
+                spreadnarrow(sp, r.i1, len, o);
         }
     }
     mergespans(wr.spans);

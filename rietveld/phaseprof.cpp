@@ -16,7 +16,6 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kDeg = kPi / 180.0;
 constexpr double kFourLn2 = 2.7725887; // 4 ln 2 as the profile constants use it
 constexpr double kOnGrid = 1e-9;       // a window end this close to a point (in steps) lies on it
 
