@@ -204,8 +204,9 @@ Scratch scratch;
 // k0), the rows by P = NV L columns (j(t, j0 + b) at jp[P t + b] of the
 // panel of j0), so that a tile of the matrix, 4 rows by P columns held in
 // registers of L doubles while the block passes, reads contiguous memory.
-// Every element takes its terms one by one in row order, so the sums are
-// the same on every instruction set.
+// Every element takes its terms one by one in row order; where the
+// processor has fused multiply-add, each term is added with one rounding
+// instead of two.
 template <class V, int NV>
 struct Accum {
     static constexpr int L = sizeof(V) / sizeof(double);
@@ -282,9 +283,13 @@ struct Accum {
             }
             for (int h = 0; h < P; h += K) {
                 double* wpan = wp + std::size_t(k0 + h) * um;
-                for (int t = 0; t < m; ++t)
-                    for (int a = 0; a < K; ++a)
-                        wpan[std::size_t(K) * std::size_t(t) + a] = w[t] * jpan[std::size_t(P) * std::size_t(t) + h + a];
+                for (int t = 0; t < m; ++t) {
+                    const V wt = splat(w[t]);
+                    for (int v = 0; v < K / L; ++v) {
+                        const V x = wt * load(jpan + std::size_t(P) * std::size_t(t) + h + v * L);
+                        std::memcpy(wpan + std::size_t(K) * std::size_t(t) + v * L, &x, sizeof x);
+                    }
+                }
             }
         }
         // the right-hand side, four rows at a time
@@ -313,19 +318,38 @@ struct Accum {
 typedef double v2d __attribute__((vector_size(16)));
 typedef double v4d __attribute__((vector_size(32)));
 
-// Tiles of 4 x 8 with four doubles to a register, or 4 x 4 with two.
-[[gnu::target("avx2")]] void blockwide(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w,
-                                       const double* delta)
+// Tiles held in registers over the upper triangle of an n-column block:
+// how many of 4 x P a block takes (the tiles on the diagonal count whole).
+int tilecount(int n, int P)
 {
-    Accum<v4d, 2>::block(n, m, J, rs, cs, w, delta);
+    int t = 0;
+    for (int j0 = 0; j0 < n; j0 += P) t += (std::min(n, j0 + P) + 3) / 4;
+    return t;
 }
 
+// Tiles of 4 x 4, 4 x 8 or 4 x 12 with four doubles to a register and fused
+// multiply-add (the compiler fuses w j j and its sum): the width of the
+// fewest instructions for n, each tile row of P costing P / 4 loads, four
+// broadcasts and P fused multiply-adds per point.
+[[gnu::target("avx2,fma")]] void blockwide(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w,
+                                       const double* delta)
+{
+    const int c1 = tilecount(n, 4) * 9, c2 = tilecount(n, 8) * 14, c3 = tilecount(n, 12) * 19;
+    if (c3 <= c2 && c3 <= c1)
+        Accum<v4d, 3>::block(n, m, J, rs, cs, w, delta);
+    else if (c2 <= c1)
+        Accum<v4d, 2>::block(n, m, J, rs, cs, w, delta);
+    else
+        Accum<v4d, 1>::block(n, m, J, rs, cs, w, delta);
+}
+
+// Tiles of 4 x 4 with two doubles to a register.
 void blocknarrow(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w, const double* delta)
 {
     Accum<v2d, 2>::block(n, m, J, rs, cs, w, delta);
 }
 
-const bool haveavx2 = __builtin_cpu_supports("avx2");
+const bool haveavx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 
 } // namespace
 
@@ -376,12 +400,22 @@ void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs)
             }
     }
 
+    bool consecutive = m > 0;
+    for (int t = 1; t < m && consecutive; ++t) consecutive = pts[t] == pts[0] + t;
     for (int r = 1; r <= n; ++r) {
         const RowSrc& s = rowsrc[r];
         double* col = J + std::size_t(r - 1) * cs;
         switch (s.kind) {
         case RowKind::column:
-            if (s.b)
+            if (consecutive && !s.b) {
+                // a run of points: the source read straight along
+                const double* __restrict a = s.a + pts[0];
+                const double fa = s.fa;
+                if (rs == 1)
+                    for (int t = 0; t < m; ++t) col[t] = fa * a[t];
+                else
+                    for (int t = 0; t < m; ++t) col[std::size_t(t) * rs] = fa * a[t];
+            } else if (s.b)
                 for (int t = 0; t < m; ++t) {
                     double d = s.fa * s.a[pts[t]];
                     d += s.fb * s.b[pts[t]];
@@ -484,7 +518,10 @@ void sumnormal(int n)
 
 void buildnormal(int slot, int n)
 {
-    std::fill(phpars.shift.v.begin(), phpars.shift.v.end(), 0.0);
+    // the shifts of the global values and of the phases in use (every
+    // reader takes them of the rows of the current cycle)
+    const std::size_t inuse = std::size_t(parslot::nphase) * std::size_t(nphasework.nphase + 1);
+    std::fill_n(phpars.shift.v.begin(), std::min(inuse, phpars.shift.v.size()), 0.0);
     const int built = lsnumber(slot);
     if (built != n)
         msgreport(kMsgFatal, "Normal equations: " + std::to_string(built) + " rows for " + std::to_string(n) +

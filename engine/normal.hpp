@@ -83,9 +83,10 @@ void lsderrow(int i, double* row);
 
 // Adds the m rows of J (element (t, c) at J[t rs + c cs]), weighted by w[t],
 // to the normal equations: w J J^T to the upper triangle of the n x n block
-// (by tiles of 4 x 8 held in registers) and w delta J to the right-hand
-// side. Every element takes its terms one at a time in row order, exactly
-// as a point-by-point sum does.
+// (by tiles of 4 x 4 to 4 x 12 held in registers) and w delta J to the right-hand
+// side. Every element takes its terms one at a time in row order, as a
+// point-by-point sum does (with fused multiply-adds where the processor has
+// them: the same sums to rounding).
 void lsaccumulate(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w,
                   const double* delta);
 // Mirrors the upper triangle into the lower one.

@@ -109,6 +109,177 @@ inline void pointd(const PassCtx& ctx, const Refl& r, const ReflD& rd, double dl
     }
 }
 
+// The per-point values of one reflection over its window, as arrays from
+// the window's first point (pointd at each point), and the rate with theta
+// of the cell chain (dyth, filled by thetarate); kept until the next call.
+struct PointsD {
+    double* pa = nullptr;
+    double* dD = nullptr;
+    double* gw = nullptr;
+    double* gm = nullptr;
+    double* dasym = nullptr;
+    double* athe = nullptr;
+    double* dyth = nullptr;
+};
+std::vector<double> pointbuf;
+
+// The loop over the window, written so that the compiler runs it on
+// vectors: the reflection's constants are local copies, every array its
+// own. The values are those of pointd, operation for operation.
+template <int Shape>
+[[gnu::always_inline]] inline void pointsbody(const PassCtx& c0, const Refl& r0, const ReflD& rd0, int n,
+                                              const double* __restrict tc, const double* __restrict f,
+                                              const double* __restrict g, double* __restrict pa,
+                                              double* __restrict dD, double* __restrict gw, double* __restrict gm,
+                                              double* __restrict dasym, double* __restrict athe)
+{
+    PassCtx ctx;
+    ctx.asym = c0.asym;
+    const Refl r = r0;
+    const ReflD rd = rd0;
+    for (int k = 0; k < n; ++k) {
+        PointD o;
+        const double fk = Shape != profiletype::lorentzian ? f[k] : 0.0;
+        const double gk = pvii(Shape) ? g[k] : 0.0;
+        pointd<Shape>(ctx, r, rd, tc[k] - r.tthdeg, fk, gk, o);
+        pa[k] = o.pa;
+        dD[k] = o.dD;
+        gw[k] = o.gw;
+        gm[k] = o.gm;
+        dasym[k] = o.dasym;
+        athe[k] = o.athe;
+    }
+}
+
+#define VARDEL_POINTS_ARGS                                                                                       \
+    const PassCtx &ctx, const Refl &r, const ReflD &rd, int n, const double *tc, const double *f, const double *g, \
+        double *pa, double *dD, double *gw, double *gm, double *dasym, double *athe
+#define VARDEL_POINTS_PASS ctx, r, rd, n, tc, f, g, pa, dD, gw, gm, dasym, athe
+
+template <int Shape>
+[[gnu::target("avx2")]] void pointswide(VARDEL_POINTS_ARGS)
+{
+    pointsbody<Shape>(VARDEL_POINTS_PASS);
+}
+template <int Shape>
+void pointsnarrow(VARDEL_POINTS_ARGS)
+{
+    pointsbody<Shape>(VARDEL_POINTS_PASS);
+}
+
+const bool haveavx2 = __builtin_cpu_supports("avx2");
+
+template <int Shape>
+PointsD pointsd(const PassCtx& ctx, const Refl& r, const ReflD& rd, int n, const profsetup::PeakFactors& pf)
+{
+    // rows of 4 doubles more than the window, so that each array starts on
+    // a 32-byte boundary of its own
+    const std::size_t row = (std::size_t(n) + 3) / 4 * 4 + 4;
+    if (pointbuf.size() < 7 * row)
+        pointbuf.resize(7 * row);
+    double* b = pointbuf.data();
+    PointsD o{b, b + row, b + 2 * row, b + 3 * row, b + 4 * row, b + 5 * row, b + 6 * row};
+    const double* tc = ctx.tc + r.i1;
+    if (haveavx2)
+        pointswide<Shape>(ctx, r, rd, n, tc, pf.f, pf.g, o.pa, o.dD, o.gw, o.gm, o.dasym, o.athe);
+    else
+        pointsnarrow<Shape>(ctx, r, rd, n, tc, pf.f, pf.g, o.pa, o.dD, o.gw, o.gm, o.dasym, o.athe);
+    return o;
+}
+
+// col[k] += s v[k]
+[[gnu::always_inline]] inline void addscaled(int n, double* __restrict col, double s, const double* __restrict v)
+{
+    for (int k = 0; k < n; ++k)
+        col[k] += s * v[k];
+}
+
+// col[k] += (s v[k]) t
+[[gnu::always_inline]] inline void addscaled(int n, double* __restrict col, double s, double t, const double* __restrict v)
+{
+    for (int k = 0; k < n; ++k) {
+        const double base = s * v[k];
+        col[k] += base * t;
+    }
+}
+
+// col[k] += s (a gw[k] + b gm[k])
+[[gnu::always_inline]] inline void addwidthshape(int n, double* __restrict col, double s, double a, const double* __restrict gw, double b,
+                   const double* __restrict gm)
+{
+    for (int k = 0; k < n; ++k) {
+        const double v = a * gw[k] + b * gm[k];
+        col[k] += s * v;
+    }
+}
+
+// dY'/dtheta at fixed parameters: through Delta, the width, the shape, the
+// asymmetry's tan(theta) and the intensity.
+[[gnu::always_inline]] inline void thetarate(int n, const PointsD& o, double dwdth, double dshdth, double dkdth)
+{
+    const double* __restrict dD = o.dD;
+    const double* __restrict gw = o.gw;
+    const double* __restrict gm = o.gm;
+    const double* __restrict athe = o.athe;
+    const double* __restrict pa = o.pa;
+    double* __restrict dyth = o.dyth;
+    for (int k = 0; k < n; ++k)
+        dyth[k] = dD[k] * kDeltaPerTheta + gw[k] * dwdth + gm[k] * dshdth + athe[k] + dkdth * pa[k];
+}
+
+// col[k] += a dyth[k] + b gw[k] + c gm[k]
+[[gnu::always_inline]] inline void addcell(int n, double* __restrict col, double a, const double* __restrict dyth, double b,
+             const double* __restrict gw, double c, const double* __restrict gm)
+{
+    for (int k = 0; k < n; ++k)
+        col[k] += a * dyth[k] + b * gw[k] + c * gm[k];
+}
+
+// What the points of one reflection add to the columns: the profile and
+// anisotropic columns (factors of the width and shape derivatives, or the
+// asymmetry derivative), the cell columns through theta, the width and the
+// shape, and the orientation columns.
+struct Spread {
+    int nprof = 0, ncell = 0, npo = 0;
+    double* const* profcol = nullptr; // 1-based point columns
+    const int* profc = nullptr;       // derprof column of each
+    const double* gf = nullptr;       // factors by derprof column
+    const double* mf = nullptr;
+    double sc = 0;                    // Scale
+    double* const* cellcol = nullptr;
+    const double* dth = nullptr;      // per cell column
+    const double* cw = nullptr;
+    const double* cmx = nullptr;
+    double dwdth = 0, dshdth = 0, dkdth = 0;
+    double* const* pocol = nullptr;
+    const double* pof = nullptr;      // per orientation column
+    double kpo = 0;
+};
+
+[[gnu::always_inline]] inline void spreadbody(const Spread& sp, int i1, int len, const PointsD& o)
+{
+    for (int u = 0; u < sp.nprof; ++u) {
+        double* col = sp.profcol[u] + i1;
+        const int c = sp.profc[u];
+        if (c == 4)
+            addscaled(len, col, sp.sc, o.dasym);
+        else
+            addwidthshape(len, col, sp.sc, sp.gf[c], o.gw, sp.mf[c], o.gm);
+    }
+    if (sp.ncell > 0) {
+        thetarate(len, o, sp.dwdth, sp.dshdth, sp.dkdth);
+        for (int u = 0; u < sp.ncell; ++u)
+            addcell(len, sp.cellcol[u] + i1, sp.dth[u], o.dyth, sp.cw[u], o.gw, sp.cmx[u], o.gm);
+    }
+    for (int u = 0; u < sp.npo; ++u)
+        addscaled(len, sp.pocol[u] + i1, sp.kpo, sp.pof[u], o.pa);
+}
+[[gnu::target("avx2")]] void spreadwide(const Spread& sp, int i1, int len, const PointsD& o)
+{
+    spreadbody(sp, i1, len, o);
+}
+void spreadnarrow(const Spread& sp, int i1, int len, const PointsD& o) { spreadbody(sp, i1, len, o); }
+
 bool flagged(int slot, int place, int p)
 {
     return refflags(slot, place, p) != 0;
@@ -378,29 +549,41 @@ void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<doub
                                    ctx.f3 * setfc1(i, 11, p), po3 - po1};
 
             const profsetup::PeakFactors pf = profsetup::peakfactors(ctx, i, r);
-            for (int j = r.i1; j <= r.i2; ++j) {
-                const double dl = ctx.tc[j] - r.tthdeg;
-                PointD o;
-                pointd<Shape>(ctx, r, rd, dl, pf.f ? pf.f[j - r.i1] : 0.0, pf.g ? pf.g[j - r.i1] : 0.0, o);
-                for (int u = 0; u < nprof; ++u) {
-                    const int c = profc[u];
-                    const double v = c == 4 ? o.dasym : gf[c] * o.gw + mf[c] * o.gm;
-                    profcol[u][j] += Sc * v;
-                }
-                if (anycell) {
-                    const double dyth = o.dD * kDeltaPerTheta + o.gw * dwdth + o.gm * dshdth + o.athe +
-                                        dkdth * o.pa;
-                    for (int u = 0; u < ncell; ++u) {
-                        const int kk = cellk[u];
-                        cellcol[u][j] += dth[kk] * dyth + cw[kk] * o.gw + cmx[kk] * o.gm;
-                    }
-                }
-                if (anypo) {
-                    const double base = kpo * o.pa;
-                    for (int u = 0; u < npo; ++u)
-                        pocol[u][j] += base * opf[poc[u]];
-                }
+            const int len = r.i2 - r.i1 + 1;
+            const PointsD o = pointsd<Shape>(ctx, r, rd, len, pf);
+            std::array<double, 6> cdth{}, ccw{}, ccmx{};
+            for (int u = 0; u < ncell; ++u) {
+                const std::size_t kk = std::size_t(cellk[u]);
+                cdth[std::size_t(u)] = dth[kk];
+                ccw[std::size_t(u)] = cw[kk];
+                ccmx[std::size_t(u)] = cmx[kk];
             }
+            double pof[5];
+            for (int u = 0; u < npo; ++u)
+                pof[u] = opf[poc[u]];
+            Spread sp;
+            sp.nprof = nprof;
+            sp.profcol = profcol;
+            sp.profc = profc;
+            sp.gf = gf.data();
+            sp.mf = mf.data();
+            sp.sc = Sc;
+            sp.ncell = anycell ? ncell : 0;
+            sp.cellcol = cellcol;
+            sp.dth = cdth.data();
+            sp.cw = ccw.data();
+            sp.cmx = ccmx.data();
+            sp.dwdth = dwdth;
+            sp.dshdth = dshdth;
+            sp.dkdth = dkdth;
+            sp.npo = anypo ? npo : 0;
+            sp.pocol = pocol;
+            sp.pof = pof;
+            sp.kpo = kpo;
+            if (haveavx2)
+                spreadwide(sp, r.i1, len, o);
+            else
+                spreadnarrow(sp, r.i1, len, o);
         }
     }
     mergespans(wr.spans);

@@ -53,6 +53,57 @@ inline void peakat(const PassCtx& ctx, const Refl& r, double dl, double f, doubl
     }
 }
 
+// The points of one reflection's window: the profile, and the zero and
+// roughness derivatives. Written so that the compiler runs it on vectors:
+// the reflection's constants are local copies, every array its own; the
+// values are those of peakat, operation for operation.
+template <int Shape>
+[[gnu::always_inline]] inline void windowbody(const PassCtx& c0, const Refl& r0, int n, const double* __restrict tc,
+                                              const double* __restrict f, double I, double sI, double ga1,
+                                              double ga2, double* __restrict prof, double* __restrict dzero,
+                                              double* __restrict dabs1, double* __restrict dabs2)
+{
+    PassCtx ctx;
+    ctx.asym = c0.asym;
+    const Refl r = r0;
+    if (ga1 != 0.0 || ga2 != 0.0) {
+        for (int k = 0; k < n; ++k) {
+            double pa, dpa;
+            peakat<Shape>(ctx, r, tc[k] - r.tthdeg, Shape != profiletype::lorentzian ? f[k] : 0.0, pa, dpa);
+            prof[k] += I * pa;
+            // the corrected 2-theta moves by -2 per unit of zero
+            dzero[k] += -2.0 * sI * dpa;
+            dabs1[k] += ga1 * pa;
+            dabs2[k] += ga2 * pa;
+        }
+    } else {
+        for (int k = 0; k < n; ++k) {
+            double pa, dpa;
+            peakat<Shape>(ctx, r, tc[k] - r.tthdeg, Shape != profiletype::lorentzian ? f[k] : 0.0, pa, dpa);
+            prof[k] += I * pa;
+            dzero[k] += -2.0 * sI * dpa;
+        }
+    }
+}
+
+#define VARDEL_WINDOW_ARGS                                                                                   \
+    const PassCtx &ctx, const Refl &r, int n, const double *tc, const double *f, double I, double sI, double ga1, \
+        double ga2, double *prof, double *dzero, double *dabs1, double *dabs2
+#define VARDEL_WINDOW_PASS ctx, r, n, tc, f, I, sI, ga1, ga2, prof, dzero, dabs1, dabs2
+
+template <int Shape>
+[[gnu::target("avx2")]] void windowwide(VARDEL_WINDOW_ARGS)
+{
+    windowbody<Shape>(VARDEL_WINDOW_PASS);
+}
+template <int Shape>
+void windownarrow(VARDEL_WINDOW_ARGS)
+{
+    windowbody<Shape>(VARDEL_WINDOW_PASS);
+}
+
+const bool haveavx2 = __builtin_cpu_supports("avx2");
+
 template <int Shape>
 void profphase(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
                const Array3<double>& setfc, const Array3<double>& setfc1)
@@ -86,20 +137,14 @@ void profphase(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<d
             const double I0 = ctx.scale * r.mult * r.F2 * r.pos * r.lp * ctx.ratio;
             const double ga1 = I0 * setfc1(i, pass == 1 ? 16 : 18, p);
             const double ga2 = I0 * setfc1(i, pass == 1 ? 17 : 19, p);
-            const bool absterms = ga1 != 0.0 || ga2 != 0.0;
             const double* f = profsetup::peakfactors(ctx, i, r).f;
-            for (int j = r.i1; j <= r.i2; ++j) {
-                const double dl = ctx.tc[j] - r.tthdeg;
-                double pa, dpa;
-                peakat<Shape>(ctx, r, dl, f ? f[j - r.i1] : 0.0, pa, dpa);
-                prof[j - 1] += I * pa;
-                // the corrected 2-theta moves by -2 per unit of zero
-                dzero[j - 1] += -2.0 * sI * dpa;
-                if (absterms) {
-                    dabs1[j - 1] += ga1 * pa;
-                    dabs2[j - 1] += ga2 * pa;
-                }
-            }
+            const int o = r.i1 - 1, len = r.i2 - r.i1 + 1;
+            if (haveavx2)
+                windowwide<Shape>(ctx, r, len, ctx.tc + r.i1, f, I, sI, ga1, ga2, prof + o, dzero + o, dabs1 + o,
+                                  dabs2 + o);
+            else
+                windownarrow<Shape>(ctx, r, len, ctx.tc + r.i1, f, I, sI, ga1, ga2, prof + o, dzero + o,
+                                    dabs1 + o, dabs2 + o);
         }
     }
 }

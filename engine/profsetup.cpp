@@ -211,6 +211,42 @@ struct FactorEntry {
 // [phase][pass - 1][reflection - 1]
 std::vector<FactorEntry> factorcache[kMaxPhases + 1][2];
 
+// The factors of a window, point k at Delta = tc[k] - tth: one pass of the
+// logarithm and one of the exponential over the window.
+[[gnu::always_inline]] inline void pviibody(int n, const double* __restrict tc, double tth, double c, double m,
+                                            double* __restrict f, double* __restrict g)
+{
+    for (int k = 0; k < n; ++k) {
+        const double dl = tc[k] - tth;
+        g[k] = vecmath::log1pv(c * (dl * dl));
+    }
+    for (int k = 0; k < n; ++k)
+        f[k] = vecmath::expv(-m * g[k]);
+}
+[[gnu::always_inline]] inline void gaussbody(int n, const double* __restrict tc, double tth, double c,
+                                             double* __restrict f)
+{
+    for (int k = 0; k < n; ++k) {
+        const double dl = tc[k] - tth;
+        f[k] = vecmath::expv(-c * (dl * dl));
+    }
+}
+[[gnu::target("avx2")]] void pviiwide(int n, const double* tc, double tth, double c, double m, double* f, double* g)
+{
+    pviibody(n, tc, tth, c, m, f, g);
+}
+void pviinarrow(int n, const double* tc, double tth, double c, double m, double* f, double* g)
+{
+    pviibody(n, tc, tth, c, m, f, g);
+}
+[[gnu::target("avx2")]] void gausswide(int n, const double* tc, double tth, double c, double* f)
+{
+    gaussbody(n, tc, tth, c, f);
+}
+void gaussnarrow(int n, const double* tc, double tth, double c, double* f) { gaussbody(n, tc, tth, c, f); }
+
+const bool haveavx2 = __builtin_cpu_supports("avx2");
+
 } // namespace
 
 PeakFactors peakfactors(const PassCtx& ctx, int i, const Refl& r)
@@ -241,19 +277,17 @@ PeakFactors peakfactors(const PassCtx& ctx, int i, const Refl& r)
             e.v.resize((pvii ? 2 : 1) * len);
         double* f = e.v.data();
         const double* tc = ctx.tc + r.i1;
+        const int n = int(len);
         if (pvii) {
-            double* g = f + len;
-            for (std::size_t k = 0; k < len; ++k) {
-                const double dl = tc[k] - r.tthdeg;
-                g[k] = std::log1p(c * (dl * dl));
-            }
-            for (std::size_t k = 0; k < len; ++k)
-                f[k] = std::exp(-m * g[k]);
+            if (haveavx2)
+                pviiwide(n, tc, r.tthdeg, c, m, f, f + len);
+            else
+                pviinarrow(n, tc, r.tthdeg, c, m, f, f + len);
         } else {
-            for (std::size_t k = 0; k < len; ++k) {
-                const double dl = tc[k] - r.tthdeg;
-                f[k] = std::exp(-c * (dl * dl));
-            }
+            if (haveavx2)
+                gausswide(n, tc, r.tthdeg, c, f);
+            else
+                gaussnarrow(n, tc, r.tthdeg, c, f);
         }
     }
     return {e.v.data(), pvii ? e.v.data() + len : nullptr};

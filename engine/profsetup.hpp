@@ -6,6 +6,7 @@
 // routines run exactly this set-up, so a derivative always belongs to the
 // profile that was computed.
 
+#include "engine/vecmath.hpp"
 #include "engine/workarrays.hpp"
 
 namespace profsetup {
@@ -66,12 +67,18 @@ void selectrecip(int p);
 // with Delta = tc[j] - 2-theta of the pass:
 //   Pearson VII: f[j] = (1 + C4 Delta^2)^-m = exp(-m g[j]), g[j] = log1p(C4 Delta^2);
 //   Gaussian and pseudo-Voigt: f[j] = exp(-C2 Delta^2) (no g);
+// computed as pviifactor and gaussfactor below, a window at a time.
 //   Lorentzian: none (both null).
 // The values are computed once and kept per phase, pass and reflection:
 // the profile, derivative and atomic routines of the same cycle take them
 // again as long as the reflection's window, angle, shape constants and the
 // corrected grid at the window ends are the same. Point j at f[j - r.i1];
 // valid until the next call for the same phase, pass and reflection.
+// The factors of one point, as every routine that evaluates a peak takes
+// them: (1 + c Delta^2)^-m and exp(-c Delta^2) from Delta^2.
+inline double pviifactor(double c, double m, double d2) { return vecmath::expv(-m * vecmath::log1pv(c * d2)); }
+inline double gaussfactor(double c, double d2) { return vecmath::expv(-c * d2); }
+
 struct PeakFactors {
     const double* f = nullptr;
     const double* g = nullptr;

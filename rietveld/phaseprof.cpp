@@ -16,7 +16,6 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kDeg = kPi / 180.0;
 constexpr double kFourLn2 = 2.7725887; // 4 ln 2 as the profile constants use it
 constexpr double kOnGrid = 1e-9;       // a window end this close to a point (in steps) lies on it
 
@@ -121,7 +120,8 @@ void peakof(const profsetup::PassCtx& ctx, const Grid& g, int i, const Array3<in
     intensity = r.K; // |F|^2 x multiplicity x Lp (x ratio) x PO x roughness
 }
 
-// Normalised profile times the asymmetry factor at distance d (degrees).
+// Normalised profile times the asymmetry factor at distance d (degrees), with
+// the peak factor of the profile routines.
 template <int Shape>
 inline double shapeat(const Peak& pk, double asym, double d)
 {
@@ -129,16 +129,16 @@ inline double shapeat(const Peak& pk, double asym, double d)
     if constexpr (Shape == profiletype::pearson7) {
         const double s = d2 + 1.0 / pk.c4;
         const double A = 1.0 + asym * d2 * d / (s * std::sqrt(s));
-        return pk.c1 * pk.c3 * std::pow(1.0 + pk.c4 * d2, -pk.shp) * A;
+        return pk.c1 * pk.c3 * profsetup::pviifactor(pk.c4, pk.shp, d2) * A;
     } else {
         const double A = 1.0 - (d >= 0 ? 1.0 : -1.0) * asym * d2 / pk.tanth;
         double phi = 0;
         if constexpr (Shape == profiletype::gaussian)
-            phi = pk.c1 * std::exp(-pk.c2 * d2);
+            phi = pk.c1 * profsetup::gaussfactor(pk.c2, d2);
         else if constexpr (Shape == profiletype::lorentzian)
             phi = pk.c3 / (1.0 + pk.c4 * d2);
         else
-            phi = pk.shp * pk.c3 / (1.0 + pk.c4 * d2) + (1.0 - pk.shp) * pk.c1 * std::exp(-pk.c2 * d2);
+            phi = pk.shp * pk.c3 / (1.0 + pk.c4 * d2) + (1.0 - pk.shp) * pk.c1 * profsetup::gaussfactor(pk.c2, d2);
         return phi * A;
     }
 }
