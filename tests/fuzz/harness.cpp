@@ -437,10 +437,9 @@ Outcome fuzz_cif(Bytes in)
         if (k == 0) return 0;
         int ph = 0;
         rdphase(ph);
-        // The importers copy the cell and the group as the CIF gives them;
-        // a pair that contradicts itself (a monoclinic cell with a
-        // tetragonal group) is written, and the phase reader refuses it with
-        // its message. That refusal is an outcome, not a fault.
+        // A complete structure the import wrote without an error must be
+        // one the phase reader takes.
+        if (ph != 0 && std::getenv("VARDEL_FUZZING")) std::abort();
         return ph;
     });
 }
