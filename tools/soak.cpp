@@ -257,7 +257,7 @@ std::string editbinary(std::string& b, Rng& rng)
     if (what <= 2) {
         const int first = what == 0 ? 1600 : 1650, count = what == 0 ? 50 : 240;
         const int word = first + static_cast<int>(pick(rng, static_cast<std::size_t>(count)));
-        const std::size_t at = static_cast<std::size_t>(word - 1) * 4;
+        const std::size_t at = static_cast<std::size_t>(word) * 4; // word addresses count from 0
         if (at + 4 <= b.size()) {
             static const std::uint32_t kValues[] = {0, 0xffffffffu, 2147483000u, 1, 1889};
             std::uint32_t v = 0;

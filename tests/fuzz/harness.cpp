@@ -32,6 +32,7 @@
 #include "store/content.hpp"
 #include "store/coords.hpp"
 #include "store/lists.hpp"
+#include "store/patlists.hpp"
 #include "store/symlist.hpp"
 
 namespace fuzz {
@@ -459,6 +460,28 @@ Outcome fuzz_bsf(Bytes in)
         }
         const int n = std::clamp(phasefiles.count, 1, kMaxPhases);
         for (int p = 1; p <= n; ++p) loadphase(p);
+        // The data step's lists 12, 6 and 13, then the saved copies a
+        // Rietveld step's Save writes (32, 36, 33, 34 and 35): those only
+        // when the directory holds them, as the restore asks first.
+        int count = 0;
+        ldpattern(count);
+        ldrefl(count);
+        count = n;
+        ldphpar(count);
+        auto present = [](int k) {
+            int c = 0, first = -1, last = 0, hdrlen = 0, length = 0;
+            listinfo(k, c, first, last, hdrlen, length);
+            return first != -1;
+        };
+        if (present(32)) ldpatsav(count);
+        if (present(36)) ldreflsav(count);
+        count = n;
+        if (present(33)) ldphparsav(count);
+        for (int p = 1; p <= n; ++p) {
+            if (present(34)) ldcellsav(p);
+            int natoms = 0, k = p;
+            if (present(35)) ldcoordsav(natoms, k);
+        }
         return 0;
     });
 }
