@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -288,6 +289,10 @@ bool Importer::atomline(std::string rest, int restlen)
         element = nextword(rest, restlen);
         if (element.size() >= 3 || restlen <= 0)
             return error("no element symbol followed by coordinates");
+        // One or two letters: a byte of another kind names no element.
+        for (const char c : element)
+            if (!std::isalpha(static_cast<unsigned char>(c)))
+                return error("no element symbol followed by coordinates");
         nwanted = 3;
     }
     std::vector<double> v;

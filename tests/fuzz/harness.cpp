@@ -439,8 +439,13 @@ Outcome fuzz_cif(Bytes in)
         int ph = 0;
         rdphase(ph);
         // A complete structure the import wrote without an error must be
-        // one the phase reader takes.
-        if (ph != 0 && std::getenv("VARDEL_FUZZING")) std::abort();
+        // one the phase reader takes. The importers copy element symbols as
+        // the CIF gives them (deuterium "D" included): one the form-factor
+        // file does not list is the phase reader's refusal.
+        recio::flushall();
+        const bool unknownelement =
+            lasterror(slurp(workdir() / "listing.out")).find("Required form factor not found") != std::string::npos;
+        if (ph != 0 && !unknownelement && std::getenv("VARDEL_FUZZING")) std::abort();
         return ph;
     });
 }
