@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -104,6 +106,52 @@ std::string coordtext(const std::string& rest, int n)
     return text;
 }
 
+// The crystal family of a checked, squeezed, lower-case space-group symbol
+// ("p 42/c", "p 1 21/c 1"): 1 triclinic, 2 monoclinic, 3 orthorhombic,
+// 4 tetragonal, 5 trigonal and hexagonal, 6 cubic; 0 when the symbol says
+// too little to tell.
+int groupfamily(const std::string& symbol)
+{
+    std::vector<std::string> parts;
+    std::string rest = rtrimmed(symbol);
+    int restlen = static_cast<int>(rest.size());
+    nextword(rest, restlen); // the lattice letter
+    while (restlen > 0) parts.push_back(nextword(rest, restlen));
+    if (parts.empty()) return 0;
+    if (parts.size() >= 2 && (parts[1] == "3" || parts[1] == "-3")) return 6;
+    const std::string& first = parts[0];
+    const char lead = first[0] == '-' && first.size() > 1 ? first[1] : first[0];
+    if (lead == '3' || lead == '6') return 5;
+    if (lead == '4') return 4;
+    auto one = [](const std::string& p) { return p == "1" || p == "-1"; };
+    if (parts.size() == 1) return one(first) ? 1 : 2;
+    if (parts.size() != 3) return 0;
+    const int ones = static_cast<int>(std::count_if(parts.begin(), parts.end(), one));
+    if (ones == 3) return 1;
+    return ones == 2 ? 2 : 3;
+}
+
+// Whether a cell has the metric its crystal family requires: equal edges
+// within 0.1 %, angles within 0.05 degrees of 90 or 120. A monoclinic cell
+// may have its unique axis along any edge.
+bool cellfitsfamily(const std::array<double, 6>& c, int family)
+{
+    auto same = [](double x, double y) { return std::abs(x - y) <= 1e-3 * std::max(std::abs(x), std::abs(y)); };
+    auto angle = [](double x, double want) { return std::abs(x - want) <= 0.05; };
+    const bool right = angle(c[3], 90) && angle(c[4], 90) && angle(c[5], 90);
+    switch (family) {
+    case 2: return (angle(c[3], 90) ? 1 : 0) + (angle(c[4], 90) ? 1 : 0) + (angle(c[5], 90) ? 1 : 0) >= 2;
+    case 3: return right;
+    case 4: return right && same(c[0], c[1]);
+    case 5: return same(c[0], c[1]) && angle(c[3], 90) && angle(c[4], 90) && angle(c[5], 120);
+    case 6: return right && same(c[0], c[1]) && same(c[0], c[2]);
+    default: return true;
+    }
+}
+
+const char* const kFamilyNames[] = {"",           "triclinic",  "monoclinic", "orthorhombic",
+                                    "tetragonal", "hexagonal", "cubic"};
+
 class Importer {
 public:
     Importer(Source src, std::string_view outdir, std::string_view cifpath, int& status,
@@ -129,6 +177,7 @@ private:
     bool startstructure();
     bool write(std::string_view fmt, const std::vector<recio::OutItem>& items);
     bool error(std::string_view reason);
+    bool cellfitsgroup();
     std::string phasename(int k) const;
 
     Source src_;
@@ -149,6 +198,10 @@ private:
     bool atomloop_ = false;
     std::array<double, 6> cell_{};
     int z_ = 0;
+    // The cell and the group of the structure being read, once met.
+    bool cellmet_ = false;
+    int family_ = 0;
+    std::string group_;
 };
 
 std::string Importer::phasename(int k) const
@@ -197,7 +250,21 @@ bool Importer::startstructure()
         return false;
     }
     phaseopen_ = true;
+    cellmet_ = false;
+    family_ = 0;
     return true;
+}
+
+// A cell that contradicts the structure's group makes a phase file the phase
+// reader cannot use: the import stops there.
+bool Importer::cellfitsgroup()
+{
+    if (!cellmet_ || family_ == 0 || cellfitsfamily(cell_, family_)) return true;
+    char cell[96];
+    std::snprintf(cell, sizeof cell, "%.4f %.4f %.4f %.3f %.3f %.3f", cell_[0], cell_[1], cell_[2], cell_[3],
+                  cell_[4], cell_[5]);
+    return error(std::string("the cell ") + cell + " contradicts the " + kFamilyNames[family_] + " group " +
+                 group_);
 }
 
 bool Importer::atomline(std::string rest, int restlen)
@@ -222,6 +289,10 @@ bool Importer::atomline(std::string rest, int restlen)
         element = nextword(rest, restlen);
         if (element.size() >= 3 || restlen <= 0)
             return error("no element symbol followed by coordinates");
+        // One or two letters: a byte of another kind names no element.
+        for (const char c : element)
+            if (!std::isalpha(static_cast<unsigned char>(c)))
+                return error("no element symbol followed by coordinates");
         nwanted = 3;
     }
     std::vector<double> v;
@@ -319,6 +390,11 @@ bool Importer::line(std::string text)
         std::copy(sym.begin(), sym.end(), cells.begin());
         symfield(cells);
         sym.assign(cells.begin(), cells.end());
+        if (sgstatus == 0 && phaseopen_) {
+            family_ = groupfamily(symbol.substr(0, 16));
+            group_ = rtrimmed(symbol.substr(0, 16));
+            if (!cellfitsgroup()) return false;
+        }
         return write("('space ', A)", {rtrimmed(sym)});
     }
 
@@ -346,6 +422,8 @@ bool Importer::line(std::string text)
         } else {
             cell_[5] = v[0];
             if (!cellspans(cell_)) return error("the cell spans no volume");
+            cellmet_ = phaseopen_;
+            if (!cellfitsgroup()) return false;
             return write("('cell ', 3F9.3, 1X, 3F8.3)",
                          {cell_[0], cell_[1], cell_[2], cell_[3], cell_[4], cell_[5]});
         }

@@ -12,9 +12,11 @@
 // otherwise left as the caller set it; errtext then names the CIF file, the
 // line number and the line (or the file that could not be opened), and the
 // caller reports it with msgreport. A rejected space-group symbol sets
-// status -1 and errtext but the import goes on. After any other error the
-// phase file of the structure being read is removed; the files of the
-// earlier, complete structures stay.
+// status -1 and errtext but the import goes on. A structure whose cell
+// contradicts the crystal family of its group (a monoclinic cell with
+// "P 42/c") is an error: the phase reader could not use its file. After any
+// other error the phase file of the structure being read is removed; the
+// files of the earlier, complete structures stay.
 //
 // The CIF file is read on unit 34 of unitnos and each phase file written on
 // unit 35; both are closed when the reader returns.

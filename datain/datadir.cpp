@@ -294,7 +294,11 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
             const int iv = n.i[0];
             if (w4 == "rang") {
                 if (n.count != 3) return fail();
-                if (!(n.r[2] > 0 && n.r[0] >= 0 && n.r[1] > n.r[0])) return fail();
+                // 2-theta lies between 0 and 180 degrees, and one step
+                // stays inside the range.
+                if (!(n.r[2] > 0 && n.r[0] >= 0 && n.r[1] > n.r[0] && n.r[1] <= 180 &&
+                      n.r[2] <= n.r[1] - n.r[0]))
+                    return fail();
                 // The pattern reader carries 2-theta in 1e-5 degree ticks: a
                 // step below half a tick would put every count at one angle.
                 if (std::lround(n.r[2] * 1e5) < 1) return fail();

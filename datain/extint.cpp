@@ -209,6 +209,15 @@ void rdextrefl(double s2min, double s2max, const std::string& file, const std::s
         status = -1;
         return;
     }
+    // Reflections all outside the range, the index limit or the lattice
+    // leave the phase without intensities: the scale would be 0.
+    if (accepted == 0) {
+        report("None of the " + std::to_string(ninput) + " reflections of the external-intensity file " +
+               trimmed(file) + " lies within the range of the pattern and the index limit " +
+               std::to_string(kMaxExtIndex) + ", or each is systematically absent. Reflections expected");
+        status = -1;
+        return;
+    }
 
     if (nabsent > 0 && withsigma) {
         listline("");

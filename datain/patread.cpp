@@ -116,8 +116,10 @@ void readpattern(const std::string& file, const std::string& format, int percoun
 
     // The 2-theta column of type 1 is not used for the grid, but the first
     // and last angles read are compared with the grid positions given them.
+    // The angles read stay in degrees: a column value of 1e30 has no tick.
     const std::string rang = rangline();
-    long firstread = 0, firstgrid = 0, lastread = 0, lastgrid = 0;
+    double firstread = 0, lastread = 0;
+    long firstgrid = 0, lastgrid = 0;
     bool anyread = false;
     recio::IoResult res;
     for (;;) {
@@ -132,7 +134,7 @@ void readpattern(const std::string& file, const std::string& format, int percoun
                 return;
             }
             if (!g.done && type == 1) {
-                lastread = tick(v[0]);
+                lastread = v[0];
                 lastgrid = g.t;
                 if (!anyread) firstread = lastread, firstgrid = lastgrid;
                 anyread = true;
@@ -155,11 +157,13 @@ void readpattern(const std::string& file, const std::string& format, int percoun
 
     const std::string shown(rtrim(fromfile ? file : recio::unitname(unit)));
     if (anyread) {
-        const long half = g.dt / 2;
-        const bool firstoff = std::labs(firstread - firstgrid) > half;
-        if (firstoff || std::labs(lastread - lastgrid) > half) {
-            const long r = firstoff ? firstread : lastread, t = firstoff ? firstgrid : lastgrid;
-            report("Pattern file " + shown + ": 2-theta " + degrees(r) + " read where the grid of " + rang +
+        const double half = 0.5 * double(g.dt) / 1e5;
+        auto off = [&](double read, long grid) { return !(std::abs(read - double(grid) / 1e5) <= half); };
+        const bool firstoff = off(firstread, firstgrid);
+        if (firstoff || off(lastread, lastgrid)) {
+            const double r = firstoff ? firstread : lastread;
+            const long t = firstoff ? firstgrid : lastgrid;
+            report("Pattern file " + shown + ": 2-theta " + shortnum(r) + " read where the grid of " + rang +
                        " places " + degrees(t) + "; the 2-theta column is not used",
                    2);
         }

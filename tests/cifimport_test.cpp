@@ -397,6 +397,21 @@ TEST(CifImport, EdgeCases)
          "data_1\n_chemical_name_systematic 'Silicon'\n", 0, nullptr, {"t.pha"}, {"Title  silicon"}},
         {"records before any structure has started", Src::icsd,
          "data_1\n_database_code_ICSD 1\n_cell_formula_units_Z 4\n", -1, "_cell_formula_units_Z 4", {}, {}},
+        {"a monoclinic cell with a tetragonal group: the file goes", Src::icsd,
+         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 5.\n_cell_length_b 6.\n"
+         "_cell_length_c 7.\n_cell_angle_alpha 90.\n_cell_angle_beta 100.\n_cell_angle_gamma 90.\n"
+         "_symmetry_space_group_name_H-M 'P 42/c'\n",
+         -1, "'P 42/c'", {}, {}},
+        {"a cubic group, then a cell that is not cubic", Src::icsd,
+         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_symmetry_space_group_name_H-M 'F m -3 m'\n"
+         "_cell_length_a 5.\n_cell_length_b 5.\n_cell_length_c 5.1\n_cell_angle_alpha 90.\n"
+         "_cell_angle_beta 90.\n_cell_angle_gamma 90.\n",
+         -1, "_cell_angle_gamma 90.", {}, {}},
+        {"the group of the next structure leaves the earlier cell alone", Src::icsd,
+         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 5.\n_cell_length_b 6.\n"
+         "_cell_length_c 7.\n_cell_angle_alpha 90.\n_cell_angle_beta 100.\n_cell_angle_gamma 90.\n"
+         "data_2\n_database_code_ICSD 2\n_chemical_name_mineral 'Y'\n_symmetry_space_group_name_H-M 'P 4'\n",
+         0, nullptr, {"t.pha", "t_01.pha"}, {}},
         {"CSD third word of three characters", Src::csd, csdcif("C1 . Cxx 0.1 0.2 0.3 ?"), -1, "C1 . Cxx", {}, {}},
         {"CSD cut after the third point: three numbers, one record", Src::csd,
          csdcif("C1 . C 0.1(1) 0.2 0.3 0.4 ?"), 0, nullptr, {"t.pha"},
@@ -437,6 +452,59 @@ TEST(CifImport, EdgeCases)
             EXPECT_EQ(linesof(dir.path() / "out" / "t.pha"), c.lines);
         }
     }
+}
+
+// Every group of the space-group table: a cell of its crystal system is
+// imported; a triclinic cell is refused with the group's family named,
+// except for the triclinic groups themselves.
+TEST(CifImport, CellMustFitTheCrystalFamilyOfTheGroup)
+{
+    const std::map<std::string, std::string> fitting = {
+        {"triclinic", "5 6 7 80 85 95"},    {"monoclinic", "5 6 7 90 100 90"}, {"orthorhombic", "5 6 7 90 90 90"},
+        {"tetragonal", "5 5 7 90 90 90"},   {"trigonal", "5 5 7 90 90 120"},   {"hexagonal", "5 5 7 90 90 120"},
+        {"cubic", "5 5 5 90 90 90"},
+    };
+    auto cifof = [](const std::string& symbol, const std::string& cell) {
+        std::istringstream in(cell);
+        double a, b, c, al, be, ga;
+        in >> a >> b >> c >> al >> be >> ga;
+        std::ostringstream out;
+        out << "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_symmetry_space_group_name_H-M '"
+            << symbol << "'\n_cell_length_a " << a << "\n_cell_length_b " << b << "\n_cell_length_c " << c
+            << "\n_cell_angle_alpha " << al << "\n_cell_angle_beta " << be << "\n_cell_angle_gamma " << ga << "\n";
+        return out.str();
+    };
+    std::string symbol;
+    int groups = 0;
+    for (const std::string& line : linesof(fs::path(VARDEL_SOURCE_DIR) / "tests/fixtures/spacegroups.txt")) {
+        if (line.rfind("group ", 0) == 0) {
+            symbol = line.substr(line.find(' ', 6) + 1);
+            continue;
+        }
+        if (line.rfind("system ", 0) != 0) continue;
+        const std::string system = line.substr(7);
+        SCOPED_TRACE(symbol + " (" + system + ")");
+        ASSERT_TRUE(fitting.count(system));
+        ++groups;
+        for (const bool fits : {true, false}) {
+            Scratch dir;
+            const fs::path cif = dir.path() / "t.cif";
+            writefile(cif, cifof(symbol, fits ? fitting.at(system) : fitting.at("triclinic")));
+            const Outcome r = import(Src::icsd, dir.path(), cif);
+            if (fits || system == "triclinic") {
+                EXPECT_EQ(r.status, 0) << r.errtext;
+                EXPECT_EQ(r.written, 1);
+            } else {
+                EXPECT_EQ(r.status, -1);
+                EXPECT_EQ(r.written, 0);
+                EXPECT_FALSE(fs::exists(dir.path() / "t.pha"));
+                const std::string family = system == "trigonal" ? "hexagonal" : system;
+                EXPECT_NE(r.errtext.find(cif.string()), std::string::npos) << r.errtext;
+                EXPECT_NE(r.errtext.find("contradicts the " + family + " group"), std::string::npos) << r.errtext;
+            }
+        }
+    }
+    EXPECT_EQ(groups, 230);
 }
 
 TEST(CifImport, ElementFromTypeSymbolAndCoordinatesWithoutPoints)

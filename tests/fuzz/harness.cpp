@@ -17,11 +17,14 @@
 #include "datain/cifimport.hpp"
 #include "datain/datadir.hpp"
 #include "datain/datasettings.hpp"
+#include "datain/extint.hpp"
+#include "datain/params.hpp"
 #include "datain/patread.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasefiles.hpp"
 #include "datain/phasenames.hpp"
 #include "datain/rdphase.hpp"
+#include "datain/sfac.hpp"
 #include "dialogs/projopts.hpp"
 #include "platform/recio.hpp"
 #include "store/bsfile.hpp"
@@ -29,6 +32,7 @@
 #include "store/content.hpp"
 #include "store/coords.hpp"
 #include "store/lists.hpp"
+#include "store/patlists.hpp"
 #include "store/symlist.hpp"
 
 namespace fuzz {
@@ -138,6 +142,7 @@ Outcome guarded(F body)
     instpaths.jobdir = workdir().string();
     instpaths.homedir = workdir().string() + "/";
     instpaths.formfile = (workdir() / "Belvoro.xen").string();
+    instpaths.scafile = (workdir() / "scafact.dat").string();
     fillsintable();
     const fs::path listing = workdir() / "listing.out";
     recio::openunit(kListing, listing.string(), recio::Status::unknown, recio::Form::formatted);
@@ -206,6 +211,43 @@ void loadphase(int p)
     int natoms = 0;
     n = p;
     ldcoord(natoms, n);
+}
+
+// The fixed phases the parameter, scattering-factor and external-intensity
+// harnesses read their files for: quartz with atoms, and quartz known only by
+// its content.
+constexpr std::string_view kQuartz = "Title  alpha-quartz\n"
+                                     "cell 4.9134 4.9134 5.4052 90 90 120\n"
+                                     "space P 32 2 1\n"
+                                     "z 3\n"
+                                     "Coord Si 0.4697 0.0 0.666667 0.60\n"
+                                     "Coord O 0.4135 0.2669 0.785767 0.90\n";
+constexpr std::string_view kQuartzCont = "Title  quartz by its content\n"
+                                         "cell 4.9134 4.9134 5.4052 90 90 120\n"
+                                         "space P 32 2 1\n"
+                                         "cont Si 3 O 6\n";
+
+// Phase 1 read from that text into a new structure file (lists 1, 2, 3, 15);
+// its status.
+int fixedphase(std::string_view phase)
+{
+    const fs::path p = putfile("fixed.pha", phase);
+    attachbsf(workdir() / "mix.bin");
+    bsfstart(true);
+    wavecount.lambda1 = 1.540598;
+    phasefiles.count = 1;
+    phasefiles.name[1] = p.string();
+    int status = 0;
+    rdphase(status);
+    return status;
+}
+
+// A reader's refusal of the fixed phase is the harness's own fault.
+void fixedphaseread(int status)
+{
+    if (status == 0) return;
+    if (std::getenv("VARDEL_FUZZING")) std::abort();
+    throw recio::Stop{"the fixed phase was refused", 1};
 }
 
 } // namespace
@@ -396,10 +438,14 @@ Outcome fuzz_cif(Bytes in)
         if (k == 0) return 0;
         int ph = 0;
         rdphase(ph);
-        // The importers copy the cell and the group as the CIF gives them;
-        // a pair that contradicts itself (a monoclinic cell with a
-        // tetragonal group) is written, and the phase reader refuses it with
-        // its message. That refusal is an outcome, not a fault.
+        // A complete structure the import wrote without an error must be
+        // one the phase reader takes. The importers copy element symbols as
+        // the CIF gives them (deuterium "D" included): one the form-factor
+        // file does not list is the phase reader's refusal.
+        recio::flushall();
+        const bool unknownelement =
+            lasterror(slurp(workdir() / "listing.out")).find("Required form factor not found") != std::string::npos;
+        if (ph != 0 && !unknownelement && std::getenv("VARDEL_FUZZING")) std::abort();
         return ph;
     });
 }
@@ -419,7 +465,76 @@ Outcome fuzz_bsf(Bytes in)
         }
         const int n = std::clamp(phasefiles.count, 1, kMaxPhases);
         for (int p = 1; p <= n; ++p) loadphase(p);
+        // The data step's lists 12, 6 and 13, then the saved copies a
+        // Rietveld step's Save writes (32, 36, 33, 34 and 35): those only
+        // when the directory holds them, as the restore asks first.
+        int count = 0;
+        ldpattern(count);
+        ldrefl(count);
+        count = n;
+        ldphpar(count);
+        auto present = [](int k) {
+            int c = 0, first = -1, last = 0, hdrlen = 0, length = 0;
+            listinfo(k, c, first, last, hdrlen, length);
+            return first != -1;
+        };
+        if (present(32)) ldpatsav(count);
+        if (present(36)) ldreflsav(count);
+        count = n;
+        if (present(33)) ldphparsav(count);
+        for (int p = 1; p <= n; ++p) {
+            if (present(34)) ldcellsav(p);
+            int natoms = 0, k = p;
+            if (present(35)) ldcoordsav(natoms, k);
+        }
         return 0;
+    });
+}
+
+// A parameter file of quartz, read after the phase.
+Outcome fuzz_params(Bytes in)
+{
+    return guarded([&] {
+        fixedphaseread(fixedphase(kQuartz));
+        phasefiles.param[1] = putfile("phase.par", text(in)).string();
+        phasefiles.nparam = 1;
+        int status = 0;
+        rdparams(status);
+        return status;
+    });
+}
+
+// First byte: bit 0 chooses quartz by its content instead of quartz with
+// atoms, bit 1 intensities instead of amplitudes, bit 2 a sigma column, the
+// rest the reflections per record (1 to 12). The rest is the
+// external-intensity file, read on the range 5 to 120 degrees.
+Outcome fuzz_extint(Bytes in)
+{
+    if (in.empty()) return {};
+    const std::uint8_t sel = in[0];
+    const std::string_view body = text(in.subspan(1));
+    return guarded([&] {
+        fixedphaseread(fixedphase(sel & 1 ? kQuartzCont : kQuartz));
+        tthrange = {5, 120, 0.02};
+        phasefiles.ext[1] = putfile("phase.hkl", body).string();
+        phasefiles.next = 1;
+        phasesets.intmodel[1] = 2;
+        phasesets.extwords[1] = {0, sel & 2 ? 2 : 1, sel & 4 ? 1 : 0, (sel >> 3) % kMaxExtPerRecord + 1};
+        std::array<int, kMaxPhases + 1> counts{};
+        int status = 0;
+        readextphases(counts, status);
+        if (status == 0) note = std::to_string(counts[1]) + " reflections";
+        return status;
+    });
+}
+
+// A scattering-factor file ("outf") replacing the data of quartz's elements.
+Outcome fuzz_sfac(Bytes in)
+{
+    return guarded([&] {
+        instpaths.scafile = putfile("scafact.dat", text(in)).string();
+        datasettings.sfacfile = -1;
+        return fixedphase(kQuartz);
     });
 }
 
@@ -428,7 +543,8 @@ const std::vector<Harness>& harnesses()
     static const std::vector<Harness> all = {
         {"format", fuzz_format}, {"project", fuzz_project}, {"directives", fuzz_directives},
         {"phase", fuzz_phase},   {"pattern", fuzz_pattern}, {"cif", fuzz_cif},
-        {"bsf", fuzz_bsf},
+        {"bsf", fuzz_bsf},       {"params", fuzz_params}, {"extint", fuzz_extint},
+        {"sfac", fuzz_sfac},
     };
     return all;
 }

@@ -32,6 +32,9 @@ Outcome fuzz_phase(Bytes in);
 Outcome fuzz_pattern(Bytes in);
 Outcome fuzz_cif(Bytes in);
 Outcome fuzz_bsf(Bytes in);
+Outcome fuzz_params(Bytes in);
+Outcome fuzz_extint(Bytes in);
+Outcome fuzz_sfac(Bytes in);
 
 struct Harness {
     const char* name;
