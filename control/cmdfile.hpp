@@ -84,6 +84,10 @@ void fillsintable();
 // "%initialize". status: 0, or -1 after a failure (its text already written).
 void rdcommands(std::string& linebuf, int& initflag, int& status);
 
+// The listing line of rdcommands' last failure (blank after an unknown
+// command, which the reader reports itself, and after a good read).
+inline std::string rdfailure;
+
 // Appends the default commands that follow the last listed one after
 // "%continue".
 void queuefollow(int& lastcode, int& status);

@@ -4,6 +4,7 @@
 #include "gui/guistandins.hpp"
 #include "gui/gwin.hpp"
 #include "plot/patplot.hpp"
+#include "rietveld/distang.hpp"
 #include "plot/pointinfo.hpp"
 #include "viewer/viewproj.hpp"
 #include "viewer/viewreports.hpp"
@@ -52,5 +53,7 @@ GuiServices guiservices()
     s.icsdimport = icsdimport;
     s.csdimport = csdimport;
     s.drawline = drawline;
+    s.Browser = Browser;
+    s.distangreport = distangreport;
     return s;
 }
