@@ -33,15 +33,19 @@ void aboutbox()
     int half = (ix2 - ix1) / 4;
     if (xc - half < ix1 || xc + half > ix2) half = full;
 
-    std::vector<std::string> lines;
+    // Widened while the text needs more than five lines or the support line
+    // does not fit, up to the whole inner width.
+    std::vector<std::string> lines, support;
     for (;;) {
         const int textx = xc - half + 90 + 4 * b;
         const int width = xc + half - b - lineheight - textx;
         lines = boxlines(abouttext(), width, 79, 9, pixwidth);
-        if (lines.size() + 1 <= 5 || half >= full) break;
+        support = boxlines(kAboutSupport, width, 79, 2, pixwidth);
+        if ((lines.size() + support.size() <= 5 && support.size() == 1) || half >= full) break;
         half = std::min(full, static_cast<int>(half * 1.2));
     }
-    lines.push_back(kAboutSupport.substr(0, 79));
+    while (lines.size() + support.size() > 10) lines.pop_back();
+    lines.insert(lines.end(), support.begin(), support.end());
 
     const int x1 = xc - half, x2 = xc + half;
     const int textx = x1 + 90 + 4 * b;
