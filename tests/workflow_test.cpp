@@ -290,3 +290,163 @@ TEST_F(About, FromTheMenuWaitsForOkAndPutsTheScreenBack)
 }
 
 } // namespace
+
+namespace {
+
+// Every leaf item of the menus at a stage where it is enabled: the entry it
+// calls with its arguments and the way the wait goes on (redraw: the plot
+// then the prompt; re-prompt: the prompt alone; wait: neither; return).
+struct Menutable : Wait {
+    static void log(const std::string& s) { platform::logevent("call " + s); }
+    static std::string f1(double v)
+    {
+        const std::string s = fmtf(v, 8, 1);
+        return s.substr(s.find_first_not_of(' '));
+    }
+    void SetUp() override
+    {
+        Wait::SetUp();
+        winflag = 1;
+        resultflags = Resultflags{1, 1, 1};
+        GuiServices& g = guisvc;
+        g.patplot = [](int mode, int&, int&, double, double, double& ymax, int) {
+            platform::logevent("patplot " + std::to_string(mode));
+            ymax = 1000;
+        };
+        g.newproject = [](int mode, std::string&, int& st) { log("newproject " + std::to_string(mode)), st = 2; };
+        g.loaddlg = [](int x, int y, std::string&, std::string&, std::string&, int& st) {
+            log("loaddlg " + std::to_string(x) + " " + std::to_string(y)), st = 2;
+        };
+        g.oldprojdlg = [](int x, int y, std::string&, std::string&, std::string&, int& st) {
+            log("oldprojdlg " + std::to_string(x) + " " + std::to_string(y)), st = 2;
+        };
+        g.addphase = [](int x, int y, int& st) { log("addphase " + std::to_string(x) + " " + std::to_string(y)), st = 2; };
+        g.delphase = [](int x, int y, int& st) { log("delphase " + std::to_string(x) + " " + std::to_string(y)), st = 2; };
+        g.editphase = [](int x, int y, int& st) { log("editphase " + std::to_string(x) + " " + std::to_string(y)), st = 2; };
+        g.icsdimport = [](int x, int y, int& st) { log("icsdimport " + std::to_string(x) + " " + std::to_string(y)), st = 2; };
+        g.csdimport = [](int x, int y, int& st) { log("csdimport " + std::to_string(x) + " " + std::to_string(y)), st = 2; };
+        g.saveimage = [](int& st) { log("saveimage"), st = 0; };
+        g.zoomtool = [](double& a, double& b, double&, int& st) { log("zoomtool " + f1(a) + " " + f1(b)), st = 3; };
+        g.plotoptdlg = [](int x, int y, const std::vector<std::string>& l, int c, std::array<int, 8>&,
+                          const std::array<int, 8>&, int& st) {
+            log("plotoptdlg " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(c) + " " +
+                std::to_string(l.size())),
+                st = 2;
+        };
+        g.hklpick = [](int m) { log("hklpick " + std::to_string(m)); };
+        g.fwhmplot = [](int k) { log("fwhmplot " + std::to_string(k)); };
+        g.plotscale = [](double, double y0, double, double, int&) { log("plotscale " + fmtf(y0, 3, 1)); };
+        g.drawcoldlg = [](int a, int b, int c, int d, const std::vector<std::string>& names, int& st) {
+            log("drawcoldlg " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+                std::to_string(d) + " " + std::to_string(names.size())),
+                st = -27;
+        };
+        g.palettedlg = [](int& st) { log("palettedlg"), st = -27; };
+        g.wincoldlg = [](int& st) { log("wincoldlg"), st = 27; };
+        g.fontdlg = [](int a, int b, int c, int d) {
+            log("fontdlg " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " + std::to_string(d));
+        };
+        g.prefordlg = [](int w, int h, int& st) { log("prefordlg " + std::to_string(w) + " " + std::to_string(h)), st = 2; };
+        g.modeldialog = [](int x, int y, int& st) { log("modeldialog " + std::to_string(x) + " " + std::to_string(y)), st = 2; };
+        g.globalpardlg = [](int x, int y, int& st) { log("globalpardlg " + std::to_string(x) + " " + std::to_string(y)), st = 2; };
+        g.phasepardlg = [](int x, int y, int& st) { log("phasepardlg " + std::to_string(x) + " " + std::to_string(y)), st = 10; };
+        g.restrictdlg = [](int x, int y, int& st) { log("restrictdlg " + std::to_string(x) + " " + std::to_string(y)), st = 2; };
+        g.refineflagdlg = [](int& st) { log("refineflagdlg"), st = -27; };
+        g.rangedlg = [](double& a, double& b, double&, std::array<int, 8>&, int& st) {
+            log("rangedlg " + f1(a) + " " + f1(b)), st = 5;
+        };
+        g.singlepkdlg = [](double& a, double& b, double&, std::array<int, 8>&, int& st, int& ch) {
+            log("singlepkdlg " + f1(a) + " " + f1(b)), st = 2, ch = 0;
+        };
+        g.bkgeditor = [](double& a, double& b, double&, int pick) {
+            log("bkgeditor " + f1(a) + " " + f1(b) + " " + std::to_string(pick));
+        };
+        g.Browser = [](int unit, std::string_view title) {
+            log("Browser " + std::to_string(unit) + " \"" + std::string(title) + "\" help " + std::to_string(helpon));
+        };
+        g.distlimdlg = [](int x, int y, int& d, int& a, int&, int& st) {
+            log("distlimdlg " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(d) + " " + std::to_string(a)),
+                st = 2;
+        };
+        g.reflistdlg = [](int kind, const std::string& title, int& st) {
+            log("reflistdlg " + std::to_string(kind) + " \"" + std::string(rtrim(title)) + "\" " + std::to_string(title.size())),
+                st = 2;
+        };
+    }
+};
+
+TEST_F(Menutable, EveryItemCallsItsEntryAndGoesOnItsWay)
+{
+    struct Row {
+        int stage, step;
+        std::string path; // the menu step's words
+        std::string call; // "" for an item that calls no entry
+        const char* way;
+    };
+    const std::vector<Row> rows = {
+        {5, 5, "\"File\" \"New\"", "newproject 0", "wait"},
+        {5, 5, "\"File\" \"Load\"", "loaddlg 160 60", "wait"},
+        {5, 5, "\"File\" \"Old Project\"", "oldprojdlg 160 60", "wait"},
+        {-1, 0, "\"File\" \"Data Bank\" \"Add Phase\"", "addphase 90 50", "re-prompt"},
+        {-1, 0, "\"File\" \"Data Bank\" \"Delete Phase\"", "delphase 90 50", "re-prompt"},
+        {-1, 0, "\"File\" \"Data Bank\" \"Edit\"", "editphase 90 50", "re-prompt"},
+        {-1, 0, "\"File\" \"Data Bank\" \"Icsd\"", "icsdimport 90 50", "re-prompt"},
+        {-1, 0, "\"File\" \"Data Bank\" \"Cambridge\"", "csdimport 90 50", "re-prompt"},
+        {5, 5, "\"File\" \"HardCopy\"", "saveimage", "re-prompt"},
+        {5, 5, "\"Zoom\" \"Zoom In\"", "zoomtool 20.0 60.0", "redraw"},
+        {5, 5, "\"Zoom\" \"Zoom Out\"", "", "redraw"},
+        {5, 5, "\"Tools\" \"Plot Options\"", "plotoptdlg 40 70 8 8", "re-prompt"},
+        {5, 5, "\"Tools\" \"Info\" \"HKL\"", "hklpick 1", "re-prompt"},
+        {5, 5, "\"Tools\" \"Info\" \"FWHM\"", "fwhmplot 2", "re-prompt"},
+        {5, 5, "\"Tools\" \"Info\" \"Mixing Par.\"", "fwhmplot 1", "re-prompt"},
+        {5, 5, "\"Tools\" \"Presentation\" \"Drawing Colors\"", "drawcoldlg 240 140 600 380 20", "re-prompt"},
+        {5, 5, "\"Tools\" \"Presentation\" \"Color Palette\"", "palettedlg", "re-prompt"},
+        {5, 5, "\"Tools\" \"Presentation\" \"Windows Colors\"", "wincoldlg", "re-prompt"},
+        {5, 5, "\"Tools\" \"Presentation\" \"Fonts\"", "fontdlg 160 40 652 270", "redraw"},
+        {5, 5, "\"Tools\" \"Find P.O.\"", "prefordlg 350 280", "re-prompt"},
+        {5, 5, "\"Tools\" \"Le Bail\"", "modeldialog 100 100", "re-prompt"},
+        {2, 1, "\"Pattern\" \"2-Theta Range\"", "rangedlg 20.0 60.0", "redraw"},
+        {2, 6, "\"Pattern\" \"Single\"", "singlepkdlg 20.0 60.0", "redraw"},
+        {3, 3, "\"Pattern\" \"Background\"", "bkgeditor 20.0 60.0 5", "re-prompt"},
+        {5, 5, "\"Parameters\" \"Global\"", "globalpardlg 150 150", "re-prompt"},
+        {5, 5, "\"Parameters\" \"Phase Dependent\"", "phasepardlg 80 50", "re-prompt"},
+        {5, 5, "\"Parameters\" \"Restrictions\"", "restrictdlg 90 50", "re-prompt"},
+        {5, 5, "\"Refinement\"", "refineflagdlg", "wait"},
+        {5, 5, "\"Results\" \"Output File\"", "Browser 5 \" \" help 0", "redraw"},
+        {5, 5, "\"Results\" \"Short Results\"", "Browser 70 \" Short Results \" help 0", "redraw"},
+        {5, 5, "\"Results\" \"Correlation Matrix\"", "Browser 99 \" Correlation Matrix \" help 0", "redraw"},
+        {5, 5, "\"Results\" \"Reflections List\" \"|F|\"", "reflistdlg 80 \" Reflections List : Structure Factors\" 80", "redraw"},
+        {5, 5, "\"Results\" \"Reflections List\" \"Intensities\"", "reflistdlg 81 \" Reflections List : Intensities\" 80", "redraw"},
+        {5, 5, "\"Results\" \"Reflections List\" \"Corrections\"", "reflistdlg 82 \" Reflections List : Corrections\" 80", "redraw"},
+        {5, 5, "\"Results\" \"Dist. & Angles\"", "distlimdlg 120 70 0 0", "redraw"},
+        {5, 5, "\"Help\" \"Contents\"", "", "re-prompt"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        helpon = 1;
+        menustage = 0;
+        menuenable(41); // as after the start: File and Help
+        platform::clearlog();
+        const std::string exit = "menu \"File\" \"Exit\"\nctl 2\n";
+        const Waitresult res = waitfor(r.stage, 1, r.step, "menu " + r.path + "\n" + exit);
+        EXPECT_EQ(res.waitflag, -1);
+        const auto& log = platform::eventlog();
+        std::size_t from = 0;
+        if (!r.call.empty()) {
+            while (from < log.size() && log[from] != "call " + r.call) ++from;
+            ASSERT_LT(from, log.size()) << "no call " << r.call;
+        } else {
+            // After the prompt of the stage: the item's own effects.
+            while (from < log.size() && log[from].rfind("status1", 0) != 0) ++from;
+        }
+        bool plot = false, prompt = false;
+        for (std::size_t k = from + 1; k < log.size() && log[k].rfind("msgbox \"Message Window: EXIT", 0) != 0; ++k) {
+            plot = plot || log[k].rfind("patplot", 0) == 0;
+            prompt = prompt || log[k].rfind("status1", 0) == 0;
+        }
+        const std::string way = plot ? "redraw" : prompt ? "re-prompt" : "wait";
+        EXPECT_EQ(way, r.way);
+    }
+}
+
+} // namespace
