@@ -450,3 +450,76 @@ TEST_F(Menutable, EveryItemCallsItsEntryAndGoesOnItsWay)
 }
 
 } // namespace
+
+namespace {
+
+// The plot's position bar, registered by the plot as entries 596 to 600
+// under the drawing area with the window start as its value.
+struct Scroll : Wait {
+    static inline double zmin = 0, zmax = 0;
+    void SetUp() override
+    {
+        Wait::SetUp();
+        guisvc.patplot = [](int, int& first, int& last, double tmin, double, double& ymax, int) {
+            calls.push_back("patplot " + std::to_string(first) + " " + std::to_string(last));
+            ymax = 1000;
+            int lastctl = 595;
+            hscrolldraw(0, graphwin.height - statusgeom.stripheight - 14, graphwin.width, 12, lastctl, 0.0, 0.25);
+            Scrollslot& s = scrollstate.slot[1];
+            s.minimum = 0;
+            s.maximum = 100;
+            s.step = 1.0;
+            s.page = 5.0;
+            s.value = tmin;
+            scrollstate.hslot = 1;
+            slider(1, 0, 595, 0, "", 0, 0.25);
+        };
+        guisvc.zoomtool = [](double& a, double& b, double&, int& st) {
+            a = zmin;
+            b = zmax;
+            st = 2;
+        };
+    }
+};
+
+TEST_F(Scroll, TheArrowsMoveTheZoomedWindowAndClampAtTheEnds)
+{
+    struct Case {
+        double zmin, zmax;
+        int entry;
+        int first, last;
+        double tmin, tmax;
+    };
+    const std::vector<Case> cases = {
+        {30.0, 40.0, 600, 56, 106, 31.0, 41.0},
+        {20.5, 30.5, 596, 1, 49, 20.0, 29.5},
+        {49.5, 59.5, 600, 154, 201, 50.5, 60.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        Scroll::zmin = c.zmin;
+        Scroll::zmax = c.zmax;
+        plotswitch = Plotswitch{};
+        waitfor(5, 1, 5,
+                "menu \"Zoom\" \"Zoom In\"\n"
+                "entry " + std::to_string(c.entry) + "\n"
+                "menu \"Restart\" \"Rietveld\"\n");
+        EXPECT_EQ(plotwin.first, c.first);
+        EXPECT_EQ(plotwin.last, c.last);
+        EXPECT_NEAR(plotwin.tthmin, c.tmin, 1e-5);
+        EXPECT_NEAR(plotwin.tthmax, c.tmax, 1e-5);
+        EXPECT_FLOAT_EQ(plotswitch.ymaxfixed, 1000.0f);
+        EXPECT_EQ(plotswitch.autoscale, 0);
+    }
+}
+
+TEST_F(Scroll, TheWholeRangeShownOnlyBeeps)
+{
+    platform::clearlog();
+    waitfor(5, 1, 5, "entry 600\nexpect-log \"beep 100 100\"\nmenu \"Restart\" \"Rietveld\"\n");
+    EXPECT_EQ(plotwin.first, 1);
+    EXPECT_EQ(plotwin.last, 201);
+    EXPECT_EQ(plotswitch.autoscale, 1);
+}
+
+} // namespace
