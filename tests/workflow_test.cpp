@@ -523,3 +523,65 @@ TEST_F(Scroll, TheWholeRangeShownOnlyBeeps)
 }
 
 } // namespace
+
+namespace {
+
+struct Project : Wait {
+    static inline std::vector<std::array<std::string, 3>> replies; // names of each Load reply
+    static inline int next = 0;
+};
+
+TEST_F(Project, LoadInsistsOnANameAndTakesTheFilesWhole)
+{
+    guisvc.loaddlg = [](int, int, std::string& a, std::string& b, std::string& c, int& st) {
+        const auto& r = replies.at(static_cast<std::size_t>(next++));
+        a = r[0];
+        b = r[1];
+        c = r[2];
+        st = 1;
+    };
+    const std::string longdir = "/" + std::string(240, 'd');
+    struct Case {
+        std::array<std::string, 3> names;
+        std::string project, listing;
+    };
+    const std::vector<Case> cases = {
+        {{"job", "job.vdl", "job.out"}, "job.vdl", "job.out"},
+        {{"job", longdir + "/job.vdl", longdir + "/job.out"}, longdir + "/job.vdl", longdir + "/job.out"},
+    };
+    for (const Case& c : cases) {
+        replies = {{"   ", "x", "y"}, c.names};
+        next = 0;
+        platform::clearlog();
+        const Waitresult r = waitfor(-1, 0, 0, "menu \"File\" \"Load\"\n");
+        EXPECT_EQ(next, 2) << "a blank name opens the dialog again";
+        EXPECT_TRUE(guiharness::logged("beep 100 100"));
+        EXPECT_EQ(r.action, 2);
+        EXPECT_EQ(jobfiles[14], c.project);
+        EXPECT_EQ(jobfiles[15], c.listing);
+        EXPECT_EQ(plotswitch.autoscale, 1);
+    }
+}
+
+TEST_F(Project, CancelledAtStageZeroPromptsAgainAndNewRunsTheWrittenFile)
+{
+    // The stand-ins cancel: action 1 at the stage-0 prompt.
+    for (const char* item : {"Load", "Old Project", "New"}) {
+        SCOPED_TRACE(item);
+        const Waitresult r = waitfor(-1, 0, 0, std::string("menu \"File\" \"") + item + "\"\n");
+        EXPECT_EQ(r.action, 1);
+    }
+    guisvc.newproject = [](int mode, std::string&, int& st) { st = mode == 0 ? -2 : 0; };
+    EXPECT_EQ(waitfor(-1, 0, 0, "menu \"File\" \"New\"\n").action, 2);
+    guisvc.oldprojdlg = [](int, int, std::string& a, std::string& b, std::string& c, int& st) {
+        a = "old";
+        b = "/work/old.bin";
+        c = "";
+        st = 1;
+    };
+    EXPECT_EQ(waitfor(-1, 0, 0, "menu \"File\" \"Old Project\"\n").action, 3);
+    EXPECT_EQ(jobfiles[1], "/work/old.bin");
+    EXPECT_EQ(jobfiles[15], "");
+}
+
+} // namespace
