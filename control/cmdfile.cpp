@@ -83,6 +83,12 @@ void failline(const std::string& text)
 
 } // namespace
 
+std::string wrongcommand(std::string_view line)
+{
+    const std::string l(rtrim(line));
+    return "Wrong command: " + (l.rfind('%', 0) == 0 ? l : "%" + l);
+}
+
 void rdcommands(std::string& linebuf, int& initflag, int& status)
 {
     // 1. Fresh state for this project.

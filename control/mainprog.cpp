@@ -159,14 +159,16 @@ void mainprog(const std::vector<std::string>& args)
 
             if (action < 0 && winmode == 0) endofrun();
             if (action == -1) {
+                // The message waits for a click (no auto-continue).
                 const int amount = autocont.amount;
-                autocont.amount = 0;
                 if (grafopen == 0) {
                     gwinstart();
+                    autocont.amount = 0;
                     if (grafopen == 1)
-                        msgreport(action, "Wrong command: %" + std::string(rtrim(runvars.linebuf)), 1);
+                        msgreport(action, wrongcommand(runvars.linebuf), 1);
                 } else if (!rtrim(rdfailure).empty()) {
                     // The reader's own failure, which went only to the listing.
+                    autocont.amount = 0;
                     msgreport(kMsgBoxOnly, std::string(rtrim(rdfailure)), 1);
                 }
                 autocont.amount = amount;

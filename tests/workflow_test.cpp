@@ -585,3 +585,67 @@ TEST_F(Project, CancelledAtStageZeroPromptsAgainAndNewRunsTheWrittenFile)
 }
 
 } // namespace
+
+namespace {
+
+std::string g_loadname; // the project the Load double returns
+
+Outcome runinprocess(const Sandbox& box, const std::string& script, const std::function<void()>& setup)
+{
+    runhelp::writefile(box.root / "script.txt", script);
+    return box.fork(
+        [&] {
+            ::setenv("VARDEL_DISPLAY", "headless", 1);
+            ::setenv("VARDEL_FONT", "cell", 1);
+            ::setenv("VARDEL_SCRIPT", (box.root / "script.txt").c_str(), 1);
+            ::setenv("VARDEL_LOG", (box.root / "events.log").c_str(), 1);
+            ::setenv("VARDEL_SNAPDIR", box.root.c_str(), 1);
+            setup();
+            mainprog({"vardel"});
+        },
+        box.home);
+}
+
+const char* kExit = "menu \"File\" \"Exit\"\nctl 2\nclick 300 300\n";
+
+TEST(Refused, AnUnknownCommandOnTheCommandLineWaitsForAClickThenPrompts)
+{
+    Sandbox box;
+    box.project("job.vdl", {"%window", "%foo", "%end"});
+    const Outcome o = runheadless(box, {"job"},
+                                  std::string("wait 300\n"
+                                              "expect-log \"aboutbox closed\"\n"
+                                              "wait 1000\n"
+                                              "ctl 2\n"
+                                              "expect-log \"Wrong command: %foo\"\n") +
+                                      kExit);
+    EXPECT_EQ(o.exitcode, 0) << o.out;
+    const auto log = runhelp::linesof(box.root / "events.log");
+    EXPECT_TRUE(haslog(log, "Main program module: Wrong command: %foo\" kind 0 default 1 result 1"));
+}
+
+TEST(Refused, AProjectWithoutItsEndShowsTheReadersText)
+{
+    Sandbox box;
+    box.project("noend.vdl", {"%window", "%job no end", "%mixture noend", "%data", "phase a.pha"});
+    g_loadname = (box.work / "noend.vdl").string();
+    const Outcome o = runinprocess(box,
+                                   std::string("wait 300\n"
+                                               "menu \"File\" \"Load\"\n"
+                                               "wait 1000\n"
+                                               "ctl 2\n"
+                                               "expect-log \"%continue\"\n") +
+                                       kExit,
+                                   [] {
+                                       guisvc.loaddlg = [](int, int, std::string& a, std::string& b, std::string& c, int& st) {
+                                           a = b = g_loadname;
+                                           c = "";
+                                           st = 1;
+                                       };
+                                   });
+    EXPECT_EQ(o.exitcode, 0) << o.out;
+    const auto lst = box.listing("noend.out");
+    EXPECT_TRUE(runhelp::contains(lst, " no   %end or %continue   command specified"));
+}
+
+} // namespace
