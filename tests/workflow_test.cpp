@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <regex>
 
 namespace {
 
@@ -646,6 +647,53 @@ TEST(Refused, AProjectWithoutItsEndShowsTheReadersText)
     EXPECT_EQ(o.exitcode, 0) << o.out;
     const auto lst = box.listing("noend.out");
     EXPECT_TRUE(runhelp::contains(lst, " no   %end or %continue   command specified"));
+}
+
+} // namespace
+
+namespace {
+
+// Time stamps and run times differ between two runs.
+std::vector<std::string> masked(const std::vector<std::string>& lines)
+{
+    const std::regex clock(R"(\d+: ?\d+: ?\d+|\d+/ ?\d+/ ?\d+|CPU time)");
+    std::vector<std::string> out;
+    for (const auto& l : lines) out.push_back(std::regex_search(l, clock) ? "<masked>" : l);
+    return out;
+}
+
+void copyexample(const fs::path& to)
+{
+    for (const auto& e : fs::directory_iterator(fs::path(VARDEL_SOURCE_DIR) / "examples" / "cfz"))
+        fs::copy_file(e.path(), to / e.path().filename());
+}
+
+TEST(Background, AProjectWithoutWindowLoadedFromThePromptRunsBehindAPanel)
+{
+    Sandbox cmdline;
+    copyexample(cmdline.work);
+    ASSERT_EQ(cmdline.run({"cfz"}).exitcode, 0);
+
+    Sandbox box;
+    copyexample(box.work);
+    g_loadname = (box.work / "cfz.vdl").string();
+    const Outcome o = runinprocess(box,
+                                   "wait 300\n"
+                                   "menu \"File\" \"Load\"\n"
+                                   "expect-log \"msgpanel \\\"Vardel is running in background, please wait\\\"\"\n"
+                                   "ctl 2\n",
+                                   [] {
+                                       guisvc.loaddlg = [](int, int, std::string& a, std::string& b, std::string& c, int& st) {
+                                           a = b = g_loadname;
+                                           c = "";
+                                           st = 1;
+                                       };
+                                   });
+    EXPECT_EQ(o.exitcode, 0) << o.out;
+    const auto log = runhelp::linesof(box.root / "events.log");
+    EXPECT_TRUE(haslog(log, "msgbox \"VARDEL \" \" Vardel ends ok\""));
+    EXPECT_FALSE(haslog(log, "clickfinish"));
+    EXPECT_EQ(masked(box.listing("cfz.out")), masked(cmdline.listing("cfz.out")));
 }
 
 } // namespace
