@@ -18,6 +18,9 @@
 #include "gui/menutree.hpp"
 #include "gui/scrollbar.hpp"
 #include "rietveld/results.hpp"
+#include "engine/rietrefine.hpp"
+#include "rietveld/distang.hpp"
+#include "gui/files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -694,6 +697,117 @@ TEST(Background, AProjectWithoutWindowLoadedFromThePromptRunsBehindAPanel)
     EXPECT_TRUE(haslog(log, "msgbox \"VARDEL \" \" Vardel ends ok\""));
     EXPECT_FALSE(haslog(log, "clickfinish"));
     EXPECT_EQ(masked(box.listing("cfz.out")), masked(cmdline.listing("cfz.out")));
+}
+
+} // namespace
+
+namespace {
+
+struct Tools : Wait {
+    static inline std::vector<std::string> names;
+    static inline int opened = 0;
+};
+
+TEST_F(Tools, DrawingColorsNamesTheCurvesAndThePhases)
+{
+    phasefiles.count = 3;
+    opened = 0;
+    guisvc.drawcoldlg = [](int, int, int, int, const std::vector<std::string>& n, int& st) {
+        names = n;
+        st = ++opened == 1 ? -12 : -13;
+    };
+    waitfor(5, 1, 5, "menu \"Tools\" \"Presentation\" \"Drawing Colors\"\nmenu \"Continue\"\n");
+    EXPECT_EQ(opened, 2) << "-12 opens the dialog again";
+    ASSERT_EQ(names.size(), 20u);
+    for (const auto& n : names) EXPECT_EQ(n.size(), 17u);
+    EXPECT_EQ(names[0], padto("Observed Prof.", 17));
+    EXPECT_EQ(names[7], padto(" Mark Intervals", 17));
+    EXPECT_EQ(names[8], padto("Phase #  1", 17));
+    EXPECT_EQ(names[10], padto("Phase #  3", 17));
+    for (std::size_t i = 11; i < 20; ++i) EXPECT_EQ(names[i], padto("~", 17));
+}
+
+TEST_F(Tools, PlotOptionsAvailabilityCancelAndOk)
+{
+    static std::array<int, 8> seen{};
+    static int reply = 2;
+    guisvc.plotoptdlg = [](int, int, const std::vector<std::string>&, int, std::array<int, 8>& sw,
+                           const std::array<int, 8>& avail, int& st) {
+        seen = avail;
+        sw = {1, 0, 0, 0, 1, 0, 1, 0}; // background off, marks off, background points on
+        plotswitch.xunit = 0;
+        st = reply;
+    };
+    struct Case {
+        int stage, step;
+        std::array<int, 8> avail;
+    };
+    const std::vector<Case> cases = {
+        {2, 6, {1, 1, 1, 1, 1, 1, 1, 1}},
+        {2, 2, {1, 0, 0, 0, 1, 1, 0, 1}},
+        {3, 3, {1, 0, 1, 0, 1, 1, 1, 1}},
+        {5, 5, {1, 1, 1, 1, 1, 1, 1, 1}},
+    };
+    // The items are enabled from stage 2 on (Plot Options once refined).
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        refinedone = 1;
+        reply = 2;
+        plotswitch.xunit = 1;
+        waitfor(c.stage, 1, c.step, "menu \"Tools\" \"Plot Options\"\nmenu \"Continue\"\n");
+        EXPECT_EQ(seen, c.avail);
+        EXPECT_EQ(plotswitch.xunit, 1) << "Cancel puts the unit back";
+    }
+    // OK: the eight switches go to their words and the plot is redrawn.
+    reply = 1;
+    calls.clear();
+    waitfor(5, 1, 5, "menu \"Tools\" \"Plot Options\"\nmenu \"Continue\"\n");
+    const Plotswitch& s = plotswitch;
+    EXPECT_EQ((std::array<int, 8>{s.observed, s.calculated, s.background, s.difference, s.xaxis, s.reflmarks,
+                                  s.bkgmarks, s.intervals}),
+              (std::array<int, 8>{1, 0, 0, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(s.xunit, 0);
+    EXPECT_EQ(calls.size(), 2u) << "the stage's plot and the redraw after OK";
+    refinedone = 0;
+}
+
+TEST_F(Tools, HardCopyHandsThePlotWindowToTheImageSaver)
+{
+    guisvc.saveimage = [](int& st) {
+        say("saveimage " + std::to_string(imgredraw.first) + " " + std::to_string(imgredraw.last) + fmtf(imgredraw.tthmin, 6, 1) +
+            fmtf(imgredraw.tthmax, 6, 1) + fmtf(imgredraw.ymax, 7, 1));
+        st = 0;
+    };
+    winflag = 1;
+    menustage = 0;
+    menuenable(41);
+    waitfor(5, 1, 5, "menu \"File\" \"HardCopy\"\nmenu \"Continue\"\n");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1], "saveimage 1 201  20.0  60.0 1000.0");
+}
+
+TEST_F(Tools, DistancesAndAnglesRepeatWhileATableIsChosen)
+{
+    static int round = 0;
+    round = 0;
+    guisvc.distlimdlg = [](int, int, int& d, int& a, int& phase, int& st) {
+        EXPECT_DOUBLE_EQ(distlimits.dmax, 3.0);
+        ++round;
+        d = round == 1 ? 1 : 0;
+        a = 0;
+        phase = 2;
+        st = 1;
+    };
+    guisvc.distangreport = [](int phase, int d, int a) {
+        say("report " + std::to_string(phase) + " " + std::to_string(d) + " " + std::to_string(a));
+    };
+    guisvc.Browser = [](int unit, std::string_view title) { say("browser " + std::to_string(unit) + " " + std::string(title)); };
+    resultflags = Resultflags{1, 1, 1};
+    waitfor(5, 1, 5, "menu \"Results\" \"Dist. & Angles\"\nmenu \"Continue\"\n");
+    EXPECT_EQ(round, 2);
+    const std::vector<std::string> want = {"patplot 1 1 201  20.0  60.0", "report 2 1 0", "browser 90  Dist. & Angles ",
+                                           "patplot 1 1 201  20.0  60.0"};
+    EXPECT_EQ(calls, want);
 }
 
 } // namespace
