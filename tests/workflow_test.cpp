@@ -87,6 +87,7 @@ TEST(WorkflowStart, ExitFromTheStageZeroPromptEndsOkAfterTheClick)
         "ctl 2\n"
         "expect-log \"result 1\"\n"
         "expect-log \"clickfinish \\\"At 10: 0: 3  Vardel ends ok\\\"\"\n"
+        "expect workflow_clickfinish\n"
         "click 300 300\n";
     const Outcome o = runheadless(box, {}, script);
     EXPECT_EQ(o.exitcode, 0) << o.out;
