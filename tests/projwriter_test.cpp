@@ -274,7 +274,9 @@ TEST(Projwriter, WavelengthAndOutfileRules)
         int waves = 0;
         for (const auto& l : lines) waves += l.rfind("  wavelength", 0) == 0;
         EXPECT_EQ(waves, c.waveline.empty() ? 0 : 1);
-        if (!c.waveline.empty()) EXPECT_TRUE(runhelp::contains(lines, c.waveline));
+        if (!c.waveline.empty()) {
+            EXPECT_TRUE(runhelp::contains(lines, c.waveline));
+        }
         EXPECT_EQ(runhelp::contains(lines, "  outfile "), c.outfile);
     }
 }
