@@ -72,11 +72,29 @@ void fillsintable()
     sintable.rad2deg = 57.295776f;
 }
 
+namespace {
+
+// A failure of the reader: its listing line, kept to be shown in a box.
+void failline(const std::string& text)
+{
+    listline(text);
+    rdfailure = text;
+}
+
+} // namespace
+
+std::string wrongcommand(std::string_view line)
+{
+    const std::string l(rtrim(line));
+    return "Wrong command: " + (l.rfind('%', 0) == 0 ? l : "%" + l);
+}
+
 void rdcommands(std::string& linebuf, int& initflag, int& status)
 {
     // 1. Fresh state for this project.
     fillsintable();
     cmdtable.words[cmd_percent][0] = cmdtable.marker[0];
+    rdfailure.clear();
     jobtitle.clear();
     for (int i = 0; i < 10; ++i) jobtitle += " torlen ";
     cmdlist.dispos = 0;
@@ -97,12 +115,12 @@ void rdcommands(std::string& linebuf, int& initflag, int& status)
     while (!stop) {
         const int got = readprojline(linebuf, buflen);
         if (got == 1) {
-            listline(" no   %end or %continue   command specified");
+            failline(" no   %end or %continue   command specified");
             status = -1;
             return;
         }
         if (got == -1) {
-            listline(" line longer than 256 characters in the project file");
+            failline(" line longer than 256 characters in the project file");
             status = -1;
             return;
         }
@@ -132,7 +150,7 @@ void rdcommands(std::string& linebuf, int& initflag, int& status)
             case cmd_mixture: {
                 cutword(linebuf, static_cast<int>(buflen), restlen, word, Cmdtable::kWordLen, used);
                 if (restlen <= 0) {
-                    listline(" No mixture name supplied");
+                    failline(" No mixture name supplied");
                     status = -1;
                     return;
                 }
@@ -173,7 +191,7 @@ void rdcommands(std::string& linebuf, int& initflag, int& status)
             default:
                 cmdlist.count += 1;
                 if (cmdlist.count > cmdlist.limit) {
-                    listline(" more than " + fmti(cmdlist.limit, 5) + " commands used ");
+                    failline(" more than " + fmti(cmdlist.limit, 5) + " commands used ");
                     listline(" check input file or submit two jobs ");
                     status = -1;
                     return;
@@ -185,13 +203,13 @@ void rdcommands(std::string& linebuf, int& initflag, int& status)
             }
         } else {
             if (cmdlist.count == 0) {
-                listline(" no command specified for directive " + std::string(rtrim(linebuf)));
+                failline(" no command specified for directive " + std::string(rtrim(linebuf)));
                 status = -1;
                 return;
             }
             cmdlist.dircursor += 1;
             if (cmdlist.dircursor > Cmdlist::kMaxDirectives) {
-                listline(" more than 100 directives used ");
+                failline(" more than 100 directives used ");
                 listline(" check for missing  %end or %continue");
                 status = -1;
                 return;
@@ -211,7 +229,7 @@ void rdcommands(std::string& linebuf, int& initflag, int& status)
     }
 
     if (!mixtureseen) {
-        listline(" No mixture name supplied");
+        failline(" No mixture name supplied");
         status = -1;
         return;
     }
@@ -270,7 +288,7 @@ void rdcommands(std::string& linebuf, int& initflag, int& status)
     if (contflag == 1) {
         int ierr = 0;
         if (opnseq(unitnos.aux, instpaths.formfile, 0, 2, 1, ierr) != 0) {
-            listline(" *** error ***  open error, code =" + fmti(ierr, 5) + " file is " +
+            failline(" *** error ***  open error, code =" + fmti(ierr, 5) + " file is " +
                      instpaths.formfile);
             status = -1;
             winmode = 0;
@@ -279,7 +297,7 @@ void rdcommands(std::string& linebuf, int& initflag, int& status)
             const recio::IoResult r = recio::readline(unitnos.aux, first);
             const std::string release = padto(first, 5);
             if (!r.ok()) {
-                listline(" error " + fmti(r.code, 5) + " reading record no. " + fmti(1, 3) +
+                failline(" error " + fmti(r.code, 5) + " reading record no. " + fmti(1, 3) +
                          " in file " + instpaths.formfile);
                 recio::closeunit(unitnos.aux);
                 status = -1;
@@ -293,7 +311,7 @@ void rdcommands(std::string& linebuf, int& initflag, int& status)
                 status = -1;
                 winmode = 0;
                 listline("");
-                listline(std::string(6, ' ') + "    *** error ***  update this file !!");
+                failline(std::string(6, ' ') + "    *** error ***  update this file !!");
                 listline("");
             }
         }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 // Command codes: the number of a word's entry in cmdtable.
 enum cmdcode : int {
@@ -83,6 +84,14 @@ void fillsintable();
 // (so that a failing line can be reported); initflag is set to 1 by
 // "%initialize". status: 0, or -1 after a failure (its text already written).
 void rdcommands(std::string& linebuf, int& initflag, int& status);
+
+// The message of an unknown command line: "Wrong command: %foo" for the line
+// "%foo" (the "%" of the line is not doubled).
+std::string wrongcommand(std::string_view line);
+
+// The listing line of rdcommands' last failure (blank after an unknown
+// command, which the reader reports itself, and after a good read).
+inline std::string rdfailure;
 
 // Appends the default commands that follow the last listed one after
 // "%continue".

@@ -11,6 +11,7 @@
 #include "platform/recio.hpp"
 #include "rietveld/results.hpp"
 #include "gui/texthelp.hpp"
+#include "store/bsfile.hpp"
 #include "store/lists.hpp"
 #include "store/patlists.hpp"
 
@@ -93,6 +94,54 @@ void openjob(int& status)
     jobfiles[14] = project;
     jobfiles[15] = listing;
     cfgremember(project, listing);
+}
+
+void restartproj(int& status)
+{
+    status = 0;
+    jobopen = 1;
+    const std::string bsfname(rtrim(jobfiles[1]));
+    std::string listing(rtrim(jobfiles[15]));
+
+    bsfreset();
+    int ierr = 0;
+    if (opndirect(unitnos.bsf, bsfname, unitnos.reclen, 2, ierr) != 0) {
+        status = -2;
+        listline(openerror(ierr, bsfname));
+        return;
+    }
+    const recio::IoResult lock = recio::lockunit(unitnos.bsf);
+    if (!lock.ok()) {
+        recio::closeunit(unitnos.bsf);
+        status = -2;
+        listline(openerror(lock.code, bsfname));
+        return;
+    }
+    // A short or foreign file must not grow while its header and directory
+    // are read and checked; a damaged directory ends the run there.
+    bsfsetnoextend(true);
+    bsfget(kHdrAddr, bsfdir.w.data(), 10);
+    bsfchkdir();
+    clearlists();
+    bsfsetnoextend(false);
+
+    if (listing.empty()) {
+        const std::size_t start = namestart(bsfname);
+        const std::size_t dot = bsfname.find('.', start);
+        listing = (dot == std::string::npos ? bsfname : bsfname.substr(0, dot)) + ".out";
+    }
+    std::string head = listing.substr(0, 5);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (head != "%test") {
+        if (opnseq(unitnos.listing, listing, 0, 3, 1, ierr) != 0) {
+            status = -1;
+            listline(openerror(ierr, listing));
+            return;
+        }
+    }
+    jobfiles[1] = bsfname;
+    jobfiles[15] = listing;
+    cfgremember(bsfname, listing);
 }
 
 void cfgremember(const std::string& inname, const std::string& lstname)

@@ -6,6 +6,7 @@
 #include "control/messages.hpp"
 #include "control/sysdir.hpp"
 #include "control/workflow.hpp"
+#include "datain/phasenames.hpp"
 #include "gui/files.hpp"
 #include "gui/gwin.hpp"
 #include "gui/msgbox.hpp"
@@ -48,14 +49,47 @@ namespace {
     recio::stopwith(failed ? "ERROR" : "OK");
 }
 
-// The stage-0 prompt, idle state of an interactive run. Without a window
-// nobody can answer it, so the run ends instead.
+// The stage-0 prompt, idle state of an interactive run: no project, no
+// phases. Without a window nobody can answer it, so the run ends instead.
 void stage0prompt()
 {
     if (grafopen == 0) endofrun();
     runvars.action = wa_again;
+    runvars.step = 0;
+    phasefiles.count = 0;
     while (runvars.action == wa_again)
-        stagewait(-1, runvars.plotmode, runvars.waitflag, 0, runvars.action);
+        stagewait(-1, runvars.plotmode, runvars.waitflag, runvars.step, runvars.action);
+}
+
+// Old Project: the structure file reopened and the rietveld command alone.
+void oldproject()
+{
+    int& action = runvars.action;
+    action = 0;
+    if (jobopen == 1) {
+        recio::closeunit(unitnos.bsf);
+        recio::closeunit(unitnos.listing);
+    }
+    restartproj(action);
+    if (action != 0) endofrun();
+    if (winmode == 0) {
+        winmode = 1;
+        grafopen = 0;
+    }
+    cmdlist.codes.fill(0);
+    cmdlist.dircount.fill(0);
+    cmdlist.code(1) = cmd_rietveld;
+    cmdlist.count = 1;
+    cmdlist.dispos = 0;
+    cmdlist.dircursor = 0;
+    listline(" " + std::string(78, '*'));
+    listline(std::string(20, ' ') + padto(jobtitle, 80));
+    listline("");
+    listline("");
+    runson();
+    listline("      Direct access file actually contains:");
+    listline("");
+    dasummary();
 }
 
 void startdefaults(const std::vector<std::string>& args)
@@ -104,36 +138,45 @@ void mainprog(const std::vector<std::string>& args)
     }
 
     for (;;) {
-        // A project file to run.
-        action = 0;
-        if (jobopen == 1) {
-            recio::closeunit(unitnos.project);
-            recio::closeunit(unitnos.listing);
-        }
-        openjob(action);
-        if (action != 0) endofrun();
-
-        const int savedamount = autocont.amount;
-        autocont.amount = 0;
-        int initflag = 0;
-        rdcommands(runvars.linebuf, initflag, action);
-        autocont.amount = savedamount;
-
         bool runlist = true;
-        if (action < 0 && winmode == 0) endofrun();
-        if (action == -1) {
-            if (grafopen == 0) {
-                gwinstart();
-                if (grafopen == 1) {
-                    const int amount = autocont.amount;
-                    autocont.amount = 0;
-                    msgreport(action, "Wrong command: %" + std::string(rtrim(runvars.linebuf)), 1);
-                    autocont.amount = amount;
-                }
+        if (action == wa_oldproject) {
+            oldproject();
+        } else {
+            // A project file to run.
+            action = 0;
+            if (jobopen == 1) {
+                recio::closeunit(unitnos.project);
+                recio::closeunit(unitnos.listing);
             }
-            stage0prompt();
-            if (runvars.waitflag == -1) endofrun();
-            if (action == wa_runproject) runlist = false;
+            openjob(action);
+            if (action != 0) endofrun();
+
+            const int savedamount = autocont.amount;
+            autocont.amount = 0;
+            int initflag = 0;
+            rdcommands(runvars.linebuf, initflag, action);
+            autocont.amount = savedamount;
+
+            if (action < 0 && winmode == 0) endofrun();
+            if (action == -1) {
+                // The message waits for a click (no auto-continue).
+                const int amount = autocont.amount;
+                if (grafopen == 0) {
+                    gwinstart();
+                    autocont.amount = 0;
+                    if (grafopen == 1)
+                        msgreport(action, wrongcommand(runvars.linebuf), 1);
+                } else if (!rtrim(rdfailure).empty()) {
+                    // The reader's own failure, which went only to the listing.
+                    autocont.amount = 0;
+                    msgreport(kMsgBoxOnly, std::string(rtrim(rdfailure)), 1);
+                }
+                autocont.amount = amount;
+                stage0prompt();
+                if (runvars.waitflag == -1) endofrun();
+                if (action == wa_runproject || action == wa_oldproject) continue;
+                runlist = cmdlist.count > 0;
+            }
         }
         if (runlist) {
             if (winmode == 1 && grafopen == 0) gwinstart();
@@ -152,8 +195,7 @@ void mainprog(const std::vector<std::string>& args)
                 action == -1 && cmdlist.dispos >= 1 && cmdlist.code(cmdlist.dispos) == cmd_data;
             if (action == 1 || datafailed) stage0prompt();
         }
-        // A project chosen at a prompt runs next; an Old Project restart needs
-        // the window, which this build cannot open.
-        if (runvars.waitflag == -1 || action != wa_runproject) endofrun();
+        // A project chosen at a prompt runs next.
+        if (runvars.waitflag == -1 || (action != wa_runproject && action != wa_oldproject)) endofrun();
     }
 }

@@ -76,6 +76,9 @@ void cfgfile();
 void instfiles(int& status);
 void cmdargs(const std::vector<std::string>& args);
 void openjob(int& status);
+// Old Project: reopens the binary structure file of jobfiles 1 (as it is,
+// never extended) and the listing of jobfiles 15.
+void restartproj(int& status);
 void cfgremember(const std::string& inname, const std::string& lstname);
 void runson();
 void dasummary();

@@ -6,6 +6,7 @@
 #include "gui/guistandins.hpp"
 #include "gui/gwin.hpp"
 #include "plot/patplot.hpp"
+#include "rietveld/distang.hpp"
 #include "plot/pointinfo.hpp"
 #include "plot/zoomtool.hpp"
 #include "viewer/viewproj.hpp"
@@ -55,5 +56,7 @@ GuiServices guiservices()
     s.icsdimport = icsdimport;
     s.csdimport = csdimport;
     s.drawline = drawline;
+    s.Browser = Browser;
+    s.distangreport = distangreport;
     return s;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct GuiServices {
@@ -75,6 +76,10 @@ struct GuiServices {
     void (*csdimport)(int x, int y, int& status);
     // A straight line of the drawing area (used by the family plot file).
     void (*drawline)(int x1, int y1, int x2, int y2, int colour);
+    // The text browser on a unit (5 the listing) and the distances-and-angles
+    // report of a phase, which the Results menu shows in it.
+    void (*Browser)(int unit, std::string_view title);
+    void (*distangreport)(int phase, int distances, int angles);
 };
 
 // The program's own routines.

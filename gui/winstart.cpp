@@ -10,6 +10,8 @@
 #include "control/fileopen.hpp"
 #include "control/listing.hpp"
 #include "control/runctl.hpp"
+#include "control/sibplot.hpp"
+#include "control/sysdir.hpp"
 #include "control/text.hpp"
 #include "gui/colours.hpp"
 #include "gui/crosshair.hpp"
@@ -199,6 +201,18 @@ void gwinstart()
     }
     cleararea();
     waitflagoff();
+
+    // The first opening in a run shows the sibling program's plot file and
+    // the About box, which closes by itself after the default time.
+    if (firstopening == 1) {
+        firstopening = 0;
+        selwindow(1);
+        sibplotfile();
+        selwindow(0);
+        autocont.word = -autocont.amount;
+        aboutbox();
+        autocont.word = 0;
+    }
 }
 
 // ---- gwintitle -------------------------------------------------------------------

@@ -23,3 +23,7 @@ inline Panelgeom panelgeom;
 // window pixels.
 void drawtarget(int k);
 
+
+// 1 until the first opening of the window in this run has shown the sibling
+// plot file and the About box.
+inline int firstopening = 1;

@@ -63,6 +63,7 @@ inline void resetwords()
     winscheme = {};
     guisvc = guiservices();
     autocont = Autocont{};
+    firstopening = 0; // the plot file and the About box have their own tests
     recio::denywrite("");
 }
 

@@ -1,0 +1,90 @@
+// The About box: the program's description and credits broken into lines
+// beside the (still empty) place of the icon, the support line last, and an
+// OK button.
+#include "control/sibplot.hpp"
+
+#include "control/runctl.hpp"
+#include "gui/buttons.hpp"
+#include "gui/gwin.hpp"
+#include "gui/levels.hpp"
+#include "gui/msgbox.hpp"
+#include "gui/scrsave.hpp"
+#include "platform/display.hpp"
+#include "plot/palette.hpp"
+
+#include <cmath>
+
+std::string abouttext()
+{
+    return "A program for Quantitative Phase Analysis of Polycrystalline mixtures. "
+           "Written by the Vardel contributors.";
+}
+
+void aboutbox()
+{
+    if (winmode == 0 || grafopen == 0) return;
+    const int l = winlevel, m = l + 1;
+    raiselevel();
+    const int b = winstack.border[m], t = winstack.titleheight[m];
+    const int ix1 = winstack.inner[1][0], ix2 = winstack.inner[1][2];
+    const int iy1 = winstack.inner[1][1], iy2 = winstack.inner[1][3];
+    const int xc = (graphwin.width) / 2;
+    const int full = (ix2 - ix1 - lineheight) / 2;
+    int half = (ix2 - ix1) / 4;
+    if (xc - half < ix1 || xc + half > ix2) half = full;
+
+    // Widened while the text needs more than five lines or the support line
+    // does not fit, up to the whole inner width.
+    std::vector<std::string> lines, support;
+    for (;;) {
+        const int textx = xc - half + 90 + 4 * b;
+        const int width = xc + half - b - lineheight - textx;
+        lines = boxlines(abouttext(), width, 79, 9, pixwidth);
+        support = boxlines(kAboutSupport, width, 79, 2, pixwidth);
+        if ((lines.size() + support.size() <= 5 && support.size() == 1) || half >= full) break;
+        half = std::min(full, static_cast<int>(half * 1.2));
+    }
+    while (lines.size() + support.size() > 10) lines.pop_back();
+    lines.insert(lines.end(), support.begin(), support.end());
+
+    const int x1 = xc - half, x2 = xc + half;
+    const int textx = x1 + 90 + 4 * b;
+    const int step = static_cast<int>(std::lround(1.4 * fontcell.height));
+    const int height = t + 10 + static_cast<int>(lines.size()) * step + 2 * lineheight + 2 * b;
+    const int y1 = iy1 + (iy2 - iy1 - height) / 2, y2 = y1 + height;
+
+    waitflagoff();
+    const bool saved = scrsave(x1 - 1, y1 - 1, x2 + 1, y2 + 1, 1);
+    int last = 0;
+    winopen(x1, y1, x2, y2, kAboutTitle, 0, last);
+    const int fg = wincolour(kBodyFore);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        graphx[1] = textx;
+        graphy[1] = y1 + t + 10 + static_cast<int>(i) * step;
+        Graphs(static_cast<int>(lines[i].size()), 90, lines[i], fg, fg);
+    }
+    const int base = winstack.lastentry[l];
+    const int top = static_cast<int>(std::lround(y2 - b - 1.5 * lineheight));
+    const int bx = (x1 + x2) / 2 - 35;
+    regcontrol(last, bx, top, bx + 70, top + lineheight, 1, 1, 0, 1);
+    const int ok = last - base;
+    winstack.deffocus[m] = ok;
+    drawbutton(last, 2, "   OK ");
+    winstack.lastentry[m] = last;
+    waitflagon();
+
+    for (;;) {
+        int px = 0, py = 0, ctl = 0;
+        getevent(px, py, ctl);
+        if (ctl == -1) continue;
+        if (ctl == -12 || ctl == ok) break;
+        gbeep(100, 100);
+    }
+
+    winlevel = l;
+    curscheme = winstack.scheme[l];
+    waitflagoff();
+    if (saved) scrsave(x1 - 1, y1 - 1, 0, 0, 0);
+    waitflagon();
+    platform::logevent("aboutbox closed");
+}
