@@ -13,6 +13,7 @@
 #include "datain/phasenames.hpp"
 #include "engine/rietrefine.hpp"
 #include "gui/files.hpp"
+#include "gui/browser.hpp"
 #include "gui/guisvc.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
@@ -332,7 +333,9 @@ Way distangles()
         guisvc.distangreport(phase, dsw, asw);
         const int savedhelp = helpon;
         helpon = 0;
-        guisvc.Browser(90, " Dist. & Angles ");
+        brwmode = 8;
+        int unit = 90;
+        guisvc.Browser(unit, " Dist. & Angles ");
         helpon = savedhelp;
         status = 2;
         guisvc.distlimdlg(120, 70, dsw, asw, phase, status);
@@ -340,10 +343,12 @@ Way distangles()
     return Way::redraw;
 }
 
-Way browse(int unit, std::string_view title)
+// The browser in mode 5 (the listing) or 8 (the file open on unit).
+Way browse(int mode, int unit, std::string_view title)
 {
     const int savedhelp = helpon;
     helpon = 0;
+    brwmode = mode;
     guisvc.Browser(unit, title);
     helpon = savedhelp;
     return Way::redraw;
@@ -480,10 +485,10 @@ Way menuitemrun(int item, int stage, int step, int& waitflag, int& action)
         return Way::redraw;
     }
     if (is("2-Theta")) return twotheta(stage, action);
-    if (is("Output File")) return browse(5, " ");
-    if (is("Short Results")) return browse(70, " Short Results ");
+    if (is("Output File")) return browse(5, 0, " ");
+    if (is("Short Results")) return browse(8, 70, " Short Results ");
     if (is("Dist. & Angles")) return distangles();
-    if (is("Correlation Matrix")) return browse(99, " Correlation Matrix ");
+    if (is("Correlation Matrix")) return browse(8, 99, " Correlation Matrix ");
     const struct {
         std::string_view key;
         int kind;

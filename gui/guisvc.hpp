@@ -78,7 +78,7 @@ struct GuiServices {
     void (*drawline)(int x1, int y1, int x2, int y2, int colour);
     // The text browser on a unit (5 the listing) and the distances-and-angles
     // report of a phase, which the Results menu shows in it.
-    void (*Browser)(int unit, std::string_view title);
+    void (*Browser)(int& status, std::string_view title);
     void (*distangreport)(int phase, int distances, int angles);
 };
 

@@ -11,6 +11,7 @@
 #include "control/sysdir.hpp"
 #include "control/listing.hpp"
 #include "control/workflow.hpp"
+#include "gui/browser.hpp"
 #include "gui/winstart.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"
@@ -366,8 +367,9 @@ struct Menutable : Wait {
         g.bkgeditor = [](double& a, double& b, double&, int pick) {
             log("bkgeditor " + f1(a) + " " + f1(b) + " " + std::to_string(pick));
         };
-        g.Browser = [](int unit, std::string_view title) {
-            log("Browser " + std::to_string(unit) + " \"" + std::string(title) + "\" help " + std::to_string(helpon));
+        g.Browser = [](int& unit, std::string_view title) {
+            log("Browser " + std::to_string(brwmode) + " " + std::to_string(unit) + " \"" + std::string(title) + "\" help " +
+                std::to_string(helpon));
         };
         g.distlimdlg = [](int x, int y, int& d, int& a, int&, int& st) {
             log("distlimdlg " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(d) + " " + std::to_string(a)),
@@ -417,9 +419,9 @@ TEST_F(Menutable, EveryItemCallsItsEntryAndGoesOnItsWay)
         {5, 5, "\"Parameters\" \"Phase Dependent\"", "phasepardlg 80 50", "re-prompt"},
         {5, 5, "\"Parameters\" \"Restrictions\"", "restrictdlg 90 50", "re-prompt"},
         {5, 5, "\"Refinement\"", "refineflagdlg", "wait"},
-        {5, 5, "\"Results\" \"Output File\"", "Browser 5 \" \" help 0", "redraw"},
-        {5, 5, "\"Results\" \"Short Results\"", "Browser 70 \" Short Results \" help 0", "redraw"},
-        {5, 5, "\"Results\" \"Correlation Matrix\"", "Browser 99 \" Correlation Matrix \" help 0", "redraw"},
+        {5, 5, "\"Results\" \"Output File\"", "Browser 5 0 \" \" help 0", "redraw"},
+        {5, 5, "\"Results\" \"Short Results\"", "Browser 8 70 \" Short Results \" help 0", "redraw"},
+        {5, 5, "\"Results\" \"Correlation Matrix\"", "Browser 8 99 \" Correlation Matrix \" help 0", "redraw"},
         {5, 5, "\"Results\" \"Reflections List\" \"|F|\"", "reflistdlg 80 \" Reflections List : Structure Factors\" 80", "redraw"},
         {5, 5, "\"Results\" \"Reflections List\" \"Intensities\"", "reflistdlg 81 \" Reflections List : Intensities\" 80", "redraw"},
         {5, 5, "\"Results\" \"Reflections List\" \"Corrections\"", "reflistdlg 82 \" Reflections List : Corrections\" 80", "redraw"},
@@ -802,11 +804,13 @@ TEST_F(Tools, DistancesAndAnglesRepeatWhileATableIsChosen)
     guisvc.distangreport = [](int phase, int d, int a) {
         say("report " + std::to_string(phase) + " " + std::to_string(d) + " " + std::to_string(a));
     };
-    guisvc.Browser = [](int unit, std::string_view title) { say("browser " + std::to_string(unit) + " " + std::string(title)); };
+    guisvc.Browser = [](int& unit, std::string_view title) {
+        say("browser " + std::to_string(brwmode) + " " + std::to_string(unit) + " " + std::string(title));
+    };
     resultflags = Resultflags{1, 1, 1};
     waitfor(5, 1, 5, "menu \"Results\" \"Dist. & Angles\"\nmenu \"Continue\"\n");
     EXPECT_EQ(round, 2);
-    const std::vector<std::string> want = {"patplot 1 1 201  20.0  60.0", "report 2 1 0", "browser 90  Dist. & Angles ",
+    const std::vector<std::string> want = {"patplot 1 1 201  20.0  60.0", "report 2 1 0", "browser 8 90  Dist. & Angles ",
                                            "patplot 1 1 201  20.0  60.0"};
     EXPECT_EQ(calls, want);
 }

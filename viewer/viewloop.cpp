@@ -14,6 +14,7 @@
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
 #include "gui/files.hpp"
+#include "gui/fontdlg.hpp"
 #include "gui/guisvc.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
@@ -986,4 +987,13 @@ void pickatom(int x, int y, int mode)
     statmsg.text.resize(80, ' ');
     statmsg.count = int(text.find_last_not_of(' ') + 1);
     statmsg.show = 1;
+}
+
+void viewfontdlg(int& status)
+{
+    const int m = std::min(winlevel + 1, static_cast<int>(Winstack::kLevels));
+    const int x2 = 160 + static_cast<int>(20.5 * (lineheight + 4));
+    const int y2 = 40 + 10 * lineheight + winstack.titleheight[m] + 2 * winstack.border[m];
+    fontdlg(160, 40, x2, y2);
+    status = 0;
 }

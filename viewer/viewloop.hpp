@@ -7,6 +7,7 @@
 // No menu of the workflow opens the viewer: a caller with the current
 // phase loaded enters it through viewstart.
 
+#include "gui/coldlgs.hpp"
 #include "viewer/scene.hpp"
 
 #include <string>
@@ -42,12 +43,15 @@ inline Viewloopstate viewloopstate;
 // Entry points that the atom tools and the structure store fill in, and
 // the colour and font dialogs the Settings command opens. A command whose
 // entry is empty beeps.
+// The font dialog over the viewer, in the rectangle the workflow gives it.
+void viewfontdlg(int& status);
+
 struct Viewhooks {
     // Commands 3, 4, 7 to 11, 17 and 18 of the column.
     void (*command[20])(Mat3& m, int& ret) = {};
     // Settings entries 1 (palette), 2 (window colours), 3 (drawing colours)
     // and 4 (fonts): status -12 asks to open again, -13 applies.
-    void (*settings[5])(int& status) = {};
+    void (*settings[5])(int& status) = {nullptr, palettedlg, wincoldlg, molcoldlg, viewfontdlg};
     // Exit with YES: the molecule is stored.
     void (*store)() = nullptr;
 };
