@@ -15,6 +15,7 @@
 #include "gui/files.hpp"
 #include "gui/browser.hpp"
 #include "gui/guisvc.hpp"
+#include "gui/fontdlg.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/menus.hpp"
@@ -451,12 +452,11 @@ Way menuitemrun(int item, int stage, int step, int& waitflag, int& action)
     }
     if (is("Drawing Colors")) return drawcolours();
     if (is("Fonts")) {
-        const int m = std::min(winlevel + 1, static_cast<int>(Winstack::kLevels));
-        const int x2 = 160 + static_cast<int>(20.5 * (lineheight + 4));
-        const int y2 = 40 + 10 * lineheight + winstack.titleheight[m] + 2 * winstack.border[m];
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        fontdlgrect(x1, y1, x2, y2);
         const int savedhelp = helpon;
         helpon = 0;
-        guisvc.fontdlg(160, 40, x2, y2);
+        guisvc.fontdlg(x1, y1, x2, y2);
         helpon = savedhelp;
         selwindow(1);
         return Way::redraw;

@@ -76,6 +76,15 @@ void fontsample(int x1, int y1, int x2, int y2)
     Graphs(static_cast<int>(text.size()), 90, text, fg, fg);
 }
 
+void fontdlgrect(int& x1, int& y1, int& x2, int& y2)
+{
+    const int m = std::min(winlevel + 1, static_cast<int>(Winstack::kLevels));
+    x1 = 160;
+    y1 = 40;
+    x2 = x1 + static_cast<int>(20.5 * (lineheight + 4));
+    y2 = y1 + 10 * lineheight + winstack.titleheight[m] + 2 * winstack.border[m];
+}
+
 void fontdlg(int x1, int y1, int x2, int y2)
 {
     // The font in use and the candidate.

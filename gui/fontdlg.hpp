@@ -7,6 +7,11 @@
 // The dialog in the window (x1, y1)-(x2, y2).
 void fontdlg(int x1, int y1, int x2, int y2);
 
+// The rectangle the font dialog opens in, from the workflow's Fonts item and
+// the viewer's Settings: 20.5 cells wide and 10 lines high at (160, 40),
+// with the title and border of the level above the current one.
+void fontdlgrect(int& x1, int& y1, int& x2, int& y2);
+
 // The sample box on the rectangle, its text in the font selected now.
 void fontsample(int x1, int y1, int x2, int y2);
 

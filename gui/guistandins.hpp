@@ -14,12 +14,6 @@ void newproject(int mode, std::string& name, int& status);
 void loaddlg(int x, int y, std::string& name1, std::string& name2, std::string& name3, int& status);
 void oldprojdlg(int x, int y, std::string& name1, std::string& name2, std::string& name3, int& status);
 
-// Parameter dialogs: Global 1 OK / 2 Cancel; Phase Dependent 9 OK / 10
-// Cancel; refine flags 0 OK / -27 Cancel / -12 refresh.
-void globalpardlg(int x, int y, int& status);
-void phasepardlg(int x, int y, int& status);
-void refineflagdlg(int& status);
-
 // Plot options (1 OK), restrictions, reflection-list copy, preferred
 // orientations, distance and angle limits (1 OK, 2 Cancel).
 void plotoptdlg(int x, int y, const std::vector<std::string>& labels, int count, std::array<int, 8>& switches,

@@ -1,5 +1,8 @@
 #include "gui/guisvc.hpp"
 
+#include "dialogs/globalpar.hpp"
+#include "dialogs/phasepar.hpp"
+#include "dialogs/refineflag.hpp"
 #include "gui/coldlgs.hpp"
 #include "gui/files.hpp"
 #include "gui/fontdlg.hpp"

@@ -76,8 +76,9 @@ struct GuiServices {
     void (*csdimport)(int x, int y, int& status);
     // A straight line of the drawing area (used by the family plot file).
     void (*drawline)(int x1, int y1, int x2, int y2, int colour);
-    // The text browser on a unit (5 the listing) and the distances-and-angles
-    // report of a phase, which the Results menu shows in it.
+    // The text browser in the mode the caller set in brwmode (status: the
+    // unit in mode 8), and the distances-and-angles report of a phase, which
+    // the Results menu shows in it.
     void (*Browser)(int& status, std::string_view title);
     void (*distangreport)(int phase, int distances, int angles);
 };

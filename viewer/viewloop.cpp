@@ -991,9 +991,8 @@ void pickatom(int x, int y, int mode)
 
 void viewfontdlg(int& status)
 {
-    const int m = std::min(winlevel + 1, static_cast<int>(Winstack::kLevels));
-    const int x2 = 160 + static_cast<int>(20.5 * (lineheight + 4));
-    const int y2 = 40 + 10 * lineheight + winstack.titleheight[m] + 2 * winstack.border[m];
-    fontdlg(160, 40, x2, y2);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    fontdlgrect(x1, y1, x2, y2);
+    fontdlg(x1, y1, x2, y2);
     status = 0;
 }
