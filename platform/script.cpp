@@ -46,12 +46,18 @@ struct Player {
     std::size_t next = 0;
     long long waitleft = 0;
     std::size_t logmark = 0;
+};
+Player p;
+
+// What the toolkit and the viewer install: kept when a script is loaded or
+// the player is reset.
+struct Hooks {
     Ctlresolver resolver;
     Menuresolver menuresolver;
     Exhaustnote note;
     Atomresolver atomresolver;
 };
-Player p;
+Hooks h;
 
 [[noreturn]] void fail(const std::string& text) { recio::stopwith(text); }
 
@@ -258,8 +264,7 @@ void addline(const std::string& text, int lineno)
 
 void load(std::string_view text, std::string_view name)
 {
-    p = Player{false, std::string(name), {}, 0, 0, 0, std::move(p.resolver), std::move(p.menuresolver), std::move(p.note),
-               std::move(p.atomresolver)};
+    p = Player{false, std::string(name), {}, 0, 0, 0};
     p.loaded = true;
     std::istringstream in{std::string(text)};
     std::string line;
@@ -326,22 +331,22 @@ void run(const Step& s)
         pushinput({RawEvent::FocusLost});
     } else if (v == "ctl" || v == "entry") {
         int x = 0, y = 0;
-        if (!p.resolver) fail("HEADLESS SCRIPT ERROR " + where(s) + ": " + v + " needs the control table, which no window level has set up");
-        if (!p.resolver(v == "entry", number(a[0]), x, y)) fail("HEADLESS SCRIPT ERROR " + where(s) + ": no control " + v + " " + a[0]);
+        if (!h.resolver) fail("HEADLESS SCRIPT ERROR " + where(s) + ": " + v + " needs the control table, which no window level has set up");
+        if (!h.resolver(v == "entry", number(a[0]), x, y)) fail("HEADLESS SCRIPT ERROR " + where(s) + ": no control " + v + " " + a[0]);
         click(x, y, 1);
     } else if (v == "atom") {
         int x = 0, y = 0;
         const bool quoted = isquoted(a[0]);
         const std::string arg = quoted ? a[0].substr(1) : a[0];
-        if (!p.atomresolver) fail("HEADLESS SCRIPT ERROR " + where(s) + ": atom needs the structure viewer, which is not shown");
-        if (!p.atomresolver(arg, quoted, x, y)) fail("HEADLESS SCRIPT ERROR " + where(s) + ": no atom " + arg);
+        if (!h.atomresolver) fail("HEADLESS SCRIPT ERROR " + where(s) + ": atom needs the structure viewer, which is not shown");
+        if (!h.atomresolver(arg, quoted, x, y)) fail("HEADLESS SCRIPT ERROR " + where(s) + ": no atom " + arg);
         click(x, y, 1);
     } else if (v == "menu") {
         std::vector<std::string> path;
         for (const std::string& w : a) path.push_back(w.substr(1));
         int x = 0, y = 0;
-        if (!p.menuresolver) fail("HEADLESS SCRIPT ERROR " + where(s) + ": menu needs the menu bar, which is not shown");
-        if (!p.menuresolver(path, x, y)) fail("HEADLESS SCRIPT ERROR " + where(s) + ": no menu item \"" + path.back() + "\"");
+        if (!h.menuresolver) fail("HEADLESS SCRIPT ERROR " + where(s) + ": menu needs the menu bar, which is not shown");
+        if (!h.menuresolver(path, x, y)) fail("HEADLESS SCRIPT ERROR " + where(s) + ": no menu item \"" + path.back() + "\"");
         click(x, y, 1);
     } else if (v == "wait") {
         p.waitleft = number(a[0]);
@@ -373,15 +378,7 @@ void run(const Step& s)
 
 void scriptreset()
 {
-    Ctlresolver keep = std::move(p.resolver);
-    Menuresolver keepmenu = std::move(p.menuresolver);
-    Exhaustnote note = std::move(p.note);
-    Atomresolver atoms = std::move(p.atomresolver);
     p = Player{};
-    p.atomresolver = std::move(atoms);
-    p.resolver = std::move(keep);
-    p.menuresolver = std::move(keepmenu);
-    p.note = std::move(note);
 }
 
 void scriptstart()
@@ -391,10 +388,10 @@ void scriptstart()
 
 void loadscript(std::string_view text, std::string_view name) { load(text, name); }
 
-void setctlresolver(Ctlresolver r) { p.resolver = std::move(r); }
-void setmenuresolver(Menuresolver r) { p.menuresolver = std::move(r); }
-void setexhaustnote(Exhaustnote n) { p.note = std::move(n); }
-void setatomresolver(Atomresolver r) { p.atomresolver = std::move(r); }
+void setctlresolver(Ctlresolver r) { h.resolver = std::move(r); }
+void setmenuresolver(Menuresolver r) { h.menuresolver = std::move(r); }
+void setexhaustnote(Exhaustnote n) { h.note = std::move(n); }
+void setatomresolver(Atomresolver r) { h.atomresolver = std::move(r); }
 
 void scriptstep()
 {
@@ -406,7 +403,7 @@ void scriptstep()
     }
     if (p.next >= p.groups.size()) {
         writepng((std::filesystem::path(snapdir()) / "exhausted.png").string(), canvas().snapshot());
-        fail(p.note ? "HEADLESS SCRIPT EXHAUSTED " + p.note() : "HEADLESS SCRIPT EXHAUSTED");
+        fail(h.note ? "HEADLESS SCRIPT EXHAUSTED " + h.note() : "HEADLESS SCRIPT EXHAUSTED");
     }
     const Group g = p.groups[p.next++]; // a copy: a wait may insert groups
     for (std::size_t k = 0; k < g.size(); ++k) {
