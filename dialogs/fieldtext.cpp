@@ -56,13 +56,15 @@ void notnumber(int phase, std::string_view label, std::string_view text)
     msgbox("W A R N I N G ...", m, 0, result);
 }
 
+bool fieldchanged(std::string_view text, std::string_view orig)
+{
+    return text.substr(0, static_cast<std::size_t>(trimlen(text))) !=
+           orig.substr(0, static_cast<std::size_t>(trimlen(orig)));
+}
+
 bool takefield(std::string_view text, std::string_view orig, double& value, int phase, std::string_view label)
 {
-    auto rt = [](std::string_view s) {
-        while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-        return s;
-    };
-    if (rt(text) == rt(orig)) return false;
+    if (!fieldchanged(text, orig)) return false;
     if (!numtext(text)) {
         notnumber(phase, label, text);
         return false;
@@ -71,6 +73,7 @@ bool takefield(std::string_view text, std::string_view orig, double& value, int 
     return true;
 }
 
+#include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 
 #include <cstdlib>
@@ -81,6 +84,14 @@ Fieldspot fieldspot(int x, int y, int w)
     s.tx = x + lineheight / 2;
     s.ty = static_cast<int>(y + (lineheight - fontcell.height) * 0.5);
     s.tw = std::abs(w) + lineheight / 2 - 3;
+    return s;
+}
+
+std::string fits(std::string_view text, int w)
+{
+    std::string s(text);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && textwidth(s) > w) s.pop_back();
     return s;
 }
 

@@ -29,6 +29,9 @@ bool numtext(std::string_view text);
 // in a box titled "W A R N I N G ...".
 void notnumber(int phase, std::string_view label, std::string_view text);
 
+// True when text differs from orig once trailing blanks and NULs are ignored.
+bool fieldchanged(std::string_view text, std::string_view orig);
+
 // Reads text back into value when it differs from orig: a valid text gives
 // its value (blank 0), an invalid one the warning and value unchanged.
 // Returns true when value was set.
@@ -40,6 +43,9 @@ struct Fieldspot {
     int tx = 0, ty = 0, tw = 0;
 };
 Fieldspot fieldspot(int x, int y, int w);
+
+// text without its trailing blanks, cut further until it fits w pixels.
+std::string fits(std::string_view text, int w);
 
 // The keys a numeric field takes: digits, '.', '-', blank, Backspace and
 // the navigation keys.

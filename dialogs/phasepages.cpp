@@ -52,15 +52,6 @@ int pitch() { return lineheight + 4; }
 int boxw(int nch) { return textwidth(std::string(static_cast<std::size_t>(nch), '0')) + 6; }
 int texty(int y) { return static_cast<int>(y + (lineheight - fontcell.height) * 0.5); }
 
-// The part of a text that fits w pixels from character `first`.
-std::string fits(const std::string& t, int w)
-{
-    std::string s = t;
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && textwidth(s) > w) s.pop_back();
-    return s;
-}
-
 void drawfield(Page& pg, Pfield& f, int& lastctl)
 {
     if (!f.label.empty()) textlabel(f.label, 0, f.x - textwidth(f.label) - lineheight / 2, texty(f.y), 0);

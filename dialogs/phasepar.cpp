@@ -45,15 +45,6 @@ std::string planetext(const std::array<double, 4>& hkl)
     return t;
 }
 
-bool changed(std::string_view a, std::string_view b)
-{
-    auto rt = [](std::string_view s) {
-        while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-        return s;
-    };
-    return rt(a) != rt(b);
-}
-
 bool lebail(int p) { return phasesets.intmodel[p] == 1; }
 
 const char* const kShapeLabel[8] = {"", "m0:", "m1:", "m2:", "Asymmetry:", "W:", "V:", "U:"};
@@ -131,7 +122,7 @@ void phvalues(const Phtextmodel& t, const Phtextmodel& o)
         if (take(par[2], opar[2], w, "w%:")) wfraction[p] = w / 100.0;
         for (int k = 1; k <= 3; ++k) {
             const auto f = static_cast<std::size_t>(3 * k);
-            if (!changed(par[f], opar[f])) continue;
+            if (!fieldchanged(par[f], opar[f])) continue;
             std::string line = par[f];
             int sig = 0;
             leftjust(line, kFieldLen, sig);

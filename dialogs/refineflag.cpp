@@ -109,10 +109,7 @@ void refineflagdlg(int& status)
     Rowtexts phrows, atrows;
     for (int p = 1; p <= nph; ++p) phrows.push_back(phasename(p));
     // Geometry of the open text and the grids.
-    struct Spot {
-        int tx = 0, ty = 0, tw = 0;
-    };
-    std::array<Spot, 6> spots{}; // 1 Eps, 2..5 damping factors
+    std::array<Fieldspot, 6> spots{}; // 1 Eps, 2..5 damping factors
     int editing = 0, first = 1, active = 0;
     // The grid in use: first check box, columns, rows shown, list controls.
     int boxfirst = 0, boxcols = 0, boxrows = 0, listk = 0, listsb = 0, listn = 0, nvis = 0, choicearrow = 0;
@@ -121,12 +118,10 @@ void refineflagdlg(int& status)
     auto textof = [&](int i) -> std::string& { return i == 1 ? st.eps : st.damp[static_cast<std::size_t>(i - 1)]; };
     auto maxof = [](int i) { return i == 1 ? 10 : 8; };
     auto showtext = [&](int i) {
-        const Spot& s = spots[static_cast<std::size_t>(i)];
+        const Fieldspot& s = spots[static_cast<std::size_t>(i)];
         const int bb = wincolour(kBodyBack);
         fillbox(s.tx, s.ty - 1, s.tx + s.tw, static_cast<int>(s.ty + fontcell.height + 1), bb, bb);
-        std::string t = textof(i);
-        while (!t.empty() && t.back() == ' ') t.pop_back();
-        while (!t.empty() && textwidth(t) > s.tw) t.pop_back();
+        const std::string t = fits(textof(i), s.tw);
         if (!t.empty()) textlabel(t, static_cast<int>(t.size()), s.tx, s.ty, 0);
     };
 
@@ -317,7 +312,7 @@ void refineflagdlg(int& status)
     auto startedit = [&](int i, int xpos) {
         editing = i;
         first = 1;
-        const Spot& s = spots[static_cast<std::size_t>(i)];
+        const Fieldspot& s = spots[static_cast<std::size_t>(i)];
         int x = xpos < 0 ? s.tx : xpos;
         if (i > 1) rawenter = 1;
         textfield(s.tx, s.ty, s.tw, textof(i), first, maxof(i), 0, x, active, 1);
@@ -346,7 +341,7 @@ void refineflagdlg(int& status)
         }
         if (ctl < 0) {
             if (editing > 0 && numkey(ctl)) {
-                const Spot& s = spots[static_cast<std::size_t>(editing)];
+                const Fieldspot& s = spots[static_cast<std::size_t>(editing)];
                 int x = s.tx;
                 textfield(s.tx, s.ty, s.tw, textof(editing), first, maxof(editing), ctl, x, active, 1);
             }
