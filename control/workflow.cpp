@@ -325,25 +325,6 @@ Way zoomin()
     return Way::redraw;
 }
 
-Way distangles()
-{
-    distlimits = Distlimits{1.0, 3.0, 70.0, 170.0};
-    int dsw = 0, asw = 0, phase = 0, status = 2;
-    guisvc.distlimdlg(120, 70, dsw, asw, phase, status);
-    while (status == 1 && (dsw == 1 || asw == 1)) {
-        guisvc.distangreport(phase, dsw, asw);
-        const int savedhelp = helpon;
-        helpon = 0;
-        brwmode = 8;
-        int unit = 90;
-        guisvc.Browser(unit, " Dist. & Angles ");
-        helpon = savedhelp;
-        status = 2;
-        guisvc.distlimdlg(120, 70, dsw, asw, phase, status);
-    }
-    return Way::redraw;
-}
-
 // The browser in mode 5 (the listing) or 8 (the file open on unit).
 Way browse(int mode, int unit, std::string_view title)
 {
@@ -352,6 +333,20 @@ Way browse(int mode, int unit, std::string_view title)
     brwmode = mode;
     guisvc.Browser(unit, title);
     helpon = savedhelp;
+    return Way::redraw;
+}
+
+Way distangles()
+{
+    distlimits = Distlimits{1.0, 3.0, 70.0, 170.0};
+    int dsw = 0, asw = 0, phase = 0, status = 2;
+    guisvc.distlimdlg(120, 70, dsw, asw, phase, status);
+    while (status == 1 && (dsw == 1 || asw == 1)) {
+        guisvc.distangreport(phase, dsw, asw);
+        browse(8, 90, " Dist. & Angles ");
+        status = 2;
+        guisvc.distlimdlg(120, 70, dsw, asw, phase, status);
+    }
     return Way::redraw;
 }
 

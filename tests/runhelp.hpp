@@ -119,17 +119,20 @@ struct Sandbox {
 
     Outcome runwith(const std::vector<std::string>& args, const fs::path& homedir) const
     {
-        return fork(
-            [&] {
-                std::vector<std::string> full{VARDEL_BINARY};
-                full.insert(full.end(), args.begin(), args.end());
-                std::vector<char*> argv;
-                for (auto& a : full) argv.push_back(a.data());
-                argv.push_back(nullptr);
-                ::execv(VARDEL_BINARY, argv.data());
-                _exit(99);
-            },
-            homedir);
+        return fork([&] { execprogram(args); }, homedir);
+    }
+
+    // In a forked child: replaces it by the program on args (exit 99 when
+    // the program cannot be started).
+    [[noreturn]] static void execprogram(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> full{VARDEL_BINARY};
+        full.insert(full.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : full) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(VARDEL_BINARY, argv.data());
+        _exit(99);
     }
 
     std::vector<std::string> listing(const std::string& name) const { return linesof(work / name); }

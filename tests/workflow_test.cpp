@@ -36,26 +36,27 @@ namespace fs = std::filesystem;
 using runhelp::Outcome;
 using runhelp::Sandbox;
 
-// The program headless on a script in the sandbox; the event log and the
-// snapshots go to the sandbox, goldens are those of the source tree.
+// In the child: headless display and cell font, the script of the sandbox,
+// the event log and the snapshots to the sandbox.
+void headlessenv(const Sandbox& box)
+{
+    ::setenv("VARDEL_DISPLAY", "headless", 1);
+    ::setenv("VARDEL_FONT", "cell", 1);
+    ::setenv("VARDEL_SCRIPT", (box.root / "script.txt").c_str(), 1);
+    ::setenv("VARDEL_LOG", (box.root / "events.log").c_str(), 1);
+    ::setenv("VARDEL_SNAPDIR", box.root.c_str(), 1);
+}
+
+// The program headless on a script in the sandbox; goldens are those of the
+// source tree.
 Outcome runheadless(const Sandbox& box, const std::vector<std::string>& args, const std::string& script)
 {
     runhelp::writefile(box.root / "script.txt", script);
     return box.fork(
         [&] {
-            ::setenv("VARDEL_DISPLAY", "headless", 1);
-            ::setenv("VARDEL_FONT", "cell", 1);
-            ::setenv("VARDEL_SCRIPT", (box.root / "script.txt").c_str(), 1);
-            ::setenv("VARDEL_LOG", (box.root / "events.log").c_str(), 1);
-            ::setenv("VARDEL_SNAPDIR", box.root.c_str(), 1);
+            headlessenv(box);
             ::setenv("VARDEL_GOLDEN", (fs::path(VARDEL_SOURCE_DIR) / "tests" / "golden").c_str(), 1);
-            std::vector<std::string> full{VARDEL_BINARY};
-            full.insert(full.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : full) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(VARDEL_BINARY, argv.data());
-            _exit(99);
+            Sandbox::execprogram(args);
         },
         box.home);
 }
@@ -602,11 +603,7 @@ Outcome runinprocess(const Sandbox& box, const std::string& script, const std::f
     runhelp::writefile(box.root / "script.txt", script);
     return box.fork(
         [&] {
-            ::setenv("VARDEL_DISPLAY", "headless", 1);
-            ::setenv("VARDEL_FONT", "cell", 1);
-            ::setenv("VARDEL_SCRIPT", (box.root / "script.txt").c_str(), 1);
-            ::setenv("VARDEL_LOG", (box.root / "events.log").c_str(), 1);
-            ::setenv("VARDEL_SNAPDIR", box.root.c_str(), 1);
+            headlessenv(box);
             setup();
             mainprog({"vardel"});
         },

@@ -279,9 +279,8 @@ bool properrotation(const Mat3& v)
     const Mat3 p = matmul3(v, {{{v[0][0], v[1][0], v[2][0]}, {v[0][1], v[1][1], v[2][1]}, {v[0][2], v[1][2], v[2][2]}}});
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) dev += (p[i][j] - (i == j)) * (p[i][j] - (i == j));
-    const double det = v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) - v[0][1] * (v[1][0] * v[2][2] - v[1][2] * v[2][0]) +
-                       v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]);
-    return std::sqrt(dev) < 1e-3 && det > 0.999;
+    int flag = 0;
+    return std::sqrt(dev) < 1e-3 && det3(v, flag) > 0.999;
 }
 
 } // namespace
