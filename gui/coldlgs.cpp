@@ -150,6 +150,33 @@ void cellfocus(int first, int c)
 // shows the set in use as colschemes holds it.
 void showstored() { paluse(); }
 
+// The next event of a colour dialog, skipping -1 (nothing happened); a
+// closing key shows the stored colours before it is returned.
+int nextevent()
+{
+    for (;;) {
+        int x = 0, y = 0, ctl = 0;
+        getevent(x, y, ctl);
+        if (ctl < -99) showstored();
+        if (ctl != -1) return ctl;
+    }
+}
+
+// Whether ctl closes a dialog unasked: a refresh request or a closing key.
+bool closing(int ctl) { return ctl == -12 || ctl < -99; }
+
+// plotcolours from the drawing colours stored for the set in use.
+void storeddraw()
+{
+    for (std::size_t i = 1; i <= Colschemes::kDraw; ++i) plotcolours[i] = setof(colset).curdraw[i];
+}
+
+// The drawing colours in use stored for the set in use.
+void keepdraw()
+{
+    for (std::size_t i = 1; i <= Colschemes::kDraw; ++i) setof(colset).curdraw[i] = plotcolours[i];
+}
+
 // A name box: the text on Body Background, 3 pixels in from its top left.
 void namebox(const Ctrlentry& e, std::string_view text)
 {
@@ -221,18 +248,12 @@ void palettedlg(int& status)
 
     draw();
     for (;;) {
-        int x = 0, y = 0, ctl = 0;
-        getevent(x, y, ctl);
+        const int ctl = nextevent();
+        if (closing(ctl)) {
+            if (ctl == -12) status = -12;
+            break;
+        }
         const int ev = ctl - 1;
-        if (ctl == -12) {
-            status = -12;
-            break;
-        }
-        if (ctl < -99) {
-            showstored();
-            break;
-        }
-        if (ctl == -1) continue;
         if (ev == 1 || ev == 2 || ev == 4 || ev == 5 || ev == 7 || ev == 8) {
             if (sel < 5) continue;
             int ch[3] = {};
@@ -399,15 +420,12 @@ void wincoldlg(int& status)
 
     draw();
     for (;;) {
-        int x = 0, y = 0, ctl = 0;
-        getevent(x, y, ctl);
-        const int ev = ctl - 1;
-        if (ctl == -12 || ctl < -99) {
-            if (ctl < -99) showstored();
+        const int ctl = nextevent();
+        if (closing(ctl)) {
             status = ctl;
             break;
         }
-        if (ctl == -1) continue;
+        const int ev = ctl - 1;
         if (ev == 2 || ev == 3) {
             sel = ev == 2 ? sel % 11 + 1 : (sel + 9) % 11 + 1;
             namebox(ctrltable[base + 2], kElementNames[sel]);
@@ -487,7 +505,7 @@ void drawcolours(int x1, int y1, int x2, int y2, const std::vector<std::string>&
 
     auto draw = [&] {
         liveschemes(colset);
-        for (std::size_t i = 1; i <= Colschemes::kDraw; ++i) plotcolours[i] = setof(colset).curdraw[i];
+        storeddraw();
         item = 1;
         const Frame f = Frame::now();
         int last = 0;
@@ -555,23 +573,17 @@ void drawcolours(int x1, int y1, int x2, int y2, const std::vector<std::string>&
         showitem();
     };
 
-    auto close = [&] { closelevel(saved, !kind.mol); };
-
     draw();
     for (;;) {
-        int x = 0, y = 0, ctl = 0;
-        getevent(x, y, ctl);
+        const int ctl = nextevent();
+        if (closing(ctl)) {
+            if (ctl == -12)
+                status = -12;
+            else
+                storeddraw();
+            break;
+        }
         const int ev = ctl - 1;
-        if (ctl == -12) {
-            status = -12;
-            break;
-        }
-        if (ctl < -99) {
-            showstored();
-            for (std::size_t i = 1; i <= Colschemes::kDraw; ++i) plotcolours[i] = setof(colset).curdraw[i];
-            break;
-        }
-        if (ctl == -1) continue;
         if (ev == 2 || ev == 3) {
             step(ev == 2 ? 1 : -1);
         } else if (ev >= 4 && ev <= 19) {
@@ -596,7 +608,7 @@ void drawcolours(int x1, int y1, int x2, int y2, const std::vector<std::string>&
         } else if (ev == 24) {
             if (!kind.mol && progmode == 3) statusbar(" ", 0, -1);
             status = -13;
-            for (std::size_t i = 1; i <= Colschemes::kDraw; ++i) setof(colset).curdraw[i] = plotcolours[i];
+            keepdraw();
             int st = 0;
             wrpalette(st);
             winstack.deffocus[winlevel] = 0;
@@ -606,11 +618,11 @@ void drawcolours(int x1, int y1, int x2, int y2, const std::vector<std::string>&
             int st = 0;
             palreread(st);
             if (st != 0) showstored();
-            for (std::size_t i = 1; i <= Colschemes::kDraw; ++i) plotcolours[i] = setof(colset).curdraw[i];
+            storeddraw();
             winstack.deffocus[winlevel] = 0;
             break;
         } else if (ev == 26) {
-            for (std::size_t i = 1; i <= Colschemes::kDraw; ++i) setof(colset).curdraw[i] = plotcolours[i];
+            keepdraw();
         } else if (ev == 27) {
             for (std::size_t i = 1; i <= Colschemes::kDraw; ++i) plotcolours[i] = setof(colset).defdraw[i];
             if (kind.mol) showitem();
@@ -618,7 +630,7 @@ void drawcolours(int x1, int y1, int x2, int y2, const std::vector<std::string>&
             gbeep(100, 100);
         }
     }
-    close();
+    closelevel(saved, !kind.mol);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // editor's split, join and delete, view mode, the loaders and writers of its
 // modes, and long lines and texts that must come back whole.
 
+#include "dlgsnap.hpp"
 #include "filehelp.hpp"
 #include "guiharness.hpp"
 #include "tmpdir.hpp"
@@ -278,23 +279,13 @@ TEST(Browser, ModeNineSaveKeepsTheCallersLines)
     EXPECT_EQ(brwstore, text);
 }
 
-// A snapshot the script took, against its golden image in tests/golden.
-void expectsnap(const std::string& name)
-{
-    platform::Rgb img;
-    ASSERT_TRUE(platform::readpng(platform::snapdir() + "/" + name + ".png", img));
-    const platform::Imagediff d =
-        platform::compareimage(img, std::string(VARDEL_SOURCE_DIR) + "/tests/golden/" + name + ".png", ".", name);
-    EXPECT_TRUE(d.same) << name << ": " << d.text;
-}
-
 TEST(Browser, Golden)
 {
     tmpdir::Here here;
     Lines text = numbered(30, "  Line of the listing number ");
     text[2] = "  A line wider than the page: " + std::string(80, '=') + " its end is cut at column 90";
     EXPECT_EQ(browse(text, "key <Down>\nkey <Right>\nsnap browser_edit\nctl 13\n", 1), 2);
-    expectsnap("browser_edit");
+    expectdlgsnap("browser_edit");
 }
 
 TEST(Browser, NoFreeScreenSlotOpensNothing)

@@ -2,6 +2,7 @@
 // numbers, the directory tree, names with their case, multiple selection and
 // the list file, and the failures.
 
+#include "dlgsnap.hpp"
 #include "filehelp.hpp"
 #include "guiharness.hpp"
 #include "tmpdir.hpp"
@@ -215,16 +216,6 @@ TEST(Chooser, ADirectoryThatCannotBeListed)
     EXPECT_TRUE(boxsaid("E R R O R ...", " Drive not ready !"));
 }
 
-// A snapshot the script took, against its golden image in tests/golden.
-static void expectsnap(const std::string& name)
-{
-    platform::Rgb img;
-    ASSERT_TRUE(platform::readpng(platform::snapdir() + "/" + name + ".png", img));
-    const platform::Imagediff d =
-        platform::compareimage(img, std::string(VARDEL_SOURCE_DIR) + "/tests/golden/" + name + ".png", ".", name);
-    EXPECT_TRUE(d.same) << name << ": " << d.text;
-}
-
 TEST(Chooser, Golden)
 {
     tmpdir::Here here;
@@ -237,7 +228,7 @@ TEST(Chooser, Golden)
     Chooserreq r = request(top.string(), "*.pha");
     r.title = "Load Phase File";
     EXPECT_EQ(choose(r, "click " + filerow(2) + "\nsnap chooser_phase\nctl 24\n"), 2);
-    expectsnap("chooser_phase");
+    expectdlgsnap("chooser_phase");
     fs::remove_all(top);
 }
 

@@ -6,6 +6,8 @@
 
 #include "starthelp.hpp"
 
+#include "dlgsnap.hpp"
+
 #include "filehelp.hpp"
 #include "gui/colours.hpp"
 
@@ -44,6 +46,20 @@ inline std::vector<std::string> fixturepal()
 // drawing and window colour lists) of set s, 0-based.
 inline std::size_t baseline(int s, int k) { return static_cast<std::size_t>(1 + 22 * (s - 1) + 6 + k - 1); }
 inline std::size_t colourline(int s, int j) { return static_cast<std::size_t>(1 + 22 * (s - 1) + j - 1); }
+
+// The palette file after a write: its 89 lines as before but line
+// (0-based), which reads changed.
+inline void expectoneline(const std::vector<std::string>& after, const std::vector<std::string>& before,
+                          std::size_t line, const std::string& changed)
+{
+    ASSERT_EQ(after.size(), 89u);
+    for (std::size_t i = 0; i < 89; ++i) {
+        if (i == line)
+            EXPECT_EQ(after[i], changed);
+        else
+            EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
+    }
+}
 
 inline void writelines(const std::string& file, const std::vector<std::string>& lines)
 {
@@ -92,14 +108,7 @@ inline std::vector<int> indices()
 }
 
 // A snapshot the script took, against its golden image in tests/golden.
-inline void expectsnap(const std::string& name)
-{
-    platform::Rgb img;
-    ASSERT_TRUE(platform::readpng(platform::snapdir() + "/" + name + ".png", img));
-    const platform::Imagediff d =
-        platform::compareimage(img, std::string(VARDEL_SOURCE_DIR) + "/tests/golden/" + name + ".png", ".", name);
-    EXPECT_TRUE(d.same) << name << ": " << d.text;
-}
+inline void expectsnap(const std::string& name) { expectdlgsnap(name); }
 
 inline platform::Rgb readsnap(const std::string& name)
 {

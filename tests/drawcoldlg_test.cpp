@@ -76,13 +76,8 @@ TEST_F(Drawcoldlg, CellsOkDefaultAndCancel)
             EXPECT_EQ(after, before);
             continue;
         }
-        ASSERT_EQ(after.size(), 89u);
-        for (std::size_t i = 0; i < 89; ++i) {
-            if (i == colourline(2, 2))
-                EXPECT_EQ(after[i], "  5" + before[i].substr(3));
-            else
-                EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
-        }
+        const std::size_t line = colourline(2, 2);
+        ASSERT_NO_FATAL_FAILURE(colourhelp::expectoneline(after, before, line, "  5" + before[line].substr(3)));
     }
 }
 
@@ -150,13 +145,10 @@ TEST_F(Molcoldlg, ItemsPeaksOkAndRefresh)
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(viewatoms.at(i).colour, 4) << "atom " << i;
     for (int i = 5; i <= 6; ++i) EXPECT_EQ(viewatoms.at(i).colour, 7) << "peak " << i;
     const auto after = palnow();
-    ASSERT_EQ(after.size(), 89u);
-    for (std::size_t i = 0; i < 89; ++i) {
-        if (i == colourline(2, 2))
-            EXPECT_EQ(after[i], before[i].substr(0, 33) + "  7" + before[i].substr(36));
-        else
-            EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
-    }
+    const std::size_t line = colourline(2, 2);
+    const std::string& was = before[line];
+    ASSERT_NO_FATAL_FAILURE(
+        colourhelp::expectoneline(after, before, line, was.substr(0, 33) + "  7" + was.substr(36)));
 }
 
 TEST_F(Molcoldlg, Picture)

@@ -2,6 +2,7 @@
 // the paragraph layout, a missing topic, limits, '?' in the event wait, and
 // the help file in the web browser.
 
+#include "dlgsnap.hpp"
 #include "filehelp.hpp"
 #include "guiharness.hpp"
 #include "tmpdir.hpp"
@@ -242,19 +243,9 @@ TEST(Help, ShowurlHandsTheFileToTheOpener)
     EXPECT_EQ(winlevel, 1);
 }
 
-// A snapshot the script took, against its golden image in tests/golden.
-static void expectsnap(const std::string& name)
-{
-    platform::Rgb img;
-    ASSERT_TRUE(platform::readpng(platform::snapdir() + "/" + name + ".png", img));
-    const platform::Imagediff d =
-        platform::compareimage(img, std::string(VARDEL_SOURCE_DIR) + "/tests/golden/" + name + ".png", ".", name);
-    EXPECT_TRUE(d.same) << name << ": " << d.text;
-}
-
 TEST(Help, Golden)
 {
     tmpdir::Here here;
     openhelp(kTopics, 1, 1, "snap help_topic\nctl 1\n");
-    expectsnap("help_topic");
+    expectdlgsnap("help_topic");
 }

@@ -64,14 +64,10 @@ TEST_F(Palettedlg, ArrowsChangeTheChosenColourFromFiveOn)
         EXPECT_EQ(curscheme, 1);
         EXPECT_EQ(indices(), screen) << "the screen is restored";
         const auto after = palnow();
-        ASSERT_EQ(after.size(), 89u);
         const std::array<int, 3> now = {ch[0] + c.delta[0], ch[1] + c.delta[1], ch[2] + c.delta[2]};
-        for (std::size_t i = 0; i < 89; ++i) {
-            if (i == baseline(2, 5))
-                EXPECT_EQ(after[i], before[i].substr(0, 9) + colourhelp::i3({now[0], now[1], now[2]}));
-            else
-                EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
-        }
+        const std::size_t line = baseline(2, 5);
+        ASSERT_NO_FATAL_FAILURE(colourhelp::expectoneline(
+            after, before, line, before[line].substr(0, 9) + colourhelp::i3({now[0], now[1], now[2]})));
         // Base colour 5 (index 4) with its four shades and eight tints.
         std::array<int, 256> want = colschemes.set[2].curpal;
         want[4] = rgbpack(now[0], now[1], now[2]);

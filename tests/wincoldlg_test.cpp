@@ -80,13 +80,10 @@ TEST_F(Wincoldlg, SaveOkDefaultCancelAndSetSwitch)
             EXPECT_EQ(after, before);
             continue;
         }
-        ASSERT_EQ(after.size(), 89u);
-        for (std::size_t i = 0; i < 89; ++i) {
-            if (i == colourline(2, 6))
-                EXPECT_EQ(after[i], before[i].substr(0, 15) + "  9" + before[i].substr(18));
-            else
-                EXPECT_EQ(after[i], before[i]) << "line " << i + 1;
-        }
+        const std::size_t line = colourline(2, 6);
+        const std::string& was = before[line];
+        ASSERT_NO_FATAL_FAILURE(
+            colourhelp::expectoneline(after, before, line, was.substr(0, 15) + "  9" + was.substr(18)));
         EXPECT_EQ(winlevel, 1);
     }
 }
