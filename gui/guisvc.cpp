@@ -61,5 +61,6 @@ GuiServices guiservices()
     s.drawline = drawline;
     s.Browser = Browser;
     s.distangreport = distangreport;
+    s.projreread = projreread;
     return s;
 }

@@ -81,6 +81,11 @@ struct GuiServices {
     // the Results menu shows in it.
     void (*Browser)(int& status, std::string_view title);
     void (*distangreport)(int phase, int distances, int angles);
+    // Modify of the Load dialog: reads the named project file back into the
+    // project dialog and writes it again; dirs are the dialog's four names
+    // (home, working directory, project file, listing); status < 0 when the
+    // project file could not be read.
+    void (*projreread)(const std::string& name, std::array<std::string, 4>& dirs, int& status);
 };
 
 // The program's own routines.
