@@ -375,6 +375,16 @@ bool Importer::line(std::string text)
         } else {
             sgcheck(symbol, 80, one, sgstatus);
         }
+        // The field as the phase reader will see it.
+        std::string sym = symbol.substr(0, 16);
+        sym.resize(16, ' ');
+        std::array<char, 16> cells{};
+        std::copy(sym.begin(), sym.end(), cells.begin());
+        symfield(cells);
+        sym.assign(cells.begin(), cells.end());
+        // The grammar alone passes symbols such as 'r -6 c' that name no
+        // group; the phase reader would refuse the file later.
+        if (sgstatus == 0 && !rhombaxes && !sgnamesgroup(sym)) sgstatus = -1;
         if (rhombaxes) {
             // Written as read; the phase reader will refuse it.
             error("setting R, rhombohedral axes, not read: the group is needed in hexagonal axes");
@@ -384,12 +394,6 @@ bool Importer::line(std::string text)
             error("space-group symbol not accepted");
             status_ = -1;
         }
-        std::string sym = symbol.substr(0, 16);
-        sym.resize(16, ' ');
-        std::array<char, 16> cells{};
-        std::copy(sym.begin(), sym.end(), cells.begin());
-        symfield(cells);
-        sym.assign(cells.begin(), cells.end());
         if (sgstatus == 0 && phaseopen_) {
             family_ = groupfamily(symbol.substr(0, 16));
             group_ = rtrimmed(symbol.substr(0, 16));

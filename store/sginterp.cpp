@@ -503,38 +503,40 @@ int sginterp(int unit, int shiftflag, const int* shift)
         tr[i] = chosen;
     }
 
-    // Step 17: listing.
-    recio::writeline(unit, "");
-    recio::writeline(unit, std::string(" Crystal family") + std::string(29, ' ') + ":  " +
-                               [&] {
-                                   std::string f = kFamilyNames[family];
-                                   f.resize(12, ' ');
-                                   return f;
-                               }());
-    recio::writeline(unit, "");
-    {
-        std::string sym(cell + 1, 16);
-        if (sym[0] >= 'a' && sym[0] <= 'z') sym[0] = static_cast<char>(sym[0] - 'a' + 'A');
-        const std::string head = centro ? " Space group (centrosymmetric)" + std::string(14, ' ')
-                                        : " Space group (noncentrosymmetric)" + std::string(11, ' ');
-        recio::writeline(unit, head + ":  " + sym + shifttext);
-    }
-    recio::writeline(unit, "");
-    recio::writeline(unit, " Symmetry-operations");
-    recio::writeline(unit, "");
-    for (int i = 1; i <= n; i += 2) {
-        std::string line(18, ' ');
-        for (int j = i; j <= std::min(i + 1, n); ++j) {
-            char num[16];
-            std::snprintf(num, sizeof num, " %3d", j);
-            line += num;
-            for (int c = 0; c < 3; ++c) {
-                if (c > 0) line += ",";
-                line += rowtext(rot[j][c]) + transtext(tr[j][c]);
-            }
+    // Step 17: listing (none when the unit is negative).
+    if (unit >= 0) {
+        recio::writeline(unit, "");
+        recio::writeline(unit, std::string(" Crystal family") + std::string(29, ' ') + ":  " +
+                                   [&] {
+                                       std::string f = kFamilyNames[family];
+                                       f.resize(12, ' ');
+                                       return f;
+                                   }());
+        recio::writeline(unit, "");
+        {
+            std::string sym(cell + 1, 16);
+            if (sym[0] >= 'a' && sym[0] <= 'z') sym[0] = static_cast<char>(sym[0] - 'a' + 'A');
+            const std::string head = centro ? " Space group (centrosymmetric)" + std::string(14, ' ')
+                                            : " Space group (noncentrosymmetric)" + std::string(11, ' ');
+            recio::writeline(unit, head + ":  " + sym + shifttext);
         }
-        if (i + 1 > n) line.resize(78, ' ');
-        recio::writeline(unit, line);
+        recio::writeline(unit, "");
+        recio::writeline(unit, " Symmetry-operations");
+        recio::writeline(unit, "");
+        for (int i = 1; i <= n; i += 2) {
+            std::string line(18, ' ');
+            for (int j = i; j <= std::min(i + 1, n); ++j) {
+                char num[16];
+                std::snprintf(num, sizeof num, " %3d", j);
+                line += num;
+                for (int c = 0; c < 3; ++c) {
+                    if (c > 0) line += ",";
+                    line += rowtext(rot[j][c]) + transtext(tr[j][c]);
+                }
+            }
+            if (i + 1 > n) line.resize(78, ' ');
+            recio::writeline(unit, line);
+        }
     }
 
     // Storage: nothing of an earlier phase stays behind.
@@ -594,7 +596,10 @@ void seminvar(int, int, int)
     for (int& v : symops.semcodes) v = 0;
 }
 
-int sgsymbol(int shiftflag, const int* shift)
+namespace {
+
+// sgsymbol with the group listed on `unit`, or not at all when it is negative.
+int interpret(int unit, int shiftflag, const int* shift)
 {
     // The cells must follow the grammar that sgcheck enforces; a '-' may only
     // open part 1 (a newer cubic '-3' the phase reader could not rewrite).
@@ -607,7 +612,7 @@ int sgsymbol(int shiftflag, const int* shift)
     const auto lpos = std::string_view("pabcifr").find(cells[0]);
     if (lpos == std::string_view::npos) recio::stopwith("");
 
-    if (sginterp(6, shiftflag, shift) != 0) return -1;
+    if (sginterp(unit, shiftflag, shift) != 0) return -1;
     symcodes.lattmult = 1.0;
     symcodes.latticeidx = static_cast<int>(lpos) + 1;
     const char lat = cells[0];
@@ -651,4 +656,21 @@ int sgsymbol(int shiftflag, const int* shift)
         symcodes.crystsys = std::min(nops, 3);
     }
     return 0;
+}
+
+} // namespace
+
+int sgsymbol(int shiftflag, const int* shift) { return interpret(6, shiftflag, shift); }
+
+bool sgnamesgroup(std::string_view symbol)
+{
+    const Symops savedops = symops;
+    if (symbol.empty() || std::string_view("pabcifr").find(symbol[0]) == std::string_view::npos) return false;
+    const Symcodes savedcodes = symcodes;
+    symops.symbol.fill(' ');
+    std::copy_n(symbol.begin(), std::min<std::size_t>(symbol.size(), 16), symops.symbol.begin());
+    const bool named = interpret(-1, 0, nullptr) == 0;
+    symops = savedops;
+    symcodes = savedcodes;
+    return named;
 }

@@ -76,10 +76,15 @@ int sgsyntax(std::string_view symbol);
 // in which case nothing is changed or written.
 int sgsymbol(int shiftflag = 0, const int* shift = nullptr);
 
-// The interpreter proper; writes the group listing to `unit`. Returns 0, or
-// -1 with nothing changed or written when the symbol names no group: an
-// unknown lattice letter or point-group key, or a glide letter that has no
-// translation in its direction ('p 4 a m').
+// Whether a squeezed lower-case symbol (up to 16 characters) names a group
+// that sgsymbol interprets. Nothing is listed, and symops and symcodes are
+// left as they were.
+bool sgnamesgroup(std::string_view symbol);
+
+// The interpreter proper; writes the group listing to `unit` (nothing when
+// it is negative). Returns 0, or -1 with nothing changed or written when the
+// symbol names no group: an unknown lattice letter or point-group key, or a
+// glide letter that has no translation in its direction ('p 4 a m').
 int sginterp(int unit, int shiftflag, const int* shift);
 
 // Packs the first `count` operators into packed rotations and translations.

@@ -393,6 +393,14 @@ TEST(CifImport, EdgeCases)
          "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n"
          "_symmetry_space_group_name_H-M 'Q 1'\n_cell_formula_units_Z 1\n",
          -1, "'Q 1'", {"t.pha"}, {"Title  x  (1 - ICSD)", "space q 1", "z  1"}},
+        {"a symbol of the right grammar that names no group is rejected", Src::icsd,
+         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n"
+         "_symmetry_space_group_name_H-M 'R -6 c'\n_cell_formula_units_Z 1\n",
+         -1, "'R -6 c'", {"t.pha"}, {"Title  x  (1 - ICSD)", "space r -6 c", "z  1"}},
+        {"a glide without a translation in its direction names no group", Src::icsd,
+         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n"
+         "_symmetry_space_group_name_H-M 'P 4 a m'\n",
+         -1, "'P 4 a m'", {"t.pha"}, {"Title  x  (1 - ICSD)", "space p 4 a m"}},
         {"no database-code line: blank code text", Src::icsd,
          "data_1\n_chemical_name_systematic 'Silicon'\n", 0, nullptr, {"t.pha"}, {"Title  silicon"}},
         {"records before any structure has started", Src::icsd,
@@ -400,8 +408,8 @@ TEST(CifImport, EdgeCases)
         {"a monoclinic cell with a tetragonal group: the file goes", Src::icsd,
          "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 5.\n_cell_length_b 6.\n"
          "_cell_length_c 7.\n_cell_angle_alpha 90.\n_cell_angle_beta 100.\n_cell_angle_gamma 90.\n"
-         "_symmetry_space_group_name_H-M 'P 42/c'\n",
-         -1, "'P 42/c'", {}, {}},
+         "_symmetry_space_group_name_H-M 'P 42/m'\n",
+         -1, "'P 42/m'", {}, {}},
         {"a cubic group, then a cell that is not cubic", Src::icsd,
          "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_symmetry_space_group_name_H-M 'F m -3 m'\n"
          "_cell_length_a 5.\n_cell_length_b 5.\n_cell_length_c 5.1\n_cell_angle_alpha 90.\n"

@@ -528,6 +528,34 @@ TEST(Sgsymbol, NothingCarriesOverToTheNextSymbol)
     EXPECT_TRUE(absenceops().empty());
 }
 
+// The importers ask whether a symbol names a group before they write it; the
+// question lists nothing and leaves the current phase's group as it was.
+TEST(Sgsymbol, NamesGroupAsksWithoutListingOrChanging)
+{
+    ASSERT_EQ(interpret("f m 3 m"), 0);
+    const Symops before = symops;
+    const Symcodes codes = symcodes;
+    const struct {
+        const char* symbol;
+        bool named;
+    } cases[] = {{"p 1", true},      {"r -3 c", true},  {"p 21/c", true}, {"i 41/a m d", true},
+                 {"r -6 c", false},  {"p 4 a m", false}, {"p m -3 m", false}, {"x 1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        Listing lis;
+        EXPECT_EQ(sgnamesgroup(c.symbol), c.named);
+        EXPECT_TRUE(lis.lines().empty());
+        EXPECT_EQ(symops.symbol, before.symbol);
+        EXPECT_EQ(symops.count, before.count);
+        EXPECT_TRUE(std::equal(&before.rotation[0][0][0], &before.rotation[0][0][0] + 48 * 9,
+                               &symops.rotation[0][0][0]));
+        EXPECT_EQ(symcodes.nops, codes.nops);
+        EXPECT_EQ(symcodes.crystsys, codes.crystsys);
+        EXPECT_TRUE(std::equal(&codes.packedrot[0][0][0], &codes.packedrot[0][0][0] + 24 * 6,
+                               &symcodes.packedrot[0][0][0]));
+    }
+}
+
 TEST(SgsymbolDeathTest, UnknownLatticeLetterStopsTheRun)
 {
     EXPECT_EXIT(
