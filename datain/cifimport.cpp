@@ -426,6 +426,11 @@ bool Importer::line(std::string text)
         } else {
             cell_[5] = v[0];
             if (!cellspans(cell_)) return error("the cell spans no volume");
+            // The phase file keeps the lengths as F9.3: a length that rounds
+            // to 0.000 or overflows the field would be read back wrong.
+            for (int i = 0; i < 3; ++i)
+                if (!(cell_[i] >= 0.0005 && cell_[i] < 99999.9995))
+                    return error("a cell length outside 0.001 to 99999.999");
             cellmet_ = phaseopen_;
             if (!cellfitsgroup()) return false;
             return write("('cell ', 3F9.3, 1X, 3F8.3)",

@@ -358,6 +358,14 @@ TEST(CifImport, EdgeCases)
          "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 3.2\n_cell_length_b 3.2\n"
          "_cell_length_c 5.2\n_cell_angle_alpha 90.\n_cell_angle_beta 90.\n_cell_angle_gamma 0\n",
          -1, "_cell_angle_gamma 0", {}, {}},
+        {"a cell length the phase file's field cannot hold", Src::icsd,
+         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 4.9\n_cell_length_b 4.9\n"
+         "_cell_length_c 554052(3)\n_cell_angle_alpha 90.\n_cell_angle_beta 90.\n_cell_angle_gamma 120.\n",
+         -1, "_cell_angle_gamma 120.", {}, {}},
+        {"a cell length that rounds to nothing in the field", Src::icsd,
+         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 0.0004\n_cell_length_b 4.9\n"
+         "_cell_length_c 5.4\n_cell_angle_alpha 90.\n_cell_angle_beta 90.\n_cell_angle_gamma 120.\n",
+         -1, "_cell_angle_gamma 120.", {}, {}},
         {"lengths after gamma leave the written cell empty", Src::icsd,
          "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_angle_alpha 90.\n"
          "_cell_angle_beta 90.\n_cell_angle_gamma 90.\n_cell_length_a 3.\n",
