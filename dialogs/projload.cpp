@@ -145,14 +145,20 @@ int showprompt(int y, std::string_view title, std::string_view filelabel, int bu
     return result;
 }
 
+// The current directory, put back by a dialog that ends without a choice.
+std::string curpath()
+{
+    std::error_code ec;
+    return fs::current_path(ec).string();
+}
+
 // The file chooser on the working directory; on OK the directory and the
 // file name come back in names.
 bool browsefor(std::array<std::string, 4>& names, std::string_view mask, const std::vector<std::string>& types)
 {
     // The working directory is the current one by now.
-    std::error_code ec;
     Chooserreq req;
-    req.dir = fs::current_path(ec).string();
+    req.dir = curpath();
     req.mask = std::string(mask);
     req.name = names[kFile];
     req.types = types;
@@ -163,13 +169,6 @@ bool browsefor(std::array<std::string, 4>& names, std::string_view mask, const s
     names[kWork] = trimmed(req.dir);
     names[kFile] = trimmed(req.name);
     return true;
-}
-
-// The current directory, put back by a dialog that ends without a choice.
-std::string curpath()
-{
-    std::error_code ec;
-    return fs::current_path(ec).string();
 }
 
 void backto(const std::string& dir)

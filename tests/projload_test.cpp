@@ -426,6 +426,7 @@ TEST_F(ProjLoad, OldProjectChecksEachName)
         else
             EXPECT_TRUE(logged("msgbox \"ERROR\" \"" + c.box + "\""));
         EXPECT_EQ(filehelp::slurp(instpaths.cfgpath), before);
+        EXPECT_EQ(fs::current_path(), root) << "Cancel leaves the current directory";
     }
 }
 
