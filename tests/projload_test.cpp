@@ -34,7 +34,7 @@ namespace {
 // first button is 2; the file chooser's name field 2, its OK 23, Cancel 24.
 const std::string kOk = "ctl 6\n", kCancel = "ctl 7\n", kBrowse = "ctl 8\n", kEdit = "ctl 9\n", kModify = "ctl 10\n";
 const std::string kBoxOk = "ctl 2\n";
-constexpr int kHomeCtl = 2, kWorkCtl = 3, kFileCtl = 4, kListCtl = 5;
+constexpr int kFileCtl = 4, kListCtl = 5; // the input (or binary) and output name fields
 
 // The field's text replaced by text (the field held `held` characters).
 std::string retype(int ctl, std::size_t held, const std::string& text)
