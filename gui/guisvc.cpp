@@ -2,6 +2,7 @@
 
 #include "dialogs/globalpar.hpp"
 #include "dialogs/phasepar.hpp"
+#include "dialogs/projload.hpp"
 #include "dialogs/refineflag.hpp"
 #include "gui/coldlgs.hpp"
 #include "gui/files.hpp"
