@@ -85,9 +85,13 @@ void scroll(View& v, int part, int x)
     const double width = v.tmax - v.tmin;
     scrollstate.hslot = 1;
     slider(2, part, 595, x, "", 0, range > 0.0 ? width / range : 1.0);
-    double a = T(std::clamp(pointof(scrollstate.slot[1].value), lo, hi));
-    if (a + width > T(hi)) a = std::max(T(hi) - width, T(lo));
-    pointsof(v, a, a + width);
+    const int span = std::max(v.last - v.first, 1); // the width in points
+    v.first = std::clamp(pointof(scrollstate.slot[1].value), lo, hi);
+    v.last = v.first + span;
+    if (v.last > hi) {
+        v.last = hi;
+        v.first = std::max(hi - span, lo);
+    }
     v.tmin = T(v.first);
     v.tmax = T(v.last);
 }

@@ -46,7 +46,7 @@ std::string trimmed(const char* fmt, double v, std::size_t w)
 // x1..x2, top..y2 of the inset.
 void drawphase(int p, int kind, int x1, int top, int x2, int y2)
 {
-    const int back = wincolour(std::clamp(winlevel, 1, 4), kBodyBack);
+    const int back = wincolour(std::clamp(winlevel, 1, 4), kBodyBack); // the dialog scheme on level 2
     fillbox(x1, top, x2, y2, back, back);
     const auto u = static_cast<std::size_t>(std::clamp(p, 1, kMaxPhases));
     const int n = std::clamp(nphasework.nrefl[u], 0, kMaxWidths);
@@ -98,8 +98,11 @@ void drawphase(int p, int kind, int x1, int top, int x2, int y2)
         textlabel(s, static_cast<int>(s.size()), fx1 - 6 - textwidth(s), rows[k] - ch / 2, 0);
     }
 
-    // 6. the curve
-    for (int i = 1; i < n; ++i) {
+    // 6. the curve; values that are all 0 (a parameter the profile does
+    // not use) give none
+    bool any = false;
+    for (int i = 1; i <= n; ++i) any = any || v[static_cast<std::size_t>(i)] != 0.0;
+    for (int i = 1; i < n && any; ++i) {
         const auto k = static_cast<std::size_t>(i);
         worldline(t[k], f * v[k], t[k + 1], f * v[k + 1], 12);
     }
@@ -118,6 +121,8 @@ void fwhmplot(int kind)
     const std::string title = kind == 1 ? " Mixing Parameter Plot" : " FWHM Plot ";
     insetopen(x1, y1, x2, y2, title, 0);
     const int lv = winlevel;
+    const int scheme0 = curscheme;
+    curscheme = 2;
 
     // the phase list as a drop-down field
     const int nph = std::clamp(phasefiles.count, 0, kMaxPhases);
@@ -153,6 +158,7 @@ void fwhmplot(int kind)
         waitflagon();
     }
     choiceslots.slot = slot0;
+    curscheme = scheme0;
     insetend();
     scrsave(left - 1, top - 1, left + side + 1, top + side + 1, 0);
 }

@@ -352,18 +352,17 @@ void redraw(View& v)
     column[0].saved = column[1].saved = false;
 }
 
-// The view moved to start at t with its width kept, inside the processing
-// range.
-void viewfrom(View& v, double t, double width)
+// The view moved to start at t with its width in points kept, inside the
+// processing range.
+void viewfrom(View& v, double t)
 {
-    int first = nearest(t), last = nearest(t + width);
-    if (first < std::max(obspattern.first, 1)) {
-        first = std::max(obspattern.first, 1);
-        last = nearest(T(first) + width);
-    }
-    if (last > obspattern.last) {
-        last = obspattern.last;
-        first = std::max(nearest(T(last) - width), std::max(obspattern.first, 1));
+    const int lo = std::max(obspattern.first, 1), hi = std::clamp(obspattern.last, lo, npoints());
+    const int span = std::max(v.last - v.first, 1);
+    int first = std::max(nearest(t), lo);
+    int last = first + span;
+    if (last > hi) {
+        last = hi;
+        first = std::max(last - span, lo);
     }
     v.first = first;
     v.last = last;
@@ -389,7 +388,7 @@ void scroll(View& v, int part, int x)
     const double width = v.tmax - v.tmin;
     scrollstate.hslot = 1;
     slider(2, part, 595, x, "", 0, range > 0.0 ? width / range : 1.0);
-    viewfrom(v, scrollstate.slot[1].value, width);
+    viewfrom(v, scrollstate.slot[1].value);
     plotswitch.ymaxfixed = static_cast<float>(v.ymax);
     plotswitch.autoscale = 0;
     redraw(v);

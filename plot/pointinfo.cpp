@@ -43,11 +43,6 @@ struct Strip {
 };
 Strip strip;
 
-// A release of the reflection pick was handled: the pick waits again
-// without a beep, and the second report of the same release is ignored.
-int picked = 0;
-int releaseseen = 0;
-
 std::string formatted(const char* fmt, const std::vector<recio::OutItem>& items, std::size_t width)
 {
     std::string t(width, ' ');
@@ -105,7 +100,8 @@ void redrawplot()
     const int back = wincolour(1, kBodyBack);
     fillbox(r[0], r[1], r[2], r[3] - 14, back, back);
     double ymax = plotwin.ymax;
-    patplot(200, plotwin.first, plotwin.last, plotwin.tthmin, plotwin.tthmax, ymax, 0);
+    int first = plotwin.first, last = plotwin.last;
+    patplot(200, first, last, T(first), T(last), ymax, 0);
     plotwin.ymax = static_cast<float>(ymax);
     setclip(0, 0, graphwin.width, graphwin.height);
 }
@@ -117,17 +113,14 @@ void scrollpick(int part, int x)
     const int lo = std::max(obspattern.first, 1), hi = std::clamp(obspattern.last, lo, npoints());
     const double range = T(hi) - T(lo);
     const double width = plotwin.tthmax - plotwin.tthmin;
+    const int span = std::max(plotwin.last - plotwin.first, 1); // the width in points
     scrollstate.hslot = 1;
     slider(2, part, 595, x, "", 0, range > 0.0 ? width / range : 1.0);
-    int first = pointof(scrollstate.slot[1].value);
-    int last = pointof(T(first) + width);
-    if (first < lo) {
-        first = lo;
-        last = pointof(T(first) + width);
-    }
+    int first = std::max(pointof(scrollstate.slot[1].value), lo);
+    int last = first + span;
     if (last > hi) {
         last = hi;
-        first = std::max(pointof(T(last) - width), lo);
+        first = std::max(last - span, lo);
     }
     plotwin.first = first;
     plotwin.last = last;
@@ -138,10 +131,9 @@ void scrollpick(int part, int x)
 
 } // namespace
 
-void pointinfo(int x, int y, int event)
+void pointinfo(int x, int y, int /*event*/)
 {
     if (winmode == 0 || grafopen == 0) return;
-    if (event != 3) releaseseen = 0;
     if (infoshown == 0) {
         infoshown = 1;
         drawstrip();
@@ -155,10 +147,15 @@ void pointinfo(int x, int y, int event)
     fieldshow(0, formatted("(f7.2)", {a}, 7));
     fieldshow(1, formatted("(f8.4)", {d}, 8));
     fieldshow(2, formatted("(i7)", {counts}, 7));
+}
 
-    if (plotcursor.mode != 2 || event != 3 || releaseseen != 0) return;
-    releaseseen = 1;
-    picked = 1;
+namespace {
+
+// A release of the reflection pick outside its button: on the position bar
+// it scrolls the plot, elsewhere in the plot it lists the reflections near
+// the point under the pointer.
+void pickat(int x, int y)
+{
     for (int part = 1; part <= 5; ++part) {
         const Ctrlentry& e = ctrltable[595 + part];
         if (e.x2 > e.x1 && e.x1 < x && x < e.x2 && e.y1 < y && y < e.y2) {
@@ -166,9 +163,12 @@ void pointinfo(int x, int y, int event)
             return;
         }
     }
-    hklinfo(a);
+    const double t = std::min((x - winstack.inner[winlevel][0]) / plotxform.xscale + plotlimits[0], tthrange.max);
+    hklinfo(T(pointof(t)));
     plotcursor.x = plotcursor.y = 0;
 }
+
+} // namespace
 
 void hklinfo(double t)
 {
@@ -245,14 +245,14 @@ void hklpick(int mode)
         pushbtnrow();
         const int tracking = pickmode;
         pickmode = 1;
-        picked = 0;
         for (;;) {
             plotcursor.mode = 2;
             int x = 0, y = 0, ctl = 0;
             getevent(x, y, ctl);
             if (ctl == -27) continue;
-            if (ctl == 0 && picked != 0) {
-                picked = 0;
+            const int* in = winstack.inner[winlevel];
+            if (ctl == 0 && in[0] <= x && x <= in[2] && in[1] <= y && y <= in[3]) {
+                pickat(x, y);
                 continue;
             }
             if (ctl == -12) {
