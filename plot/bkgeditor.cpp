@@ -34,6 +34,10 @@ double T(int i) { return obspattern.col[7][static_cast<std::size_t>(std::clamp(i
 double stepof() { return tthrange.step != 0.0 ? tthrange.step : 1.0; }
 int pointof(double t) { return static_cast<int>((t - T(1)) / stepof() + 1.5); }
 
+// The diameter of the background-point circles on the plot last drawn,
+// and the distance within which a pointer hits a point.
+int bkgmarksize = 5;
+
 struct View {
     int first = 1, last = 1;
     double tmin = 0.0, tmax = 0.0, ymax = 0.0;

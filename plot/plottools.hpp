@@ -26,9 +26,9 @@ void hklpick(int mode);
 void hklinfo(double t);
 
 // The background-point editor over the window tmin..tmax (in and out) with
-// the count maximum ymax; the mark size it uses is bkgmarksize.
+// the count maximum ymax. The mark size is measured on the plot it draws;
+// picksize is not read.
 void bkgeditor(double& tmin, double& tmax, double& ymax, int picksize);
-inline int bkgmarksize = 5;
 // The background services the editor calls: the refit of the model to the
 // points (bkgmodel mode 1) and the re-estimate of its coefficients.
 struct Bkgseam {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ class Editors : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        setenv("VARDEL_LOG_TEXT", "1", 1); // the fields' texts into the event log
         guiharness::openmain();
+        unsetenv("VARDEL_LOG_TEXT");
         winstack.inner[1][1] = 30; // below the menu strip
         scrstack = Scrstack{};
         fill();
@@ -96,7 +99,9 @@ TEST_F(Editors, RangeTypedLimitsSnapAndIgnoreForeignKeys)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        platform::clearlog();
         const Range r = range("ctl 1\n" + c.keys + "key <Enter>\nctl 12\n");
+        EXPECT_TRUE(guiharness::logged("\"10.00\"")) << "field 1 at opening";
         EXPECT_EQ(r.status, 4);
         EXPECT_NEAR(r.tmin, c.tmin, 1e-9);
         EXPECT_DOUBLE_EQ(r.tmax, 30.0);
@@ -343,11 +348,13 @@ TEST_F(Single, ArrowsSelectTheIntervalRoundTheEnds)
         SCOPED_TRACE(c.keys);
         fill();
         keep();
+        platform::clearlog();
         const Result r = single(std::string(c.keys) + "ctl 2\nctl 15\n");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.changed, 1);
         for (int p = 1; p <= 3; ++p) EXPECT_EQ(rangeof(p), p == c.marked ? 3 : 0) << p;
         EXPECT_EQ(iv(c.marked).first, pksaved.first[static_cast<std::size_t>(c.marked)] - 1);
+        EXPECT_TRUE(guiharness::logged("\"    " + std::to_string(c.marked) + "\"")) << "field 7 in I5";
     }
 }
 
