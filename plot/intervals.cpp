@@ -21,6 +21,8 @@
 #include "gui/smallctl.hpp"
 #include "gui/statusline.hpp"
 #include "gui/texthelp.hpp"
+#include "platform/display.hpp"
+#include "platform/input.hpp"
 #include "platform/recio.hpp"
 #include "plot/palette.hpp"
 #include "plot/patplot.hpp"
@@ -177,6 +179,7 @@ void hdldrag(int x0, int& px, double& value, int left, int right, int other, int
     for (;;) {
         int ev = 0, button = 0, x = 0, y = 0, ctl = 0;
         getinput(ev, button, x, y, ctl, base + 1, winstack.lastentry[lv], base);
+        if (ev == 0 && platform::display() != platform::Display::headless) platform::waitinput(10);
         if (ev != 333 && ev != 1 && ev != 3) continue;
         int col = x - x0 + px0;
         if (mode == 1) {
@@ -721,15 +724,15 @@ void toplotwin(const View& v)
 
 } // namespace
 
-void singlepkdlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& /*switches*/, int& status,
+// The handles' limits are those of the window the plot shows (plotwin) at
+// each drag, so tmin and tmax, the window at opening, are not kept.
+void singlepkdlg(double& /*tmin*/, double& /*tmax*/, double& ymax, std::array<int, 8>& /*switches*/, int& status,
                  int& changed)
 {
     status = 2;
     changed = 0;
     if (winmode == 0 || grafopen == 0) return;
     const int menu0 = curmenu, statwidth0 = statwidth;
-    (void)tmin;
-    (void)tmax;
 
     Editor ed;
     ed.single = true;

@@ -300,6 +300,36 @@ TEST_F(Bkgedit, ClickAndDragAddPoints)
     for (int k = 8; k <= 11; ++k) EXPECT_GT(bkgpoints.tth[static_cast<std::size_t>(k)], bkgpoints.tth[static_cast<std::size_t>(k - 1)]);
 }
 
+// Pixels of drawing colour 7 (the background points) within 6 pixels of
+// (x, y), counted by a probe while the editor waits (Ctrl-P).
+std::vector<int> marks7;
+int probex = 0, probey = 0;
+void countmarks(int&)
+{
+    int n = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx) n += px(probex + dx, probey + dy) == plotcolours[7];
+    marks7.push_back(n);
+}
+
+TEST_F(Bkgedit, AddDrawsTheCircleAndDeleteErasesIt)
+{
+    guisvc.saveimage = countmarks;
+    data2pix(30.0, 150.0, probex, probey);
+    marks7.clear();
+    edit("key <Ctrl-P>\nctl 3\nclick " + at(30.0, 150.0) + "\nkey <Ctrl-P>\nctl 2\nctl 7\n");
+    ASSERT_EQ(marks7.size(), 2u);
+    EXPECT_EQ(marks7[0], 0);
+    EXPECT_GT(marks7[1], 0) << "a circle at the pointer";
+    show(20.0, 60.0); // Cancel showed the whole pattern
+    data2pix(40.0, background(40.0), probex, probey);
+    marks7.clear();
+    edit("key <Ctrl-P>\nctl 4\nclick " + at(40.0, background(40.0)) + "\nkey <Ctrl-P>\nctl 2\nctl 7\n");
+    ASSERT_EQ(marks7.size(), 2u);
+    EXPECT_GT(marks7[0], 0);
+    EXPECT_EQ(marks7[1], 0) << "the point's circle erased";
+}
+
 TEST_F(Bkgedit, AFullStoreRefusesFurtherPoints)
 {
     bkgpoints.count = kMaxBkgPoints - 1;
