@@ -21,20 +21,6 @@ void prefordlg(int, int, int& status) { status = 2; }
 
 void distlimdlg(int, int, int&, int&, int&, int& status) { status = 2; }
 
-void hklpick(int) {}
-
-void bkgeditor(double&, double&, double&, int) {}
-
-void fwhmplot(int) {}
-
-void rangedlg(double&, double&, double&, std::array<int, 8>&, int& status) { status = 5; }
-
-void singlepkdlg(double&, double&, double&, std::array<int, 8>&, int& status, int& changed)
-{
-    status = 2;
-    changed = 0;
-}
-
 void modeldialog(int, int, int& status) { status = 2; }
 
 void addphase(int, int, int& status) { status = 2; }

@@ -23,16 +23,8 @@ void reflistdlg(int kind, const std::string& title, int& status);
 void prefordlg(int width, int height, int& status);
 void distlimdlg(int x, int y, int& distsw, int& angsw, int& phase, int& status);
 
-// Plot tools (zoomtool, plotscale, xaxis and refticks are the plot's own,
-// plot/zoomtool.hpp and plot/patplot.hpp). rangedlg: 3 whole pattern, 4 new
-// limits, 5 Cancel. singlepkdlg: 1 OK, 2 Cancel; changed 1 when an interval
-// changed.
-void hklpick(int mode);
-void bkgeditor(double& tmin, double& tmax, double& ymax, int picksize);
-void fwhmplot(int kind);
-void rangedlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& switches, int& status);
-void singlepkdlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& switches, int& status,
-                 int& changed);
+// Plot tools: the plot's own (plot/plottools.hpp).
+#include "plot/plottools.hpp"
 
 // Intensity model per phase (1 OK, 2 Cancel) and the phase-file tools.
 void modeldialog(int x, int y, int& status);

@@ -17,6 +17,7 @@
 #include "plot/patplot.hpp"
 #include "prelim/phasechain.hpp"
 #include "prelim/background.hpp"
+#include "prelim/pksaved.hpp"
 #include "prelim/pofactors.hpp"
 #include "prelim/prelimstore.hpp"
 #include "prelim/refranges.hpp"
@@ -74,6 +75,23 @@ void singlepeakstep(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& set
         const int b = std::clamp(windowlast(p), 1, std::max(n, 1));
         prelimtable.extra[std::size_t(p)][rangeextra::lowtth] = prelimcopy.tth[std::size_t(a)] - 2.0 * zero;
         prelimtable.extra[std::size_t(p)][rangeextra::hightth] = prelimcopy.tth[std::size_t(b)] - 2.0 * zero;
+    }
+    // the interval editor works on zoomlevels (interval p = phase p's
+    // window) and puts back the copy kept here on Cancel
+    const int nk = std::min(nphasework.nphase, Zoomlevels::kLevels);
+    zoomlevels.current = std::max(nk, 1);
+    pksaved = Pksaved{};
+    pksaved.count = nk;
+    for (int p = 1; p <= nk; ++p) {
+        auto& z = zoomlevels.level[std::size_t(p)];
+        z.first = std::clamp(windowfirst(p), 1, std::max(n, 1));
+        z.last = std::clamp(windowlast(p), 1, std::max(n, 1));
+        z.tthmin = prelimtable.extra[std::size_t(p)][rangeextra::lowtth];
+        z.tthmax = prelimtable.extra[std::size_t(p)][rangeextra::hightth];
+        pksaved.first[std::size_t(p)] = z.first;
+        pksaved.last[std::size_t(p)] = z.last;
+        pksaved.tthmin[std::size_t(p)] = z.tthmin;
+        pksaved.tthmax[std::size_t(p)] = z.tthmax;
     }
 
     getreflarr(ihkl, phkl, setfc, setfc1);

@@ -1,0 +1,915 @@
+// The two interval editors of the pattern plot (two-theta range and
+// single-peak intervals) and their drag handles (see plottools.hpp). Both
+// raise a level over the plot with their fields in the menu strip and their
+// buttons in the status strip; the handles are two small pictures above the
+// plot with a line down to the x axis.
+#include "plot/plottools.hpp"
+
+#include "control/runctl.hpp"
+#include "control/workflow.hpp"
+#include "datain/pattern.hpp"
+#include "gui/buttons.hpp"
+#include "gui/drawwrap.hpp"
+#include "gui/events.hpp"
+#include "gui/gwin.hpp"
+#include "gui/levels.hpp"
+#include "gui/menus.hpp"
+#include "gui/menutree.hpp"
+#include "gui/msgbox.hpp"
+#include "gui/scrollbar.hpp"
+#include "gui/scrsave.hpp"
+#include "gui/smallctl.hpp"
+#include "gui/statusline.hpp"
+#include "gui/texthelp.hpp"
+#include "platform/display.hpp"
+#include "platform/input.hpp"
+#include "platform/recio.hpp"
+#include "plot/palette.hpp"
+#include "plot/patplot.hpp"
+#include "plot/zoomtool.hpp"
+#include "prelim/pksaved.hpp"
+#include "prelim/prelimstore.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// 2-theta differences within this count as equal to the fixed widths
+// (1.0, 0.5 and 0.3 degree), so that limits on a decimal grid behave.
+constexpr double kTol = 1e-4;
+
+int nint(double v) { return static_cast<int>(std::lround(v)); }
+
+int npoints() { return std::clamp(obspattern.npts, 1, kMaxPatPoints); }
+double T(int i) { return obspattern.col[7][static_cast<std::size_t>(std::clamp(i, 1, kMaxPatPoints))]; }
+double stepof() { return tthrange.step != 0.0 ? tthrange.step : 1.0; }
+// The pattern point nearest to 2-theta t.
+int nearest(double t) { return std::clamp(static_cast<int>((t - T(1)) / stepof() + 1.5), 1, npoints()); }
+int colof(double t) { return nint((t + plotxform.xoffset) * plotxform.xscale); }
+
+// The plot's drawing area (level 1's inner rectangle less its border).
+struct Area {
+    int l, t, r, b;
+};
+Area plotarea()
+{
+    const int bd = winstack.border[1];
+    const int* in = winstack.inner[1];
+    return {in[0] + bd, in[1] + bd, in[2] - bd, in[3] - bd};
+}
+
+// The text of a 2-theta field: F6.2 without its leading blanks.
+std::string tthtext(double v)
+{
+    std::string t(6, ' ');
+    recio::writestr(t, "(f6.2)", {v});
+    const std::size_t a = t.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : t.substr(a);
+}
+
+// Field k (absolute entry): its inside in Normal, the text one character in.
+void fieldtext(int k, const std::string& text)
+{
+    const Ctrlentry& e = ctrltable[k];
+    waitflagoff();
+    fillbox(e.x1 + 1, e.y1 + 1, e.x2 - 1, e.y2 - 1, wincolour(kNormal), wincolour(kNormal));
+    graphx[1] = e.x1 + static_cast<int>(fontcell.width);
+    graphy[1] = e.y1 + std::max(0, (lineheight - static_cast<int>(fontcell.height)) / 2);
+    if (!text.empty()) Graphs(static_cast<int>(text.size()), 90, text, wincolour(kBodyFore), wincolour(kBodyFore));
+    waitflagon();
+}
+
+// Per handle (0 left, 1 right): whether the column under its line is held
+// in its image buffer, and where.
+struct Column {
+    bool saved = false;
+    int x = 0;
+};
+Column column[2];
+
+// The column under a handle's line into its buffer, then the line over it.
+void linedown(int side, int px)
+{
+    const Area a = plotarea();
+    column[side] = Column{};
+    if (px < a.l + 7 || px > a.r - 7 || plotgeom.axisrow <= a.t + 11) return;
+    graphx[1] = px;
+    graphy[1] = a.t + 11;
+    graphx[2] = px;
+    graphy[2] = plotgeom.axisrow;
+    Graphs(1, side == 0 ? 23 : 24, "", 0, 0);
+    column[side] = Column{true, px};
+    drawline(px, a.t + 11, px, plotgeom.axisrow, wincolour(kButtonShadow));
+}
+
+void lineback(int side)
+{
+    if (!column[side].saved || hdldrawn == 0) return;
+    graphx[1] = column[side].x;
+    graphy[1] = plotarea().t + 11;
+    Graphs(0, side == 0 ? 23 : 24, "", 0, 0);
+    column[side].saved = false;
+}
+
+// The handle picture kept by plotlogo, top left at (px - 6, top + 1).
+void picture(int px)
+{
+    graphx[1] = px - 6;
+    graphy[1] = plotarea().t + 1;
+    Graphs(0, 28, "", 0, 0);
+}
+
+void warn(const std::string& text)
+{
+    int result = 0;
+    msgbox("WARNING !", text, 0, result);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Drag handles
+
+void hdlinit(double t1, double t2, int& px1, int& px2, int& last)
+{
+    const Area a = plotarea();
+    px1 = colof(t1);
+    px2 = colof(t2);
+    waitflagoff();
+    for (int side = 0; side < 2; ++side) {
+        const int px = side == 0 ? px1 : px2;
+        picture(px);
+        regcontrol(last, px - 6, a.t + 1, px + 6, a.t + 10, -1, 0, 0, 0);
+        linedown(side, px);
+    }
+    hdldrawn = 1;
+    waitflagon();
+}
+
+void hdlmove(int px, int mode, int handle, int field, double value)
+{
+    if (mode == 1 || mode == -1) {
+        const int side = mode == 1 ? 0 : 1;
+        const Area a = plotarea();
+        Ctrlentry& e = ctrltable[handle];
+        waitflagoff();
+        fillbox(e.x1, a.t + 1, e.x2, a.t + 10, wincolour(1, kBodyBack), wincolour(1, kBodyBack));
+        if (hdldrawn != 0) {
+            lineback(side);
+            linedown(side, px);
+        }
+        picture(px);
+        e.x1 = px - 6;
+        e.x2 = px + 6;
+        e.y1 = a.t + 1;
+        e.y2 = a.t + 10;
+        waitflagon();
+    }
+    fieldtext(field, tthtext(value));
+}
+
+void hdldrag(int x0, int& px, double& value, int left, int right, int other, int mode, int handle, int field,
+             double vleft, double vright)
+{
+    const int lv = winlevel, base = levelbase(lv);
+    const int px0 = px;
+    const double v0 = value;
+    for (;;) {
+        int ev = 0, button = 0, x = 0, y = 0, ctl = 0;
+        getinput(ev, button, x, y, ctl, base + 1, winstack.lastentry[lv], base);
+        if (ev == 0 && platform::display() != platform::Display::headless) platform::waitinput(10);
+        if (ev != 333 && ev != 1 && ev != 3) continue;
+        int col = x - x0 + px0;
+        if (mode == 1) {
+            if (col < left) {
+                gbeep(100, 100);
+                col = left;
+            }
+            col = std::min(col, other - 10);
+        } else {
+            if (col > right) {
+                gbeep(100, 100);
+                col = right;
+            }
+            col = std::max(col, other + 10);
+        }
+        int i = static_cast<int>((v0 + (col - px0) / plotxform.xscale - T(1)) / stepof() + 1.5);
+        if (i < 1) {
+            i = 1;
+            col = left;
+        } else if (i > npoints()) {
+            i = npoints();
+            col = right;
+        }
+        value = col == left ? vleft : col == right ? vright : T(i);
+        if (col != px) {
+            px = col;
+            hdlmove(px, mode, handle, field, value);
+        }
+        if (ev == 3 || button == 0) break;
+    }
+    // the release ended here: the wait starts with no press
+    btnstate.down = 0;
+    btnstate.armed = 1;
+    btnstate.presspass = 0;
+    btnstate.releasepass = 0;
+    btnstate.pressed = 0;
+    btnstate.lasthit = 0;
+    btnstate.framed = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The two editors
+
+namespace {
+
+// The plot window an editor shows.
+struct View {
+    int first = 1, last = 1;
+    double tmin = 0.0, tmax = 0.0, ymax = 0.0;
+};
+
+// Controls of the level by editor (numbers within the level).
+struct Layout {
+    int hleft, hright, hold, zoomin, zoomout, ok, cancel;
+};
+constexpr Layout kRange{7, 8, 9, 10, 11, 12, 13};
+constexpr Layout kSingle{10, 11, 12, 13, 14, 15, 16};
+
+struct Editor {
+    bool single = false;
+    Layout c{};
+    int base = 0;
+    View view;
+    double lo = 0.0, hi = 0.0; // the limits being edited
+    int pxl = 0, pxr = 0;      // the handles' columns
+    int sel = 1;               // single: the selected interval
+    int n = 0;                 // single: the interval count
+    std::array<int, Zoomlevels::kLevels + 1> markfirst{}, marklast{};
+
+    int abs(int k) const { return base + k; }
+    Zoomlevels::Level& iv() { return zoomlevels.level[static_cast<std::size_t>(sel)]; }
+};
+
+void numbertext(const Editor& ed)
+{
+    const Ctrlentry& e = ctrltable[ed.abs(7)];
+    std::string t(5, ' ');
+    recio::writestr(t, "(i5)", {ed.sel});
+    waitflagoff();
+    fillbox(e.x1 + 1, e.y1 + 1, e.x2 - 1, e.y2 - 1, wincolour(kBodyBack), wincolour(kBodyBack));
+    // right-aligned inside the field, which is two digits wide
+    graphx[1] = e.x2 - static_cast<int>(fontcell.width) / 2 - textwidthn(t, 5);
+    graphy[1] = e.y1 + std::max(0, (lineheight - static_cast<int>(fontcell.height)) / 2);
+    Graphs(5, 90, t, wincolour(kBodyFore), wincolour(kBodyBack));
+    waitflagon();
+}
+
+// The strips and controls of the editor's level, numbered from 1; the
+// handles are drawn at the current limits.
+void drawall(Editor& ed)
+{
+    const int lv = winlevel;
+    const Area a = plotarea();
+    const int lh = lineheight, cw = static_cast<int>(fontcell.width);
+    const int* o = winstack.outer[1];
+    const int bd = winstack.frametype[1] == 0 ? winstack.border[1] : 0;
+    int last = ed.base;
+    waitflagoff();
+    fillbox(o[0] + bd + 2, o[1] + bd, o[2] - bd - 2, a.t - 1, wincolour(kNormal), wincolour(kNormal));
+    const int y1 = o[1] + bd + 2, y2 = y1 + lh;
+    const int ty = y1 + std::max(0, (lh - static_cast<int>(fontcell.height)) / 2);
+    const int labelw = textwidth("Two Theta min");
+    const int fieldw = ed.single ? textwidth("00.00") + lh : 8 * cw;
+    auto label = [&](int x, const std::string& t) {
+        graphx[1] = x + cw;
+        graphy[1] = ty;
+        Graphs(static_cast<int>(t.size()), 90, t, wincolour(kBodyFore), wincolour(kBodyFore));
+    };
+    auto field = [&](int x, int w, bool sunken) {
+        regcontrol(last, x, y1, x + w, y2, 1, 0, 0, 0);
+        bevelbox(x, y1, x + w, y2, 1, sunken ? 0 : 1);
+    };
+    auto arrows = [&](int x, bool repeat) {
+        arrowbtn(x, y1, x + lh, y2, kArrowLeft, ++last);
+        arrowbtn(x + lh + 4, y1, x + 2 * lh + 4, y2, kArrowRight, ++last);
+        if (!repeat) ctrltable[last - 1].repeat = ctrltable[last].repeat = 0;
+        return x + 2 * lh + 4;
+    };
+    int x = o[0] + (ed.single ? bd : 0);
+    label(x, "Two Theta min");
+    int fx = x + labelw + lh;
+    field(fx, fieldw, true);
+    x = arrows(fx + fieldw + lh / 2, true);
+    x += lh;
+    label(x, "Two Theta max");
+    fx = x + labelw + lh;
+    field(fx, fieldw, true);
+    x = arrows(fx + fieldw + lh / 2, true);
+    if (ed.single) {
+        x += lh;
+        label(x, "Single #");
+        fx = x + textwidth("Single #") + lh;
+        const int nw = textwidth("00") + lh;
+        field(fx, nw, false);
+        arrows(fx + nw + lh / 2, false);
+    }
+    fieldtext(ed.abs(1), tthtext(ed.lo));
+    fieldtext(ed.abs(4), tthtext(ed.hi));
+    if (ed.single) numbertext(ed);
+
+    // the handles and the placeholder
+    hdldrawn = 0;
+    hdlinit(ed.lo, ed.hi, ed.pxl, ed.pxr, last);
+    regcontrol(last, 0, 0, 0, 0, 0, 0, 0, 0);
+
+    // the button strip and menu 50's buttons
+    const int right = ed.single ? o[2] - bd : graphwin.width;
+    bevelbox(a.l, a.b, a.r - 1, o[3] - bd, 0, 0);
+    const int by = a.b + 3;
+    for (int i = menutree.first[50]; i <= menutree.last[50]; ++i) {
+        const int bx = right - menutree.offset[static_cast<std::size_t>(i)];
+        regcontrol(last, bx, by, bx + menutree.width[static_cast<std::size_t>(i)], by + lh, 1, 1, 0, 1);
+        const bool def = last - ed.base == ed.c.zoomout;
+        drawbutton(last, def ? 2 : 0, menutree.label[static_cast<std::size_t>(i)]);
+    }
+    winstack.lastentry[lv] = last;
+    winstack.deffocus[lv] = ed.c.zoomout;
+    statwidth = a.r - 296 - lh / 2;
+    waitflagon();
+}
+
+// The plot over the editor's view: the drawing area less 14 pixels at its
+// bottom (where the position bar stands) cleared and drawn again.
+void redraw(View& v)
+{
+    const Area a = plotarea();
+    setclip(a.l, a.t, a.r, a.b - 14);
+    const int back = wincolour(1, kBodyBack);
+    fillbox(a.l, a.t, a.r, a.b - 14, back, back);
+    patplot(200, v.first, v.last, v.tmin, v.tmax, v.ymax, 0);
+    setclip(0, 0, graphwin.width, graphwin.height);
+    hdldrawn = 0;
+    column[0].saved = column[1].saved = false;
+}
+
+// The view moved to start at t with its width in points kept, inside the
+// processing range.
+void viewfrom(View& v, double t)
+{
+    const int lo = std::max(obspattern.first, 1), hi = std::clamp(obspattern.last, lo, npoints());
+    const int span = std::max(v.last - v.first, 1);
+    int first = std::max(nearest(t), lo);
+    int last = first + span;
+    if (last > hi) {
+        last = hi;
+        first = std::max(last - span, lo);
+    }
+    v.first = first;
+    v.last = last;
+    v.tmin = T(first);
+    v.tmax = T(last);
+}
+
+bool whole(const View& v) { return v.first <= obspattern.first && v.last >= obspattern.last; }
+
+// Part k (1..5) of the plot's position bar under a release at (x, y).
+int barpart(int x, int y)
+{
+    for (int k = 596; k <= 600; ++k) {
+        const Ctrlentry& e = ctrltable[k];
+        if (e.x2 > e.x1 && e.x1 < x && x < e.x2 && e.y1 < y && y < e.y2) return k - 595;
+    }
+    return 0;
+}
+
+void scroll(View& v, int part, int x)
+{
+    const double range = T(obspattern.last) - T(obspattern.first);
+    const double width = v.tmax - v.tmin;
+    scrollstate.hslot = 1;
+    slider(2, part, 595, x, "", 0, range > 0.0 ? width / range : 1.0);
+    viewfrom(v, scrollstate.slot[1].value);
+    plotswitch.ymaxfixed = static_cast<float>(v.ymax);
+    plotswitch.autoscale = 0;
+    redraw(v);
+}
+
+// Zoom in through the zoom tool: the chosen window (status 2) or the
+// processing range (status 1); the plot is drawn again in both cases and
+// after Cancel.
+void zoomin(View& v)
+{
+    double a = v.tmin, b = v.tmax, y = v.ymax;
+    int status = 3;
+    zoomtool(a, b, y, status);
+    statusbar(std::string(80, ' '), -1, -1);
+    if (status == 1) {
+        v.first = obspattern.first;
+        v.last = obspattern.last;
+        v.tmin = T(v.first);
+        v.tmax = T(v.last);
+        plotswitch.ymaxfixed = 0.0f;
+    } else if (status == 2) {
+        v.first = std::max(nearest(a), 1);
+        v.last = std::min(nearest(b), obspattern.last);
+        v.tmin = v.first == 1 && a < T(1) ? T(1) : a;
+        v.tmax = v.last == obspattern.last && b > T(v.last) ? T(v.last) : b;
+        if (std::fabs(y - v.ymax) < 0.001) plotswitch.ymaxfixed = static_cast<float>(y);
+        v.ymax = y;
+    }
+    redraw(v);
+}
+
+void zoomout(View& v)
+{
+    v.first = obspattern.first;
+    v.last = obspattern.last;
+    v.tmin = T(v.first);
+    v.tmax = T(v.last);
+    plotswitch.ymaxfixed = 0.0f;
+    plotswitch.autoscale = 1;
+    redraw(v);
+}
+
+// Typing into field 1 or 4. Returns the event that ended it (0 or a
+// control), or -12 for a refresh request when refresh is true. The text
+// holds at most maxchars characters; text comes back as typed.
+int typein(const Editor& ed, int field, double value, std::size_t maxchars, bool refresh, std::string& text)
+{
+    const int k = ed.abs(field);
+    text = tthtext(value);
+    fieldtext(k, text + "_");
+    int x = 0, y = 0, ev = 0;
+    for (;;) {
+        getevent(x, y, ev);
+        if (ev == -12 && refresh) return -12;
+        if (ev >= 0) {
+            if (!text.empty()) break;
+            gbeep(200, 200);
+            continue;
+        }
+        const int c = -ev;
+        if (c == 8) {
+            if (!text.empty()) text.pop_back();
+        } else if (((c >= '0' && c <= '9') || c == '.') && text.size() < maxchars) {
+            text += static_cast<char>(c);
+        } else {
+            continue;
+        }
+        fieldtext(k, text + "_");
+    }
+    fieldtext(k, text);
+    return ev;
+}
+
+// Closing of both editors.
+void closeeditor(int menu0, int statwidth0)
+{
+    if (winlevel > 1) --winlevel;
+    curscheme = winstack.scheme[winlevel];
+    curmenu = menu0;
+    statwidth = statwidth0;
+    for (int s = 1; s <= 3; ++s) scrstack.full[static_cast<std::size_t>(s)] = false;
+    hdldrawn = 0;
+    column[0].saved = column[1].saved = false;
+}
+
+// The level of an editor: the main window's rectangles, scheme 2.
+void openlevel(Editor& ed)
+{
+    ed.base = winstack.lastentry[winlevel];
+    raiselevel();
+    const int lv = winlevel;
+    for (int i = 0; i < 4; ++i) {
+        winstack.outer[lv][i] = winstack.outer[1][i];
+        winstack.inner[lv][i] = winstack.inner[1][i];
+    }
+    winstack.border[lv] = winstack.border[1];
+    winstack.titleheight[lv] = winstack.titleheight[1];
+    winstack.frametype[lv] = winstack.frametype[1];
+    winstack.lastentry[lv] = ed.base;
+    ed.base = levelbase(lv);
+}
+
+void showprompt(const std::string& text) { statusbar(text, -1, -1); }
+
+} // namespace
+
+void rangedlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& /*switches*/, int& status)
+{
+    status = 5;
+    if (winmode == 0 || grafopen == 0) return;
+    const double tmin0 = tmin, tmax0 = tmax, ymax0 = ymax;
+    const int menu0 = curmenu, statwidth0 = statwidth;
+
+    Editor ed;
+    ed.c = kRange;
+    ed.lo = tmin;
+    ed.hi = tmax;
+    ed.view.tmin = tmin;
+    ed.view.tmax = tmax;
+    ed.view.first = nearest(tmin);
+    ed.view.last = nearest(tmax);
+    ed.view.ymax = ymax;
+    openlevel(ed);
+    drawall(ed);
+    curmenu = 50;
+    showprompt("Set new values for two theta range");
+    status = 0;
+
+    const double step = stepof();
+    auto restore = [&] {
+        tmin = tmin0;
+        tmax = tmax0;
+        ymax = ymax0;
+    };
+    int x = 0, y = 0, ev = 0;
+    bool pending = false;
+    while (status == 0) {
+        if (!pending) getevent(x, y, ev);
+        pending = false;
+        if (ev == -12) ev = ed.c.ok;
+        if (ev == 0) {
+            const int part = barpart(x, y);
+            if (part != 0 && !whole(ed.view)) {
+                scroll(ed.view, part, x);
+                drawall(ed);
+            } else {
+                gbeep(100, 100);
+            }
+            continue;
+        }
+        if (ev < 0) {
+            gbeep(100, 100);
+            continue;
+        }
+        switch (ev) {
+        case 1:
+        case 4: {
+            const int field = ev;
+            for (;;) {
+                std::string text;
+                const int end = typein(ed, field, field == 1 ? ed.lo : ed.hi, 6, true, text);
+                if (end == -12) {
+                    restore();
+                    status = field == 1 ? -7 : -4;
+                    break;
+                }
+                double v = str2real(text);
+                if (field == 1) {
+                    v = T(nearest(std::max(v, tthrange.min)));
+                    if (v > ed.hi - 1.0 + kTol) {
+                        gbeep(200, 200);
+                        warn("Error on the left value of the interval!");
+                        continue;
+                    }
+                    ed.lo = v;
+                    hdlmove(ed.pxl = colof(v), 1, ed.abs(ed.c.hleft), ed.abs(1), v);
+                } else {
+                    v = T(nearest(std::min(v, tthrange.max)));
+                    if (v - 1.0 < ed.lo - kTol) {
+                        gbeep(200, 200);
+                        warn("Error on the right value of the interval!");
+                        continue;
+                    }
+                    ed.hi = v;
+                    hdlmove(ed.pxr = colof(v), -1, ed.abs(ed.c.hright), ed.abs(4), v);
+                }
+                if (end == 0)
+                    gbeep(100, 100);
+                else if (end != ed.c.zoomout && end != ed.c.ok && end != ed.c.cancel) {
+                    ev = end;
+                    pending = true;
+                }
+                break;
+            }
+            break;
+        }
+        case 2:
+            ed.lo = std::max(ed.lo - step, tthrange.min);
+            hdlmove(ed.pxl = colof(ed.lo), 1, ed.abs(ed.c.hleft), ed.abs(1), ed.lo);
+            break;
+        case 3:
+            if (ed.lo < ed.hi - 1.0 - kTol) ed.lo += step;
+            hdlmove(ed.pxl = colof(ed.lo), 1, ed.abs(ed.c.hleft), ed.abs(1), ed.lo);
+            break;
+        case 5:
+            if (ed.lo + 1.0 < ed.hi - kTol) ed.hi -= step;
+            hdlmove(ed.pxr = colof(ed.hi), -1, ed.abs(ed.c.hright), ed.abs(4), ed.hi);
+            break;
+        case 6:
+            ed.hi = std::min(ed.hi + step, tthrange.max);
+            hdlmove(ed.pxr = colof(ed.hi), -1, ed.abs(ed.c.hright), ed.abs(4), ed.hi);
+            break;
+        case 7:
+        case 8: {
+            // the limits of the window shown now
+            const int left = colof(ed.view.tmin), right = colof(ed.view.tmax);
+            if (ev == 7)
+                hdldrag(x, ed.pxl, ed.lo, left, right, ed.pxr, 1, ed.abs(ed.c.hleft), ed.abs(1), ed.view.tmin,
+                        ed.view.tmax);
+            else
+                hdldrag(x, ed.pxr, ed.hi, left, right, ed.pxl, -1, ed.abs(ed.c.hright), ed.abs(4), ed.view.tmin,
+                        ed.view.tmax);
+            break;
+        }
+        case 10:
+            zoomin(ed.view);
+            drawall(ed);
+            showprompt("Set new values for two theta range");
+            break;
+        case 11:
+            zoomout(ed.view);
+            hdldrawn = 1;
+            hdlmove(ed.pxl = colof(ed.lo), 1, ed.abs(ed.c.hleft), ed.abs(1), ed.lo);
+            hdlmove(ed.pxr = colof(ed.hi), -1, ed.abs(ed.c.hright), ed.abs(4), ed.hi);
+            break;
+        case 12:
+            ed.lo = std::max(ed.lo, tthrange.min);
+            ed.hi = std::min(ed.hi, tthrange.max);
+            if (ed.hi - 1.0 < ed.lo - kTol) {
+                warn(" Error on the values of the interval!");
+                break;
+            }
+            plotswitch.autoscale = 1;
+            tmin = ed.lo;
+            tmax = ed.hi;
+            ymax = ed.view.ymax;
+            status = 4;
+            break;
+        case 13:
+            restore();
+            plotswitch.autoscale = 1;
+            status = 5;
+            break;
+        default: break;
+        }
+    }
+    closeeditor(menu0, statwidth0);
+}
+
+// ---------------------------------------------------------------------------
+// Single-peak intervals
+
+namespace {
+
+// The plot over interval k widened by 5 degrees on each side.
+void pkzoom(int k)
+{
+    const Area a = plotarea();
+    const auto& z = zoomlevels.level[static_cast<std::size_t>(k)];
+    setclip(a.l, a.t, a.r, a.b - 1);
+    const int back = wincolour(1, kBodyBack);
+    fillbox(a.l, a.t, a.r, a.b - 1, back, back);
+    int first = std::max(static_cast<int>(z.first - 5.0 / stepof()), 1);
+    int last = std::min(static_cast<int>(z.last + 5.0 / stepof()), std::max(obspattern.last, 1));
+    double ymax = plotwin.ymax;
+    patplot(200, first, last, T(first), T(last), ymax, 0);
+    plotwin.first = first;
+    plotwin.last = last;
+    plotwin.tthmin = static_cast<float>(T(first));
+    plotwin.tthmax = static_cast<float>(T(last));
+    plotwin.ymax = static_cast<float>(ymax);
+    setclip(0, 0, graphwin.width, graphwin.height);
+    hdldrawn = 0;
+    column[0].saved = column[1].saved = false;
+}
+
+// Both handles and fields on interval k, and the interval marks again.
+void pkshow(Editor& ed, int k)
+{
+    const auto& z = zoomlevels.level[static_cast<std::size_t>(k)];
+    ed.lo = T(z.first);
+    ed.hi = T(z.last);
+    hdlmove(ed.pxr = colof(ed.hi), -1, ed.abs(ed.c.hright), ed.abs(4), ed.hi);
+    hdlmove(ed.pxl = colof(ed.lo), 1, ed.abs(ed.c.hleft), ed.abs(1), ed.lo);
+    if (plotswitch.intervals != 0) {
+        int a[Zoomlevels::kLevels + 1] = {}, r[Zoomlevels::kLevels + 1] = {};
+        for (int i = 1; i <= ed.n; ++i) {
+            a[i] = zoomlevels.level[static_cast<std::size_t>(i)].first;
+            r[i] = zoomlevels.level[static_cast<std::size_t>(i)].last;
+        }
+        const int bb = wincolour(1, kBodyBack);
+        intmarks2(ed.markfirst.data(), ed.marklast.data(), ed.n, bb, bb);
+        intmarks(a, r, ed.n, plotcolours[8], plotcolours[2]);
+        for (int i = 1; i <= ed.n; ++i) {
+            ed.markfirst[static_cast<std::size_t>(i)] = a[i];
+            ed.marklast[static_cast<std::size_t>(i)] = r[i];
+        }
+    }
+}
+
+View plotview()
+{
+    View v;
+    v.first = plotwin.first;
+    v.last = plotwin.last;
+    v.tmin = plotwin.tthmin;
+    v.tmax = plotwin.tthmax;
+    v.ymax = plotwin.ymax;
+    return v;
+}
+
+void toplotwin(const View& v)
+{
+    plotwin.first = v.first;
+    plotwin.last = v.last;
+    plotwin.tthmin = static_cast<float>(v.tmin);
+    plotwin.tthmax = static_cast<float>(v.tmax);
+    plotwin.ymax = static_cast<float>(v.ymax);
+}
+
+} // namespace
+
+// The handles' limits are those of the window the plot shows (plotwin) at
+// each drag, so tmin and tmax, the window at opening, are not kept.
+void singlepkdlg(double& /*tmin*/, double& /*tmax*/, double& ymax, std::array<int, 8>& /*switches*/, int& status,
+                 int& changed)
+{
+    status = 2;
+    changed = 0;
+    if (winmode == 0 || grafopen == 0) return;
+    const int menu0 = curmenu, statwidth0 = statwidth;
+
+    Editor ed;
+    ed.single = true;
+    ed.c = kSingle;
+    ed.n = std::clamp(zoomlevels.current, 1, Zoomlevels::kLevels);
+    const int n0 = ed.n;
+    for (int i = 1; i <= ed.n; ++i) {
+        ed.markfirst[static_cast<std::size_t>(i)] = zoomlevels.level[static_cast<std::size_t>(i)].first;
+        ed.marklast[static_cast<std::size_t>(i)] = zoomlevels.level[static_cast<std::size_t>(i)].last;
+    }
+    bool zoomed = false;
+    ed.sel = 1;
+    ed.lo = T(ed.iv().first);
+    ed.hi = T(ed.iv().last);
+    if (plotwin.last < plotwin.first || plotwin.last == 0) {
+        plotwin.first = obspattern.first;
+        plotwin.last = obspattern.last;
+    }
+    plotwin.ymax = static_cast<float>(ymax);
+    openlevel(ed);
+    drawall(ed);
+    curmenu = 50;
+    showprompt("Select one interval and set the new values");
+    status = 0;
+
+    const double step = stepof();
+    int x = 0, y = 0, ev = 0;
+    bool pending = false;
+    auto setlo = [&](double v) {
+        ed.lo = v;
+        ed.iv().first = nearest(v);
+        hdlmove(ed.pxl = colof(ed.lo), 1, ed.abs(ed.c.hleft), ed.abs(1), ed.lo);
+    };
+    auto sethi = [&](double v) {
+        ed.hi = v;
+        ed.iv().last = nearest(v);
+        hdlmove(ed.pxr = colof(ed.hi), -1, ed.abs(ed.c.hright), ed.abs(4), ed.hi);
+    };
+    while (status == 0) {
+        if (!pending) getevent(x, y, ev);
+        pending = false;
+        if (ev == -12 || ev == 7 || ev == ed.c.hold) continue;
+        if (ev == 0) {
+            View v = plotview();
+            const int part = barpart(x, y);
+            if (part != 0 && !whole(v)) {
+                scroll(v, part, x);
+                toplotwin(v);
+                pkshow(ed, ed.sel);
+                hdldrawn = 1;
+            } else {
+                gbeep(100, 100);
+            }
+            continue;
+        }
+        if (ev < 0) {
+            gbeep(100, 100);
+            continue;
+        }
+        switch (ev) {
+        case 1:
+        case 4: {
+            const int field = ev;
+            const double w = field == 1 ? (ed.sel == 1 ? 0.3 : 1.0) : (ed.sel == 1 ? 0.5 : 1.0);
+            for (;;) {
+                std::string text;
+                const int end = typein(ed, field, field == 1 ? ed.lo : ed.hi, 5, false, text);
+                double v = str2real(text);
+                if (field == 1) {
+                    v = T(nearest(std::max(v, tthrange.min)));
+                    if (v > ed.hi - w + kTol) {
+                        warn(v > ed.hi + kTol ? "Error on the left limit of the interval!" : "Too small interval width!");
+                        continue;
+                    }
+                    setlo(v);
+                } else {
+                    v = T(nearest(std::min(v, tthrange.max)));
+                    if (v - w < ed.lo - kTol) {
+                        warn(ed.lo > v + kTol ? "Error on the right limit of the interval!"
+                                              : "Too small interval width!");
+                        continue;
+                    }
+                    sethi(v);
+                }
+                if (end == 0)
+                    gbeep(100, 100);
+                else if (end != ed.c.zoomout && end != ed.c.ok && end != ed.c.cancel) {
+                    ev = end;
+                    pending = true;
+                }
+                break;
+            }
+            break;
+        }
+        case 2: setlo(std::max(ed.lo - step, tthrange.min)); break;
+        case 3: setlo(ed.lo < ed.hi - 1.0 - kTol ? ed.lo + step : ed.lo); break;
+        case 5: sethi(ed.lo + 1.0 < ed.hi - kTol ? ed.hi - step : ed.hi); break;
+        case 6: sethi(std::min(ed.hi + step, tthrange.max)); break;
+        case 8:
+        case 9:
+            ed.sel = ev == 8 ? (ed.sel == 1 ? ed.n : ed.sel - 1) : (ed.sel == ed.n ? 1 : ed.sel + 1);
+            if (zoomed) pkzoom(ed.sel);
+            pkshow(ed, ed.sel);
+            hdldrawn = 1;
+            numbertext(ed);
+            break;
+        case 10:
+        case 11: {
+            // the limits of the window shown now
+            const int left = colof(plotwin.tthmin), right = colof(plotwin.tthmax);
+            if (ev == 10) {
+                hdldrag(x, ed.pxl, ed.lo, left, right, ed.pxr, 1, ed.abs(ed.c.hleft), ed.abs(1), plotwin.tthmin,
+                        plotwin.tthmax);
+                ed.iv().first = nearest(ed.lo);
+            } else {
+                hdldrag(x, ed.pxr, ed.hi, left, right, ed.pxl, -1, ed.abs(ed.c.hright), ed.abs(4), plotwin.tthmin,
+                        plotwin.tthmax);
+                ed.iv().last = nearest(ed.hi);
+            }
+            break;
+        }
+        case 13:
+            pkzoom(ed.sel);
+            pkshow(ed, ed.sel);
+            hdldrawn = 1;
+            zoomed = true;
+            break;
+        case 14: {
+            View v = plotview();
+            zoomout(v);
+            toplotwin(v);
+            int last = ed.abs(ed.c.hleft) - 1;
+            hdlinit(ed.lo, ed.hi, ed.pxl, ed.pxr, last);
+            zoomed = false;
+            break;
+        }
+        case 15: {
+            // the windows back into the phases' records; the changed ones
+            // get range numbers from n downwards
+            int m = 0;
+            for (int k = 1; k <= ed.n; ++k) {
+                auto& z = zoomlevels.level[static_cast<std::size_t>(k)];
+                z.tthmin = T(z.first);
+                z.tthmax = T(z.last);
+                const auto u = static_cast<std::size_t>(k);
+                const bool same = k <= pksaved.count && z.first == pksaved.first[u] && z.last == pksaved.last[u];
+                auto& col = prelimtable.col[u];
+                col[rangecol::ptfirst] = z.first;
+                col[rangecol::ptlast] = z.last;
+                prelimtable.extra[u][rangeextra::lowtth] = z.tthmin;
+                prelimtable.extra[u][rangeextra::hightth] = z.tthmax;
+                col[rangecol::range] = same ? 0 : ed.n - m;
+                if (!same) {
+                    ++m;
+                    changed = 1;
+                }
+            }
+            status = 1;
+            break;
+        }
+        case 16: {
+            const int n = pksaved.count > 0 ? std::min(pksaved.count, Zoomlevels::kLevels) : n0;
+            zoomlevels.current = n;
+            for (int k = 1; k <= std::min(n, pksaved.count); ++k) {
+                const auto u = static_cast<std::size_t>(k);
+                auto& z = zoomlevels.level[u];
+                z.first = pksaved.first[u];
+                z.last = pksaved.last[u];
+                z.tthmin = pksaved.tthmin[u];
+                z.tthmax = pksaved.tthmax[u];
+            }
+            changed = 0;
+            status = 2;
+            break;
+        }
+        default: break;
+        }
+    }
+    closeeditor(menu0, statwidth0);
+}
