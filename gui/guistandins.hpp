@@ -16,15 +16,6 @@ void oldprojdlg(int x, int y, std::string& name1, std::string& name2, std::strin
 // Modify of the Load dialog: status < 0 when the project file was not read.
 void projreread(const std::string& name, std::array<std::string, 4>& dirs, int& status);
 
-// Plot options (1 OK), restrictions, reflection-list copy, preferred
-// orientations, distance and angle limits (1 OK, 2 Cancel).
-void plotoptdlg(int x, int y, const std::vector<std::string>& labels, int count, std::array<int, 8>& switches,
-                const std::array<int, 8>& enabled, int& status);
-void restrictdlg(int x, int y, int& status);
-void reflistdlg(int kind, const std::string& title, int& status);
-void prefordlg(int width, int height, int& status);
-void distlimdlg(int x, int y, int& distsw, int& angsw, int& phase, int& status);
-
 // Plot tools (zoomtool, plotscale, xaxis and refticks are the plot's own,
 // plot/zoomtool.hpp and plot/patplot.hpp). rangedlg: 3 whole pattern, 4 new
 // limits, 5 Cancel. singlepkdlg: 1 OK, 2 Cancel; changed 1 when an interval

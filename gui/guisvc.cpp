@@ -1,8 +1,13 @@
 #include "gui/guisvc.hpp"
 
+#include "dialogs/distlimdlg.hpp"
 #include "dialogs/globalpar.hpp"
 #include "dialogs/phasepar.hpp"
+#include "dialogs/plotoptdlg.hpp"
+#include "dialogs/prefordlg.hpp"
+#include "dialogs/reflistdlg.hpp"
 #include "dialogs/refineflag.hpp"
+#include "dialogs/restrictdlg.hpp"
 #include "gui/coldlgs.hpp"
 #include "gui/files.hpp"
 #include "gui/fontdlg.hpp"
