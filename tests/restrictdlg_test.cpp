@@ -2,6 +2,7 @@
 // texts, the texts kept across phases, what "OK" stores (only what was
 // typed, non-numbers refused), "Cancel", and its golden.
 
+#include "bsffixture.hpp"
 #include "dlgsnap.hpp"
 #include "guiharness.hpp"
 
@@ -9,6 +10,7 @@
 #include "datain/datasettings.hpp"
 #include "datain/phasenames.hpp"
 #include "dialogs/restrictdlg.hpp"
+#include "store/patlists.hpp"
 
 #include <gtest/gtest.h>
 
@@ -126,5 +128,36 @@ TEST(Restrictdlg, Golden)
     setup();
     rundialog([] { return std::string("snap dialog_restrictions\n") + kCancel; });
     expectdlgsnap("dialog_restrictions");
+    phasefiles = Phasefiles{};
+}
+
+// What "OK" stores is what list 13 carries in places 71 to 80 of every
+// phase, and what the next step loads back (in single precision).
+class RestrictList13 : public bsftest::BsfFixture {};
+
+TEST_F(RestrictList13, TypedBoundsThroughList13)
+{
+    ASSERT_EQ(openbsf(file("restrict.bin")), 1);
+    setup();
+    EXPECT_EQ(rundialog([] { return typeinto(2, "1.25") + typeinto(10, "2.5") + choose(2) + typeinto(3, "0.5") + kOK; }),
+              19);
+    const PhaseSets typed = phasesets;
+    for (int p = 1; p <= 2; ++p) wrphpar(p);
+    phasesets = PhaseSets{};
+    int n = 2;
+    ldphpar(n);
+    auto single = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    EXPECT_EQ(phasesets.fwhmmax[1], 1.25);
+    EXPECT_EQ(phasesets.cellvar[1][6], 2.5);
+    EXPECT_EQ(phasesets.mixmin[2], 0.5);
+    for (std::size_t p = 1; p <= 2; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(phasesets.fwhmmin[p], single(typed.fwhmmin[p]));
+        EXPECT_EQ(phasesets.fwhmmax[p], single(typed.fwhmmax[p]));
+        EXPECT_EQ(phasesets.mixmin[p], single(typed.mixmin[p]));
+        EXPECT_EQ(phasesets.mixmax[p], single(typed.mixmax[p]));
+        for (std::size_t j = 1; j <= 6; ++j) EXPECT_EQ(phasesets.cellvar[p][j], single(typed.cellvar[p][j])) << j;
+    }
+    datadefaults();
     phasefiles = Phasefiles{};
 }
