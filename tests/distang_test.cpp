@@ -435,4 +435,5 @@ TEST_F(Distang, LimitsOfTheDialogReachTheReport)
     lines = run(1, 0);
     EXPECT_TRUE(near(lines, 1.971));
     EXPECT_TRUE(near(lines, 2.866));
+    windowhelp::closewindow();
 }

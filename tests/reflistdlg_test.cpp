@@ -78,6 +78,7 @@ struct Reflcopy : ::testing::Test {
     void TearDown() override
     {
         unsetenv("VARDEL_LOG_TEXT");
+        windowhelp::closewindow();
         guisvc = guiservices();
         fs::current_path(home);
         fs::remove_all(dir);
