@@ -5,7 +5,9 @@
 
 #include "dlgsnap.hpp"
 #include "guiharness.hpp"
+#include "runhelp.hpp"
 
+#include "control/runctl.hpp"
 #include "datain/phasenames.hpp"
 #include "dialogs/reflistdlg.hpp"
 #include "gui/browser.hpp"
@@ -233,4 +235,31 @@ TEST_F(Reflcopy, Golden)
 {
     dialog(81, mark(2) + kAppend + mark(1) + "snap dialog_reflist\n" + kCancel);
     expectdlgsnap("dialog_reflist");
+}
+
+// A copy outlives the run: the end of the run removes the lists the
+// refinement wrote (reflwritten), not the copies made of them. The copy is
+// made before the program's start-up, then the program ends from its first
+// prompt.
+TEST(ReflcopyRun, TheCopyStaysAndTheListGoes)
+{
+    runhelp::Sandbox box;
+    runhelp::writefile(box.root / "script.txt", "wait 300\nmenu \"File\" \"Exit\"\nctl 2\nclick 300 300\n");
+    const runhelp::Outcome o = box.fork(
+        [&] {
+            ::setenv("VARDEL_DISPLAY", "headless", 1);
+            ::setenv("VARDEL_FONT", "cell", 1);
+            ::setenv("VARDEL_SCRIPT", (box.root / "script.txt").c_str(), 1);
+            runhelp::writefile(box.work / "quartz.f81", "   1)  1  0  0  123.4\n");
+            reflwritten = {"quartz.f81"};
+            phasefiles.count = 1;
+            phasefiles.name[1] = (box.work / "quartz.pha").string();
+            guisvc.Browser = [](int& st, std::string_view) { st = 1; };
+            if (reflcopy(1, 81, 1, " Reflections List : Intensities") != 1) _exit(90);
+            mainprog({"vardel"});
+        },
+        box.home);
+    EXPECT_EQ(o.exitcode, 0) << o.out;
+    EXPECT_EQ(runhelp::slurp(box.work / "quartz.int"), "   1)  1  0  0  123.4\n");
+    EXPECT_FALSE(fs::exists(box.work / "quartz.f81"));
 }
