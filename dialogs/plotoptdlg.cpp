@@ -220,7 +220,7 @@ void plotoptdlg(int x, int y, const std::vector<std::string>& labels, int count,
             status = 1;
             break;
         }
-        if (ctl == kCancel || ctl == -27) break;
+        if (ctl == kCancel) break;
         waitflagoff();
         if (ctl == -12) {
             drawframe();
