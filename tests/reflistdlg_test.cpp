@@ -203,6 +203,18 @@ TEST_F(Reflcopy, WhatACopyWrites)
     }
 }
 
+// Names that differ only in case are found: the list and an existing copy
+// keep their own names.
+TEST_F(Reflcopy, NamesDifferingInCase)
+{
+    spill("QUARTZ.F81", "q\n");
+    spill("Quartz.Int", "old\n");
+    platform::loadscript("key <Enter>\n");
+    EXPECT_EQ(reflcopy(1, 81, 2, " Reflections List : Intensities"), 1);
+    EXPECT_EQ(slurp("Quartz.Int"), "old\nq\n");
+    EXPECT_FALSE(fs::exists("quartz.int"));
+}
+
 TEST_F(Reflcopy, FailuresTouchNothing)
 {
     // No list (print level below 2), or an empty one: no browser, a box,
