@@ -48,7 +48,7 @@ void plotoptdlg(int x, int y, const std::vector<std::string>& labels, int count,
                 const std::array<int, 8>& enabled, int& status)
 {
     status = 2;
-    count = std::clamp(count, 0, 8);
+    count = std::clamp(count, 0, std::min(8, static_cast<int>(labels.size())));
     const int nph = std::clamp(phasefiles.count, 0, kMaxPhases);
     const int profcol = refinedone != 0 || promptstep > 2 ? 1 : 0;
 
