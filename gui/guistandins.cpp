@@ -7,20 +7,6 @@ void newproject(int, std::string&, int& status) { status = 2; }
 
 void projreread(const std::string&, std::array<std::string, 4>&, int& status) { status = -1; }
 
-void plotoptdlg(int, int, const std::vector<std::string>&, int, std::array<int, 8>&, const std::array<int, 8>&,
-                int& status)
-{
-    status = 2;
-}
-
-void restrictdlg(int, int, int& status) { status = 2; }
-
-void reflistdlg(int, const std::string&, int& status) { status = 2; }
-
-void prefordlg(int, int, int& status) { status = 2; }
-
-void distlimdlg(int, int, int&, int&, int&, int& status) { status = 2; }
-
 void modeldialog(int, int, int& status) { status = 2; }
 
 void addphase(int, int, int& status) { status = 2; }

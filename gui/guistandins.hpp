@@ -14,15 +14,6 @@ void newproject(int mode, std::string& name, int& status);
 // Modify of the Load dialog: status < 0 when the project file was not read.
 void projreread(const std::string& name, std::array<std::string, 4>& dirs, int& status);
 
-// Plot options (1 OK), restrictions, reflection-list copy, preferred
-// orientations, distance and angle limits (1 OK, 2 Cancel).
-void plotoptdlg(int x, int y, const std::vector<std::string>& labels, int count, std::array<int, 8>& switches,
-                const std::array<int, 8>& enabled, int& status);
-void restrictdlg(int x, int y, int& status);
-void reflistdlg(int kind, const std::string& title, int& status);
-void prefordlg(int width, int height, int& status);
-void distlimdlg(int x, int y, int& distsw, int& angsw, int& phase, int& status);
-
 // Plot tools: the plot's own (plot/plottools.hpp).
 #include "plot/plottools.hpp"
 

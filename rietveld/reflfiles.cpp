@@ -16,11 +16,6 @@
 #include "rietveld/rietwords.hpp"
 #include "rietveld/workstore.hpp"
 
-namespace {
-
-// The three file names of phase p: the phase file without its directory, cut
-// after its first "." (the extension letters appended directly when there is
-// none).
 std::string reflroot(int p)
 {
     const std::string& full = phasefiles.name[p];
@@ -31,6 +26,8 @@ std::string reflroot(int p)
     if (dot != std::string::npos) base.resize(dot + 1);
     return base;
 }
+
+namespace {
 
 void record(const std::string& name)
 {

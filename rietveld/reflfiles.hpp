@@ -23,6 +23,7 @@
 // rftable writes the R(F) of every phase to the listing, five phases a line.
 
 #include <array>
+#include <string>
 
 #include "datain/datasettings.hpp"
 #include "engine/workarrays.hpp"
@@ -38,3 +39,8 @@ inline RfPhase rfphase;
 void reflfiles(int phase, Array3<int>& ihkl, Array3<double>& fobs, Array3<double>& setfc, Array3<double>& setfc1,
                int first, int last, int& mode);
 void rftable();
+
+// The root of phase p's reflection-list file names: the phase file without
+// its directory, cut after its first "." (the whole name when it has none);
+// the extension letters are appended to it.
+std::string reflroot(int p);

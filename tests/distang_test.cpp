@@ -6,6 +6,9 @@
 
 #include "datahelp.hpp"
 #include "phasehelp.hpp"
+#include "guiharness.hpp"
+
+#include "dialogs/distlimdlg.hpp"
 
 #include "platform/recio.hpp"
 #include "prelim/sitetable.hpp"
@@ -395,3 +398,42 @@ TEST_F(Distang, PhaseWithoutAtomsKeepsTheHeadings)
 }
 
 } // namespace
+
+// The limits typed in the dialog " Distances and Angles Limits " are the
+// report's: distances 1.0 to 1.9 keep corundum's short Al-O bond and drop the
+// long one; an untouched dialog keeps the 3.0 limit and the O-O contact.
+TEST_F(Distang, LimitsOfTheDialogReachTheReport)
+{
+    load("r -3 c", {4.7589, 4.7589, 12.991, 90, 90, 120}, {{"al", 12}, {"o", 18}},
+         {{"al", 0, 0, 0.35216, 0.3, 1.0 / 3, 1}, {"o", 0.30624, 0, 0.25, 0.4, 0.5, 1}});
+    auto type = [](int ctl, const std::string& t) {
+        std::string s = "ctl " + std::to_string(ctl) + "\nkey <End>\n";
+        for (int i = 0; i < 20; ++i) s += "key <BS>\n";
+        return s + "key \"" + t + "\"\n";
+    };
+    auto dialog = [](const std::string& script) {
+        guiharness::openmain();
+        platform::loadscript(script);
+        int d = 1, a = 0, phase = 0, status = 0;
+        distlimdlg(120, 70, d, a, phase, status);
+        EXPECT_EQ(status, 1);
+    };
+    auto near = [](const std::vector<std::string>& lines, double v) {
+        for (const auto& [centre, list] : bonds(lines))
+            for (const Bond& b : list)
+                if (std::abs(b.d - v) < 0.0015) return true;
+        return false;
+    };
+    distlimits = Distlimits{1.0, 3.0, 70.0, 170.0};
+    dialog(type(11, "1.0") + type(12, "1.9") + "ctl 15\n");
+    EXPECT_EQ(distlimits.dmax, 1.9);
+    auto lines = run(1, 0);
+    EXPECT_TRUE(near(lines, 1.855));
+    EXPECT_FALSE(near(lines, 1.971));
+    distlimits = Distlimits{1.0, 3.0, 70.0, 170.0};
+    dialog("ctl 15\n");
+    lines = run(1, 0);
+    EXPECT_TRUE(near(lines, 1.971));
+    EXPECT_TRUE(near(lines, 2.866));
+    windowhelp::closewindow();
+}

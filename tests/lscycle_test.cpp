@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "control/cmdfile.hpp"
+#include "datain/phasenames.hpp"
+#include "dialogs/restrictdlg.hpp"
+#include "guiharness.hpp"
 #include "engine/lscycle.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/lsservices.hpp"
@@ -501,6 +504,33 @@ TEST(ShiftChecks, WidthAndShapeTolerance)
             EXPECT_EQ(refflags(1, c.fwhm ? parslot::w : parslot::m0, 1), 0) << c.what;
         }
     }
+}
+
+// An FWHM maximum typed in the restrictions dialog just below the phase's
+// width (0.1 everywhere) makes the width check refuse the width shift that
+// it accepted with the old maximum.
+TEST(ShiftChecks, WidthMaximumFromTheRestrictionsDialog)
+{
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "maximum 0.09 typed" : "maximum 1.0");
+        checkphase(99, 2, 0.5);
+        phasefiles.count = 1;
+        phasefiles.name[1] = "quartz.pha";
+        guiharness::openmain();
+        std::string script = "ctl 10\nkey <End>\n";
+        for (int i = 0; i < 20; ++i) script += "key <BS>\n";
+        platform::loadscript(typed ? script + "key \"0.09\"\nctl 19\n" : "ctl 19\n");
+        int status = 0;
+        restrictdlg(90, 50, status);
+        EXPECT_EQ(status, 19);
+        EXPECT_EQ(phasesets.fwhmmax[1], typed ? 0.09 : 1.0);
+        int res = 0;
+        fwhmcheck(1, 1, res);
+        EXPECT_EQ(res != 0, typed);
+        EXPECT_EQ(refflags(1, parslot::w, 1), typed ? 0 : 1);
+        windowhelp::closewindow();
+    }
+    phasefiles = Phasefiles{};
 }
 
 TEST(ShiftChecks, ShapeLimitsAndValues)

@@ -1,0 +1,159 @@
+// The dialog "Preferred Orientations".
+
+#include "dialogs/prefordlg.hpp"
+
+#include "datain/datasettings.hpp"
+#include "control/runctl.hpp"
+#include "datain/phasenames.hpp"
+#include "dialogs/fieldtext.hpp"
+#include "gui/buttons.hpp"
+#include "gui/choices.hpp"
+#include "gui/drawwrap.hpp"
+#include "gui/events.hpp"
+#include "gui/gwin.hpp"
+#include "gui/levels.hpp"
+#include "gui/listbox.hpp"
+#include "gui/scrollbar.hpp"
+#include "plot/fonts.hpp"
+#include "prelim/pofactors.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Controls: 1 title, 2 the phase choice (3 to 8 kept for its list), 9 the
+// candidate rows (10 to 14 their bar), 15 "Cancel".
+enum Ctl : int { kArrow = 2, kRows = 9, kCancel = 15 };
+
+} // namespace
+
+std::string porow(int i)
+{
+    const auto k = static_cast<std::size_t>(i);
+    std::string r = "  ";
+    for (int j = 0; j < 3; ++j) r += itext(pocands.hkl[k][static_cast<std::size_t>(j)], 4, 0);
+    r += "     " + ftext(pocands.g[k], 8, 4, 0);
+    return r;
+}
+
+void prefordlg(int width, int height, int& status)
+{
+    status = kCancel;
+    const int nph = std::clamp(phasefiles.count, 0, kMaxPhases);
+    Rowtexts names;
+    for (int p = 1; p <= nph; ++p) names.push_back("  " + phasefiles.name[static_cast<std::size_t>(p)].substr(0, 78));
+    if (names.empty()) names.push_back("  ");
+    Rowtexts rows;
+    int phase = 1;
+    auto search = [&] {
+        pocands.count = 0;
+        if (phase >= 1 && phase <= nph) (posearch != nullptr ? posearch : polisting)(phase);
+        rows.clear();
+        for (int i = 1; i <= std::clamp(pocands.count, 0, kMaxPoCands); ++i) rows.push_back(porow(i));
+    };
+    search();
+
+    raiselevel();
+    const int lv = winlevel;
+    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
+    waitflagoff();
+
+    const int L = lineheight;
+    const int x = (winstack.inner[1][0] + winstack.inner[1][2] - width) / 2;
+    const int y = (winstack.inner[1][1] + winstack.inner[1][3] - height) / 2;
+    int first = 1, last = 0, nvis = 0;
+    int lx1 = 0, ly1 = 0, lx2 = 0, ly2 = 0, hy = 0;
+
+    auto drawlist = [&] {
+        fixfont();
+        const int bb = wincolour(kBodyBack);
+        const double ch = fontcell.height;
+        textlabel("        Plane           G", 0, lx1, hy, 1);
+        textlabel("     Plane            G", 0, lx1, static_cast<int>(std::lround(hy + 1.2 * ch)), 1);
+        fillbox(lx1, ly1, lx2, ly2, bb, bb);
+        scrollstate.vslot = 1;
+        int lastctl = kRows - 1, roww = 0, sbbase = 0, k = 0;
+        nvis = 0;
+        first = 1;
+        listbox(lx1, ly1, lx2, ly2, static_cast<int>(rows.size()), rows, roww, nvis, lastctl, sbbase, first, last, k);
+        while (lastctl < kRows + 5) regcontrol(lastctl, 0, 0, 0, 0, 0, 0, 0, 0);
+        normfont();
+    };
+    auto draw = [&] {
+        int lastctl = 0;
+        winopen(x, y, x + width, y + height, "Preferred Orientations", 0, lastctl);
+        const int ix1 = winstack.inner[lv][0], iy1 = winstack.inner[lv][1];
+        const int ix2 = winstack.inner[lv][2], iy2 = winstack.inner[lv][3];
+        const int cy = iy1 + L;
+        int n = static_cast<int>(names.size()), nv = 5, sel = -phase, krows = 0;
+        choiceslots.slot = 1;
+        choicelist(ix1 + L / 2, cy, ix2 - L / 2, n, names, nv, lastctl, sel, krows, 1);
+        lx1 = ix1 + L;
+        hy = cy + L + 3 + L;
+        fixfont();
+        ly1 = static_cast<int>(std::lround(hy + 2.4 * fontcell.height));
+        normfont();
+        lx2 = ix2 - L;
+        ly2 = iy2 - 2 * L;
+        drawlist();
+        lastctl = kCancel - 1;
+        const int bw = 5 * L;
+        const int bx = (ix1 + ix2 - bw) / 2, by = static_cast<int>(std::lround(iy2 - 1.5 * L));
+        regcontrol(lastctl, bx, by, bx + bw, by + L, 1, 1, 0, 1);
+        drawbutton(lastctl, 2, "Cancel");
+        winstack.lastentry[lv] = lastctl;
+        winstack.deffocus[lv] = kCancel;
+    };
+    draw();
+    waitflagon();
+
+    for (;;) {
+        int px = 0, py = 0, ctl = 0;
+        getevent(px, py, ctl);
+        if (ctl == -13) ctl = kCancel;
+        if (ctl == -12) {
+            waitflagoff();
+            draw();
+            waitflagon();
+            continue;
+        }
+        if (ctl <= 0) continue;
+        if (ctl == kArrow) {
+            int n = static_cast<int>(names.size()), nv = 5, sel = phase, krows = 0;
+            int arrowlast = kArrow;
+            choiceslots.slot = 1;
+            choicelist(0, 0, 0, n, names, nv, arrowlast, sel, krows, 2);
+            if (sel >= 1 && sel <= nph && sel != phase) {
+                phase = sel;
+                search();
+                waitflagoff();
+                drawlist();
+                waitflagon();
+            }
+            continue;
+        }
+        if (ctl >= kRows && ctl < kRows + 6) {
+            waitflagoff();
+            fixfont();
+            scrollstate.vslot = 1;
+            int sel = 0;
+            listscroll(ctl - kRows + 1, first, last, nvis, static_cast<int>(rows.size()), kRows, rows, py, kRows, 0, 1,
+                       sel);
+            normfont();
+            waitflagon();
+            continue;
+        }
+        if (ctl < kRows) continue; // the title and the choice's list
+        status = ctl;
+        break;
+    }
+
+    waitflagoff();
+    if (saved) scrsave(0, 0, 0, 0, 0);
+    winlevel = lv - 1;
+    curscheme = winstack.scheme[winlevel];
+    normfont();
+    waitflagon();
+}
