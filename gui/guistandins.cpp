@@ -40,13 +40,3 @@ void singlepkdlg(double&, double&, double&, std::array<int, 8>&, int& status, in
 }
 
 void modeldialog(int, int, int& status) { status = 2; }
-
-void addphase(int, int, int& status) { status = 2; }
-
-void editphase(int, int, int& status) { status = 2; }
-
-void delphase(int, int, int& status) { status = 2; }
-
-void icsdimport(int, int, int& status) { status = 2; }
-
-void csdimport(int, int, int& status) { status = 2; }
