@@ -7,10 +7,13 @@
 #include "filehelp.hpp"
 #include "guiharness.hpp"
 #include "runhelp.hpp"
+#include "starthelp.hpp"
 #include "tmpdir.hpp"
 
 #include "control/listing.hpp"
 #include "control/runctl.hpp"
+#include "control/workflow.hpp"
+#include "datain/pattern.hpp"
 #include "datain/cifimport.hpp"
 #include "datain/datadir.hpp"
 #include "datain/phasefiles.hpp"
@@ -488,6 +491,7 @@ TEST(Databank, CifImports)
         bool cancel;            // Cancel in the directory chooser
         std::set<std::string> files;
         std::string box;
+        std::string record = ""; // a record of the first phase file
     };
     std::string broken = filehelp::slurp(kCif / "icsd_three.cif");
     // The first atom line of the second structure gets five numbers.
@@ -502,7 +506,7 @@ TEST(Databank, CifImports)
         {"three ICSD structures", icsdimport, "icsd_three.cif", "", false,
          {"icsd_three.pha", "icsd_three_01.pha", "icsd_three_02.pha"}, "3 phase file(s) written in "},
         {"two CSD structures", csdimport, "csd_two.cmf", "", false, {"csd_two.pha", "csd_two_01.pha"},
-         "2 phase file(s) written in "},
+         "2 phase file(s) written in ", "Coord Cl   0.1234  0.2345  0.3456  1.0000"},
         {"Cancel in the directory chooser", icsdimport, "icsd_three.cif", "", true, {}, ""},
         {"a bad atom line in the second structure", icsdimport, "icsd_three.cif", broken, false, {"icsd_three.pha"},
          "Error in CIF file "},
@@ -539,6 +543,10 @@ TEST(Databank, CifImports)
                 rdicsdcif(direct.string(), (src / c.cif).string(), st, err);
             else
                 rdcsdcif(direct.string(), (src / c.cif).string(), st, err);
+            if (!c.record.empty()) {
+                const Lines first = filehelp::linesof(src / "out" / *c.files.begin());
+                EXPECT_NE(std::find(first.begin(), first.end(), c.record), first.end());
+            }
             for (const std::string& f : c.files) EXPECT_EQ(filehelp::slurp(src / "out" / f), filehelp::slurp(direct / f)) << f;
         }
     }
@@ -583,4 +591,64 @@ TEST(DatabankProgram, AddPhaseAndIcsdFromTheStageZeroPrompt)
     }();
     EXPECT_EQ(filehelp::slurp(box.work / "halite.pha"), filehelp::slurp(kGolden / "halite.pha"));
     for (const char* f : {"icsd_three.pha", "icsd_three_01.pha", "icsd_three_02.pha"}) EXPECT_TRUE(fs::exists(box.work / f)) << f;
+}
+
+namespace {
+
+// The stage prompts of the workflow with the phase-file tools replaced by
+// doubles that record a call.
+struct DatabankStage : starthelp::Started {
+    static inline std::vector<std::string> calls;
+    void SetUp() override
+    {
+        starthelp::Started::SetUp();
+        gwinstart();
+        ASSERT_EQ(grafopen, 1);
+        calls.clear();
+        guisvc = guiservices();
+        obspattern.npts = 201;
+        obspattern.first = 1;
+        obspattern.last = 201;
+        for (int i = 1; i <= 201; ++i) obspattern.at(i, 7) = 20.0 + 0.2 * (i - 1);
+        tthrange = Tthrange{20.0, 60.0, 0.2};
+        plotswitch = Plotswitch{};
+        plotwin = Plotwin{};
+        runflags = Runflags{};
+        steprun = Steprun{};
+        menustage = 0;
+        phasefiles.count = 0;
+        guisvc.patplot = [](int, int&, int&, double, double, double& ymax, int) { ymax = 1000; };
+        guisvc.addphase = [](int, int, int& st) { calls.push_back("addphase"), st = 2; };
+        guisvc.editphase = [](int, int, int& st) { calls.push_back("editphase"), st = 2; };
+        guisvc.delphase = [](int, int, int& st) { calls.push_back("delphase"), st = 2; };
+        guisvc.icsdimport = [](int, int, int& st) { calls.push_back("icsdimport"), st = 2; };
+        guisvc.csdimport = [](int, int, int& st) { calls.push_back("csdimport"), st = 2; };
+    }
+};
+
+} // namespace
+
+// At the prompt of step 1 the Data Bank is disabled: a click on it or on
+// one of its items calls nothing; at the stage-0 prompt the same clicks
+// reach the items.
+TEST_F(DatabankStage, TheItemsAnswerOnlyAtTheStageZeroPrompt)
+{
+    const std::vector<std::string> items = {"Add Phase", "Edit", "Delete Phase", "Icsd", "Cambridge"};
+    for (int stage : {1, -1}) { // the prompt of step 1, the prompt without a project
+        SCOPED_TRACE(stage);
+        calls.clear();
+        std::string script;
+        for (const std::string& item : items)
+            script += "menu \"File\" \"Data Bank\" \"" + item + "\"\n";
+        script += stage < 0 ? "menu \"File\" \"Exit\"\nctl 2\n" : "menu \"Continue\"\n";
+        platform::loadscript(script);
+        int plotmode = 7, waitflag = 1, action = -5;
+        try {
+            stagewait(stage, plotmode, waitflag, std::max(stage, 0), action);
+        } catch (const recio::Stop& s) {
+            ADD_FAILURE() << s.text;
+        }
+        const std::vector<std::string> want = {"addphase", "editphase", "delphase", "icsdimport", "csdimport"};
+        EXPECT_EQ(calls, stage < 0 ? want : std::vector<std::string>());
+    }
 }
