@@ -339,6 +339,22 @@ TEST(Databank, CancelPaths)
     }
 }
 
+// A file that opens but cannot be written (no write permission) is told
+// in a box and left as it was; the chooser comes again.
+TEST(Databank, SaveOverAFileThatCannotBeWritten)
+{
+    tmpdir::Here here;
+    filehelp::writefile(here.root / "ro.pha", "Title old\n");
+    recio::denywrite((here.root / "ro.pha").string());
+    Phaserec rec;
+    const int st = runeditor(rec, type(2, "new") + kOK + choosename("ro.pha") + "key <Enter>\nctl 24\n" + kCancel);
+    recio::denywrite("");
+    EXPECT_EQ(st, 2);
+    EXPECT_TRUE(boxsaid(" ERROR !", "file is " + (here.root / "ro.pha").string()));
+    EXPECT_EQ(countlog("\"Save files as :"), 2);
+    EXPECT_EQ(filehelp::slurp(here.root / "ro.pha"), "Title old\n");
+}
+
 // Edit of a file of the ICSD import: the chooser, the texts shown, the
 // records of the unchanged save, and the same phase for the phase reader.
 TEST(Databank, EditShowsTheFileAndSavesItUnchanged)
