@@ -10,10 +10,8 @@
 #include "dialogs/phaseeditor.hpp"
 
 #include "control/runctl.hpp"
-#include "control/text.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "dialogs/phasepar.hpp"
-#include "gui/buttons.hpp"
 #include "gui/chooser.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
@@ -27,7 +25,6 @@
 #include "platform/recio.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
