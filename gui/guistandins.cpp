@@ -8,13 +8,3 @@ void newproject(int, std::string&, int& status) { status = 2; }
 void projreread(const std::string&, std::array<std::string, 4>&, int& status) { status = -1; }
 
 void modeldialog(int, int, int& status) { status = 2; }
-
-void addphase(int, int, int& status) { status = 2; }
-
-void editphase(int, int, int& status) { status = 2; }
-
-void delphase(int, int, int& status) { status = 2; }
-
-void icsdimport(int, int, int& status) { status = 2; }
-
-void csdimport(int, int, int& status) { status = 2; }

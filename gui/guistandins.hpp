@@ -17,10 +17,5 @@ void projreread(const std::string& name, std::array<std::string, 4>& dirs, int& 
 // Plot tools: the plot's own (plot/plottools.hpp).
 #include "plot/plottools.hpp"
 
-// Intensity model per phase (1 OK, 2 Cancel) and the phase-file tools.
+// Intensity model per phase (1 OK, 2 Cancel).
 void modeldialog(int x, int y, int& status);
-void addphase(int x, int y, int& status);
-void editphase(int x, int y, int& status);
-void delphase(int x, int y, int& status);
-void icsdimport(int x, int y, int& status);
-void csdimport(int x, int y, int& status);

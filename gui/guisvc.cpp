@@ -1,5 +1,6 @@
 #include "gui/guisvc.hpp"
 
+#include "dialogs/databank.hpp"
 #include "dialogs/distlimdlg.hpp"
 #include "dialogs/globalpar.hpp"
 #include "dialogs/phasepar.hpp"

@@ -1,0 +1,115 @@
+// File > Data Bank: phase files outside a project. Add Phase and Edit open
+// the phase-file editor on their own record, Delete Phase removes one
+// chosen phase file after a question, and Icsd and Cambridge turn a CIF
+// file of the ICSD or the CSD into phase files in a chosen directory.
+
+#include "dialogs/databank.hpp"
+
+#include "control/messages.hpp"
+#include "datain/cifimport.hpp"
+#include "datain/phasefiles.hpp"
+#include "dialogs/phaseeditor.hpp"
+#include "gui/chooser.hpp"
+#include "gui/msgbox.hpp"
+
+#include <string>
+
+namespace {
+
+// The editor records of Add Phase and of Edit: each lives until the next
+// call of its item.
+Phaserec addrec, editrec;
+
+const char* const kPhaseType = "  Phase file: *.pha           ";
+const char* const kVardelType = "  Vardel file: *.pha          ";
+const char* const kAllType = "  All files: *.*              ";
+
+Chooserreq phasechoice(const char* firsttype, const char* prompt)
+{
+    Chooserreq req;
+    req.mask = "*.pha";
+    req.types = {firsttype, kAllType};
+    req.title = prompt;
+    return req;
+}
+
+// The import of one CIF file: the chooser of the file, the chooser of the
+// target directory, the reader, and the outcome in a box. Cancel in either
+// chooser ends the item with nothing written.
+using Cifreader = int (*)(std::string_view, std::string_view, int&, std::string&);
+
+void cifimport(const char* mask, const char* type, const char* dirtype, Cifreader reader, int& status)
+{
+    Chooserreq cif;
+    cif.mask = mask;
+    cif.types = {type, kAllType};
+    cif.title = "Open file to inport :";
+    filechooser(cif, status);
+    if (status != 1) return;
+    const std::string cifpath = phasepath(cif.dir, cif.name);
+
+    Chooserreq out;
+    out.dir = cif.dir;
+    out.mask = "*.pha";
+    out.types = {dirtype, kAllType};
+    out.title = "Directory to save phase file(s) :";
+    filechooser(out, status);
+    if (status != 1) return;
+
+    int readstatus = 0;
+    std::string errtext;
+    const int written = reader(out.dir, cifpath, readstatus, errtext);
+    if (readstatus != 0) {
+        msgreport(kMsgBoxOnly, errtext, 1);
+        return;
+    }
+    msgreport(kMsgBoxOnly, std::to_string(written) + " phase file(s) written in " + out.dir, 9);
+}
+
+} // namespace
+
+void addphase(int x, int y, int& status)
+{
+    blankphaserec(addrec);
+    phasedlg(x, y, addrec, status);
+}
+
+void editphase(int x, int y, int& status)
+{
+    Chooserreq req = phasechoice(kVardelType, "Open file to edit :");
+    for (;;) {
+        filechooser(req, status);
+        if (status != 1) return;
+        std::string errtext;
+        if (rdphaserec(req.dir, req.name, editrec, errtext) == 0) break;
+        int result = 0;
+        msgbox(" ERROR !", errtext, 0, result);
+        req.name.clear();
+    }
+    phasedlg(x, y, editrec, status);
+}
+
+void delphase(int, int, int& status)
+{
+    Chooserreq req = phasechoice(kPhaseType, "Choose the file to delete :");
+    filechooser(req, status);
+    if (status != 1) return;
+    const std::string path = phasepath(req.dir, req.name);
+    msgbox(" Warning !", "OK to delete the file(s) : " + path + " ?", msg_okcancel, status);
+    if (status != 1) return;
+    std::string errtext;
+    if (delphasefile(req.dir, req.name, errtext) != 0) {
+        int result = 0;
+        msgbox(" ERROR !", errtext, 0, result);
+    }
+}
+
+void icsdimport(int, int, int& status)
+{
+    cifimport("*.cif", "  ICSD file: *.cif            ", kPhaseType, rdicsdcif, status);
+}
+
+void csdimport(int, int, int& status)
+{
+    cifimport("*.cmf", "  Vardel file: *.cmf          ", kVardelType, rdcsdcif, status);
+}
