@@ -298,6 +298,21 @@ void helpview()
             const int bg = wincolour(kBodyBack), fg = wincolour(kBodyFore);
             fillbox(in[0] + 1, in[1] + 1, in[2] - 1, in[3] - sh - 2, bg, bg);
             int last = winstack.lastentry[helplevel] + nbuttons;
+            // A live link is a box of the button face under its text, with a
+            // line under and beside it in the highlight colour.
+            struct Linkbox {
+                int x1, y1, x2, y2;
+            };
+            std::vector<Linkbox> boxes;
+            if (live)
+                for (const Helplink& l : lay.links) {
+                    const std::size_t r = static_cast<std::size_t>(l.row - 1);
+                    if (rowpage[r] != page) continue;
+                    boxes.push_back({l.left + x0, static_cast<int>(ty + rowline[r] * pitch - pitch / 6),
+                                     l.right + x0, static_cast<int>(ty + rowline[r] * pitch + pitch)});
+                }
+            const int face = wincolour(kNormal);
+            for (const Linkbox& b : boxes) fillbox(b.x1, b.y1, b.x2, b.y2, face, face);
             for (std::size_t i = 0; i < lay.rows.size(); ++i) {
                 if (rowpage[i] != page) continue;
                 std::string t = lay.rows[i].text;
@@ -314,17 +329,11 @@ void helpview()
                 const int y = static_cast<int>(ty + rowline[i] * pitch);
                 if (!t.empty()) origintext(t, static_cast<int>(t.size()), lay.rows[i].x, y, fg);
             }
-            if (live)
-                for (const Helplink& l : lay.links) {
-                    const std::size_t r = static_cast<std::size_t>(l.row - 1);
-                    if (rowpage[r] != page) continue;
-                    const int ly1 = static_cast<int>(ty + rowline[r] * pitch - pitch / 6);
-                    const int ly2 = static_cast<int>(ty + rowline[r] * pitch + pitch);
-                    const int lx1 = l.left + x0, lx2 = l.right + x0;
-                    drawline(lx1, ly2, lx2, ly2, hilite);
-                    drawline(lx2, ly1, lx2, ly2, hilite);
-                    regcontrol(last, lx1, ly1, lx2, ly2, 1, 0, 0, 0);
-                }
+            for (const Linkbox& b : boxes) {
+                drawline(b.x1, b.y2, b.x2, b.y2, hilite);
+                drawline(b.x2, b.y1, b.x2, b.y2, hilite);
+                regcontrol(last, b.x1, b.y1, b.x2, b.y2, 1, 0, 0, 0);
+            }
             winstack.lastentry[winlevel] = last;
             waitflagon();
         };
