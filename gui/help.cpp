@@ -176,14 +176,20 @@ void findtopic(int unit, int k1, int k2, int& notfound, int& t1, int& t2, int& c
     }
 }
 
-void helpwin(int x1, int y1, int x2, int y2, int k1)
+void helpwin(int x1, int y1, int x2, int y2, int k1, int k2)
 {
     raiselevel();
     winstack.frametype[winlevel] = 0;
     winstack.scheme[winlevel] = 2;
     winstack.deffocus[winlevel] = 2;
     int item = 0;
-    if (progmode % 10 >= 4) {
+    const int vfirst = menutree.first[1], vlast = menutree.last[1];
+    if (k2 == 1 && vfirst >= 1 && vlast >= vfirst) {
+        // Menu 1 is the structure viewer's command column, filled only while
+        // the viewer runs: its topics are keyed by command code, and the
+        // column's own topic (key 0) is that of its Help command (code 14).
+        item = vfirst + ((k1 >= 1 && k1 <= vlast - vfirst + 1) ? k1 : 14) - 1;
+    } else if (progmode % 10 >= 4) {
         item = menutree.first[41] + ((k1 >= 1 && k1 <= 199) ? k1 : 10) - 1;
     } else {
         item = (k1 >= 1 && k1 <= 199) ? k1 : 14;
@@ -214,7 +220,9 @@ void helpview()
     const int perpage = std::max(static_cast<int>((height - 2 * bd - th - sh) / pitch - 2), 1);
     const int x0 = static_cast<int>(plotxform.leftmargin) + 2;
     const int start = static_cast<int>(wx1 + bd - x0 + 1.5 * cw);
-    const int right = static_cast<int>(wx2 - bd - 1.5 * cw);
+    // Rows are placed from the x origin of the plot transform; so is their
+    // right limit, or a wide left margin pushes the text out of the window.
+    const int right = static_cast<int>(wx2 - bd - 1.5 * cw) - x0;
 
     const int askk1 = viewcmd, askk2 = curmenu;
     int k1 = askk1, k2 = askk2;
@@ -280,7 +288,7 @@ void helpview()
         const int savedmenu = curmenu, savedwidth = statwidth, savedscheme = curscheme;
         waitflagoff();
         const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
-        helpwin(wx1, wy1, wx2, wy2, k1);
+        helpwin(wx1, wy1, wx2, wy2, k1, k2);
         const int helplevel = winlevel;
         curmenu = npages > 1 ? 17 : 16;
         const int savedmode = progmode;
