@@ -202,6 +202,7 @@ Way plotoptions(int step)
     const int first = menutree.first[42];
     for (int i = 0; i < 8; ++i) labels.push_back(padto(menutree.label[static_cast<std::size_t>(first + i)], 30));
 
+    profilecolumn = refinedone != 0 || step > 2 ? 1 : 0;
     // The dialog edits the kept copies of the per-phase switches.
     phaseswitch.keptprofile = phaseswitch.profile;
     phaseswitch.keptsticks = phaseswitch.sticks;

@@ -826,9 +826,11 @@ TEST_F(Tools, PlotOptionsPerPhaseSwitches)
     };
     static Case now{};
     static Phaseswitch atcall{};
+    static int column = -1;
     guisvc.plotoptdlg = [](int, int, const std::vector<std::string>&, int, std::array<int, 8>&,
                            const std::array<int, 8>&, int& st) {
         atcall = phaseswitch;
+        column = profilecolumn;
         if (now.change) phaseswitch.keptsticks[2] = 0;
         st = now.reply;
     };
@@ -851,6 +853,21 @@ TEST_F(Tools, PlotOptionsPerPhaseSwitches)
         EXPECT_EQ(static_cast<int>(calls.size()), c.plots) << "the stage's plot, and a redraw after a change";
     }
     phaseswitch = Phaseswitch{};
+
+    // Phase profiles can be switched on after a refinement or past step 2.
+    struct Step {
+        int stage, step, refined, column;
+    };
+    now = Case{"", 2, false, 0, 0};
+    // Step 0 keeps the menu stage of the calls before (5).
+    for (const Step& c : {Step{5, 0, 0, 0}, Step{2, 2, 1, 1}, Step{3, 3, 0, 1}}) {
+        SCOPED_TRACE(c.step * 10 + c.refined);
+        refinedone = c.refined;
+        column = -1;
+        waitfor(c.stage, 1, c.step, "menu \"Tools\" \"Plot Options\"\nmenu \"Continue\"\n");
+        EXPECT_EQ(column, c.column);
+    }
+    refinedone = 0;
 }
 
 // The reflection pick starts with the point information's one-shot skip set,
