@@ -14,6 +14,7 @@
 #include "engine/rietrefine.hpp"
 #include "gui/files.hpp"
 #include "gui/browser.hpp"
+#include "gui/crosshair.hpp"
 #include "gui/guisvc.hpp"
 #include "gui/fontdlg.hpp"
 #include "gui/gwin.hpp"
@@ -201,6 +202,10 @@ Way plotoptions(int step)
     const int first = menutree.first[42];
     for (int i = 0; i < 8; ++i) labels.push_back(padto(menutree.label[static_cast<std::size_t>(first + i)], 30));
 
+    profilecolumn = refinedone != 0 || step > 2 ? 1 : 0;
+    // The dialog edits the kept copies of the per-phase switches.
+    phaseswitch.keptprofile = phaseswitch.profile;
+    phaseswitch.keptsticks = phaseswitch.sticks;
     int status = 0;
     std::array<int, 8> kept{};
     int keptunit = 0;
@@ -228,7 +233,10 @@ Way plotoptions(int step)
     s.bkgmarks = c[6];
     s.intervals = c[7];
     curmenu = savedmenu;
-    if (c != kept || s.xunit != keptunit) {
+    const bool phases = phaseswitch.keptprofile != phaseswitch.profile || phaseswitch.keptsticks != phaseswitch.sticks;
+    phaseswitch.profile = phaseswitch.keptprofile;
+    phaseswitch.sticks = phaseswitch.keptsticks;
+    if (c != kept || s.xunit != keptunit || phases) {
         selwindow(1);
         return Way::redraw;
     }
@@ -413,6 +421,7 @@ Way menuitemrun(int item, int stage, int step, int& waitflag, int& action)
     }
     if (is("HKL")) {
         const int savedmenu = curmenu;
+        plotcursor.pinfoflag = 1;
         guisvc.hklpick(1);
         curmenu = savedmenu;
         return Way::prompt;

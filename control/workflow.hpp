@@ -32,6 +32,11 @@ struct Plotwin {
 inline Plotwin plotwin;
 
 inline int menustage = 0;  // which menu items are enabled: 0, 1, 2, 3, 5, 6 or 7
+
+// 1 while the plot-options dialog may switch phase profiles on: after the
+// first refinement cycles or at a prompt past step 2. Set by Plot Options
+// before the dialog opens; its phase page reads it.
+inline int profilecolumn = 0;
 inline int promptstep = 0; // prompt of the last wait
 
 // Action codes of the wait.

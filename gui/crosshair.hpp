@@ -8,6 +8,10 @@ struct Plotcursor {
     int state = 0;             // 1 to be drawn, -1 drawn
     int x = 0, y = 0;          // last pointer position
     int drawnx = 0, drawny = 0; // crosshair on screen; 0 when none is drawn
+    // One-shot skip: the point information ignores the next report and
+    // clears it. Set before the reflection pick, so that the release of the
+    // click that chose the menu item is not taken as a pick.
+    int pinfoflag = 0;
 };
 inline Plotcursor plotcursor;
 

@@ -7,11 +7,14 @@
 #include "datain/pattern.hpp"
 #include "gui/choices.hpp"
 #include "gui/chooser.hpp"
+#include "gui/crosshair.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
 #include "gui/guisvc.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
+#include "gui/menus.hpp"
+#include "gui/menutree.hpp"
 #include "gui/msgbox.hpp"
 #include "gui/promptdlg.hpp"
 #include "gui/savebmp.hpp"
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -57,6 +61,20 @@ void saveimage(int& status)
     const int savedhelp = helpon, savedpick = pickmode, savedraw = rawenter;
     helpon = 0;
     pickmode = 0;
+    // A drawn crosshair keeps the window marked as being drawn; the dialogs
+    // need it waiting. Over the main bar the tracker's word would turn every
+    // press of the dialogs into a menu press, and the dialogs reuse the bar
+    // items' entries of the control table: both are put back at the end,
+    // so that the bar goes on tracking.
+    const bool crossdrawn = plotcursor.state == -1;
+    if (crossdrawn) waitflagon();
+    const bool overbar = curmenu == 41;
+    const int savedtrack = menutrack;
+    std::vector<Ctrlentry> barentries;
+    if (overbar) {
+        menutrack = 0;
+        for (int n = menutree.first[41]; n <= menutree.last[41]; ++n) barentries.push_back(ctrltable[n]);
+    }
 
     std::string proposal(recio::trimname(jobfiles[9]));
     if (recio::fileexists(proposal)) freename(proposal, proposal);
@@ -140,4 +158,10 @@ void saveimage(int& status)
     helpon = savedhelp;
     pickmode = savedpick;
     infoshown = 0;
+    if (overbar) {
+        menutrack = savedtrack;
+        for (int n = menutree.first[41]; n <= menutree.last[41]; ++n)
+            ctrltable[n] = barentries[static_cast<std::size_t>(n - menutree.first[41])];
+    }
+    if (crossdrawn) waitflagoff();
 }

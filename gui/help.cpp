@@ -176,14 +176,20 @@ void findtopic(int unit, int k1, int k2, int& notfound, int& t1, int& t2, int& c
     }
 }
 
-void helpwin(int x1, int y1, int x2, int y2, int k1)
+void helpwin(int x1, int y1, int x2, int y2, int k1, int k2)
 {
     raiselevel();
     winstack.frametype[winlevel] = 0;
     winstack.scheme[winlevel] = 2;
     winstack.deffocus[winlevel] = 2;
     int item = 0;
-    if (progmode % 10 >= 4) {
+    const int vfirst = menutree.first[1], vlast = menutree.last[1];
+    if (k2 == 1 && vfirst >= 1 && vlast >= vfirst) {
+        // Menu 1 is the structure viewer's command column, filled only while
+        // the viewer runs: its topics are keyed by command code, and the
+        // column's own topic (key 0) is that of its Help command (code 14).
+        item = vfirst + ((k1 >= 1 && k1 <= vlast - vfirst + 1) ? k1 : 14) - 1;
+    } else if (progmode % 10 >= 4) {
         item = menutree.first[41] + ((k1 >= 1 && k1 <= 199) ? k1 : 10) - 1;
     } else {
         item = (k1 >= 1 && k1 <= 199) ? k1 : 14;
@@ -214,7 +220,9 @@ void helpview()
     const int perpage = std::max(static_cast<int>((height - 2 * bd - th - sh) / pitch - 2), 1);
     const int x0 = static_cast<int>(plotxform.leftmargin) + 2;
     const int start = static_cast<int>(wx1 + bd - x0 + 1.5 * cw);
-    const int right = static_cast<int>(wx2 - bd - 1.5 * cw);
+    // Rows are placed from the x origin of the plot transform; so is their
+    // right limit, or a wide left margin pushes the text out of the window.
+    const int right = static_cast<int>(wx2 - bd - 1.5 * cw) - x0;
 
     const int askk1 = viewcmd, askk2 = curmenu;
     int k1 = askk1, k2 = askk2;
@@ -280,7 +288,7 @@ void helpview()
         const int savedmenu = curmenu, savedwidth = statwidth, savedscheme = curscheme;
         waitflagoff();
         const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
-        helpwin(wx1, wy1, wx2, wy2, k1);
+        helpwin(wx1, wy1, wx2, wy2, k1, k2);
         const int helplevel = winlevel;
         curmenu = npages > 1 ? 17 : 16;
         const int savedmode = progmode;
@@ -298,6 +306,21 @@ void helpview()
             const int bg = wincolour(kBodyBack), fg = wincolour(kBodyFore);
             fillbox(in[0] + 1, in[1] + 1, in[2] - 1, in[3] - sh - 2, bg, bg);
             int last = winstack.lastentry[helplevel] + nbuttons;
+            // A live link is a box of the button face under its text, with a
+            // line under and beside it in the highlight colour.
+            struct Linkbox {
+                int x1, y1, x2, y2;
+            };
+            std::vector<Linkbox> boxes;
+            if (live)
+                for (const Helplink& l : lay.links) {
+                    const std::size_t r = static_cast<std::size_t>(l.row - 1);
+                    if (rowpage[r] != page) continue;
+                    boxes.push_back({l.left + x0, static_cast<int>(ty + rowline[r] * pitch - pitch / 6),
+                                     l.right + x0, static_cast<int>(ty + rowline[r] * pitch + pitch)});
+                }
+            const int face = wincolour(kNormal);
+            for (const Linkbox& b : boxes) fillbox(b.x1, b.y1, b.x2, b.y2, face, face);
             for (std::size_t i = 0; i < lay.rows.size(); ++i) {
                 if (rowpage[i] != page) continue;
                 std::string t = lay.rows[i].text;
@@ -314,17 +337,11 @@ void helpview()
                 const int y = static_cast<int>(ty + rowline[i] * pitch);
                 if (!t.empty()) origintext(t, static_cast<int>(t.size()), lay.rows[i].x, y, fg);
             }
-            if (live)
-                for (const Helplink& l : lay.links) {
-                    const std::size_t r = static_cast<std::size_t>(l.row - 1);
-                    if (rowpage[r] != page) continue;
-                    const int ly1 = static_cast<int>(ty + rowline[r] * pitch - pitch / 6);
-                    const int ly2 = static_cast<int>(ty + rowline[r] * pitch + pitch);
-                    const int lx1 = l.left + x0, lx2 = l.right + x0;
-                    drawline(lx1, ly2, lx2, ly2, hilite);
-                    drawline(lx2, ly1, lx2, ly2, hilite);
-                    regcontrol(last, lx1, ly1, lx2, ly2, 1, 0, 0, 0);
-                }
+            for (const Linkbox& b : boxes) {
+                drawline(b.x1, b.y2, b.x2, b.y2, hilite);
+                drawline(b.x2, b.y1, b.x2, b.y2, hilite);
+                regcontrol(last, b.x1, b.y1, b.x2, b.y2, 1, 0, 0, 0);
+            }
             winstack.lastentry[winlevel] = last;
             waitflagon();
         };

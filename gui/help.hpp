@@ -13,8 +13,9 @@ inline int viewcmd = 0;
 // Shows the topic (viewcmd, curmenu) of the help file; returns when closed.
 void helpview();
 // The help window at (x1, y1)-(x2, y2) on a new level, titled " Help on "
-// and the label of menu item k1.
-void helpwin(int x1, int y1, int x2, int y2, int k1);
+// and the label of menu item k1 (of the viewer's command k1 for a topic of
+// its menu, k2 = 1).
+void helpwin(int x1, int y1, int x2, int y2, int k1, int k2);
 // Reads unit forward to the next header "/" K1 K2 T1 T2 (I2 each) matching
 // (k1, k2); notfound 1 at the end of the file. count grows for every line
 // passed that begins with neither "/" nor "\".

@@ -172,10 +172,36 @@ bool inpulldown(int x, int y)
     return false;
 }
 
+// The separator of an open pull-down under (x, y), or 0. Separators are
+// never enabled and register no entry, so their rows are found by place.
+int separatorat(int x, int y)
+{
+    const int h = iround(1.45 * fontcell.height);
+    for (int d = 2; d <= menustate.depth; ++d) {
+        const auto& b = menustate.box[d];
+        if (x < b[0] || x > b[2] || y < b[1] || y > b[3]) continue;
+        const int m = menustate.menu[d];
+        const int row0 = iround(b[1] - 0.8 * h - 2);
+        if (y <= row0 + h) continue;
+        const int item = menutree.first[m] + (y - row0 - 1) / h - 1;
+        if (item <= menutree.last[m] && isseparatoritem(item)) return item;
+    }
+    return 0;
+}
+
 bool inside(int item, int x, int y)
 {
     const Ctrlentry& e = ctrltable[item];
     return e.x1 < x && x < e.x2 && e.y1 < y && y < e.y2;
+}
+
+// (x, y) on an item of the bar, enabled or not.
+bool onbar(int bar, int x, int y)
+{
+    if (bar < 1 || bar > Menutree::kMenus) return false;
+    for (int n = menutree.first[bar]; n <= menutree.last[bar]; ++n)
+        if (inside(n, x, y)) return true;
+    return false;
 }
 
 // Draws an item of the open menu at depth d highlighted or plain.
@@ -355,9 +381,20 @@ void menutracker(int& menu, int& x, int& y, int& item, int& flag)
             }
             continue;
         }
-        // A press. Inside an open pull-down, on a separator or a greyed
-        // item, it does nothing.
-        if (hititem == 0 && inpulldown(x, y)) continue;
+        if (hititem == 0) {
+            // A press on a separator chooses it like a leaf: the caller
+            // finds no action for it and prompts again.
+            if (const int sep = separatorat(x, y); sep != 0) {
+                keepimage(0, 0, 0, 0, 0);
+                item = sep;
+                flag = sep;
+                curscheme = 2;
+                return;
+            }
+            // On a greyed item, of the bar or of an open pull-down, it does
+            // nothing.
+            if (inpulldown(x, y) || onbar(menustate.menu[1], x, y)) continue;
+        }
         if (hititem <= 0) {
             menuclose();
             menustate.armed = 0;
@@ -444,23 +481,21 @@ void menubar(int menu, int& item)
     waitflagon();
 
     int it = 0, flag = 0, px = 0, py = 0;
-    while (true) {
-        const int armed = menustate.armed;
-        menustate = Menustate{};
-        menustate.menu[1] = menu;
-        menustate.armed = armed;
-        menutrack = 1;
-        int m = menu;
+    const int armed = menustate.armed;
+    menustate = Menustate{};
+    menustate.menu[1] = menu;
+    menustate.armed = armed;
+    menutrack = 1;
+    int m = menu;
+    menutracker(m, px, py, it, flag);
+    menustate.armed = 1;
+    while (flag == 1 && it > 0 && menutree.submenu[it] != 0) {
+        const Ctrlentry& e = ctrltable[it];
+        pulldown(m, e.x1, e.y2, 0);
         menutracker(m, px, py, it, flag);
-        menustate.armed = 1;
-        while (flag == 1 && it > 0 && menutree.submenu[it] != 0) {
-            const Ctrlentry& e = ctrltable[it];
-            pulldown(m, e.x1, e.y2, 0);
-            menutracker(m, px, py, it, flag);
-        }
-        if (flag == 0 && it >= 0) continue;
-        break;
     }
+    // A press outside every menu and plot region gives 0: the caller beeps
+    // and calls again, and the bar goes on tracking.
     item = it < 0 ? it : flag;
     menuclose();
 }

@@ -6,6 +6,8 @@
 // prompt after setting menustage; menubar draws the bar, tracks the pointer
 // through the pull-downs and returns the chosen leaf item, or -12 (a redraw
 // request) or minus a plot region (596 to 600) clicked outside every menu.
+// A press on a separator closes the menus and returns the separator's item;
+// a press outside every menu returns 0.
 // While the window is closed it returns -1 at once.
 
 #include "gui/menutree.hpp"

@@ -7,8 +7,12 @@
 #include "tmpdir.hpp"
 
 #include "control/cmdfile.hpp"
+#include "control/workflow.hpp"
 #include "datain/pattern.hpp"
+#include "gui/crosshair.hpp"
+#include "gui/gwin.hpp"
 #include "gui/hardcopy.hpp"
+#include "gui/menus.hpp"
 #include "gui/msgbox.hpp"
 #include "platform/recio.hpp"
 #include "plot/palette.hpp"
@@ -195,5 +199,54 @@ TEST(Hardcopy, GoldenPrompt)
         const platform::Imagediff d = platform::compareimage(
             img, std::string(VARDEL_SOURCE_DIR) + "/tests/golden/" + name + ".png", ".", name);
         EXPECT_TRUE(d.same) << name << ": " << d.text;
+    }
+}
+
+// Ctrl-P while the main bar tracks the pointer: the dialogs answer the mouse,
+// and the bar goes on tracking afterwards.
+TEST(Hardcopy, OverTheTrackingMenuBarTheDialogsTakeClicks)
+{
+    tmpdir::Here here;
+    openmain();
+    menusaved.fill(0);
+    menustage = 5;
+    menustate = Menustate{};
+    jobfiles[9] = "t1.bmp";
+    // The prompt's OK, then "White background" and OK of the choice, all by
+    // the mouse; a click resumes; then a choice from the bar.
+    platform::loadscript("key <Ctrl-P>\nctl 3\nctl 2\nctl 4\nclick 300 300\nmenu \"File\" \"Exit\"\n");
+    int item = 0;
+    try {
+        menubar(41, item);
+    } catch (const recio::Stop& s) {
+        ADD_FAILURE() << "stop: " << s.text;
+    }
+    EXPECT_EQ(item, 19);
+    EXPECT_EQ(menutrack, 1);
+    EXPECT_TRUE(fs::exists("t1.bmp"));
+    menutrack = 0;
+}
+
+// A drawn crosshair keeps the window marked as being drawn: the dialog
+// leaves that mark as it found it.
+TEST(Hardcopy, TheCrosshairsMarkIsPutBack)
+{
+    struct Case {
+        int state, waitafter;
+    };
+    for (const Case c : {Case{-1, 0}, Case{1, 1}, Case{0, 1}}) {
+        SCOPED_TRACE(c.state);
+        tmpdir::Here here;
+        openmain();
+        jobfiles[9] = "t1.bmp";
+        plotcursor = Plotcursor{};
+        plotcursor.state = c.state;
+        waitflagoff();
+        platform::loadscript("key <Enter>\n" + kWhite + "click 300 300\n");
+        int status = 0;
+        saveimage(status);
+        EXPECT_TRUE(fs::exists("t1.bmp"));
+        EXPECT_EQ(waitflag, c.waitafter);
+        plotcursor = Plotcursor{};
     }
 }

@@ -249,3 +249,25 @@ TEST(Help, Golden)
     openhelp(kTopics, 1, 1, "snap help_topic\nctl 1\n");
     expectdlgsnap("help_topic");
 }
+
+// The structure viewer's pages in the shipped help file: the command
+// column's topic (key 0 of the viewer's menu 1) over several pages, whose
+// links open one page per command; closing such a page brings the column's
+// topic back.
+TEST(Help, TheViewersPagesInTheShippedFile)
+{
+    const std::string shipped = std::string(VARDEL_SOURCE_DIR) + "/data/Vardel.htm";
+    progmode = 3;
+    // Buttons Up, Down, Cancel; the first link (Exit) is control 4.
+    openhelp(shipped, 0, 1, "ctl 4\nctl 1\nctl 3\n");
+    EXPECT_FALSE(logged("Sorry ! Help not available."));
+    EXPECT_EQ(count("Structure viewer."), 2);
+    EXPECT_EQ(count("Exit. A box asks"), 1);
+    EXPECT_EQ(count("Down"), 2);
+    for (int code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 17, 18}) {
+        SCOPED_TRACE(code);
+        openhelp(shipped, code, 1, "ctl 1\n");
+        EXPECT_FALSE(logged("Sorry ! Help not available."));
+        EXPECT_EQ(count("Down"), 0) << "one page";
+    }
+}

@@ -107,16 +107,35 @@ TEST(Menubar, OpeningByPressAndByMove)
     for (int k = 1; k <= 4; ++k) EXPECT_FALSE(scrstack.full[static_cast<std::size_t>(k)]);
 }
 
-TEST(Menubar, ClicksThatDoNothingAndOneThatChooses)
+TEST(Menubar, PressesThatDoNothingCloseOrChoose)
 {
-    openbar(5);
     // In menu 2 below File: HardCopy (row 7, greyed) and the separator (row 8).
-    const int item = runbar("click " + kFile + "\nclick 40 165\nclick 40 188\nkey \"?\"\nclick 600 300\nkey \"?\"\n"
-                            "menu \"File\" \"Exit\"\n");
-    EXPECT_EQ(item, 19);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(openmenus(seen[0]), (std::vector<int>{41, 2}));
-    EXPECT_EQ(openmenus(seen[1]), std::vector<int>{41});
+    struct Case {
+        const char* what;
+        std::string script;
+        int item;
+        std::vector<std::vector<int>> open; // the open menus at each "?"
+    };
+    const std::vector<Case> cases = {
+        {"a greyed item does nothing", "click " + kFile + "\nclick 40 165\nkey \"?\"\nkey <Ctrl-L>\n", -12, {{41, 2}}},
+        {"a separator closes the menus and comes back", "click " + kFile + "\nclick 40 188\n", 18, {}},
+        {"outside every menu gives 0", "click " + kFile + "\nclick 600 300\n", 0, {}},
+        {"the open bar item again does nothing", "click " + kFile + "\nclick " + kFile + "\nkey \"?\"\nkey <Ctrl-L>\n", -12,
+         {{41, 2}}},
+        {"a greyed bar item does nothing", "click " + kPattern + "\nkey \"?\"\nkey <Ctrl-L>\n", -12, {{41}}},
+        {"a leaf", "click " + kFile + "\nclick 40 165\nclick 40 210\n", 19, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openbar(5);
+        EXPECT_EQ(runbar(c.script), c.item);
+        ASSERT_EQ(seen.size(), c.open.size());
+        for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(openmenus(seen[i]), c.open[i]);
+        EXPECT_EQ(menustate.depth, 1);
+        for (int k = 1; k <= 4; ++k) EXPECT_FALSE(scrstack.full[static_cast<std::size_t>(k)]);
+    }
+    // After a press outside, the next call tracks the bar as before.
+    EXPECT_EQ(runbar("menu \"File\" \"Exit\"\n"), 19);
 }
 
 TEST(Menubar, StageFourPatternStaysShut)

@@ -6,7 +6,13 @@
 #include "runhelp.hpp"
 #include "starthelp.hpp"
 
+#include "windowhelp.hpp"
+
 #include "control/sibplot.hpp"
+#include "control/workflow.hpp"
+#include "gui/guisvc.hpp"
+#include "platform/platform.hpp"
+#include "plot/palette.hpp"
 #include "datain/pattern.hpp"
 
 #include <gtest/gtest.h>
@@ -92,6 +98,25 @@ TEST_F(Sibling, TheFixtureIsReadIntoThePlotStorage)
     EXPECT_EQ(count("xaxis"), 1);
     EXPECT_EQ(count("refticks"), 1);
     EXPECT_EQ(count("line"), 60);
+    EXPECT_EQ(progmode, 3);
+}
+
+// The fixture as the window start shows it, drawn by the pattern plot's own
+// scale, axis, ticks and lines in the colours of the set in use, which it
+// leaves as they were.
+TEST_F(Sibling, GoldenOfThePlotFile)
+{
+    write(fixture());
+    guisvc = guiservices();
+    plotswitch.xunit = 1; // a 2-theta axis, as the main program sets it before the window opens
+    const auto colours = plotcolours;
+    const std::uint32_t p0 = platform::canvas().paletteEntry(0), p1 = platform::canvas().paletteEntry(1);
+    sibplotfile();
+    ASSERT_TRUE(sibplot.loaded);
+    windowhelp::expectgolden("sibplot_file");
+    EXPECT_EQ(plotcolours, colours);
+    EXPECT_EQ(platform::canvas().paletteEntry(0), p0);
+    EXPECT_EQ(platform::canvas().paletteEntry(1), p1);
     EXPECT_EQ(progmode, 3);
 }
 

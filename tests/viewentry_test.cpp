@@ -8,7 +8,9 @@
 // slot of the toolkit's service table is replaced by it.
 
 #include "guiharness.hpp"
+#include "dlgsnap.hpp"
 #include "viewhelp.hpp"
+#include "gui/help.hpp"
 #include "stophelp.hpp"
 #include "windowhelp.hpp"
 
@@ -33,7 +35,7 @@ using windowhelp::px;
 
 std::function<void()> probe;
 int probes = 0;
-int helps = 0, helpflag = 0;
+int helps = 0, helpflag = 0, helpk1 = -1, helpk2 = -1;
 
 void probeslot(int& status)
 {
@@ -87,6 +89,8 @@ protected:
         guisvc.helpview = [] {
             ++helps;
             helpflag = helpon;
+            helpk1 = viewcmd;
+            helpk2 = curmenu;
         };
         viewhooks = Viewhooks{};
         viewloopstate = Viewloopstate{};
@@ -485,6 +489,26 @@ TEST_F(ViewEntry, SettingsEntries)
     EXPECT_EQ(step, 1);
 }
 
+// Help with the shipped help file: the command column's topic opens, titled
+// by the Help command, and its first link leads to the page of Exit.
+TEST_F(ViewEntry, HelpShowsTheColumnsTopicOfTheShippedFile)
+{
+    phase(quartz);
+    guisvc.helpview = guiservices().helpview;
+    instpaths.helpfile = VARDEL_SOURCE_DIR "/data/Vardel.htm";
+    setenv("VARDEL_LOG_TEXT", "1", 1); // texts are logged from the window's opening on
+    guiharness::openmain(720, 463);
+    drawcolours();
+    // The help window's Up, Down, Cancel, then its links.
+    run("ctl 18\nsnap viewer_help\nctl 4\nctl 1\nctl 3\n" + kExitNo);
+    unsetenv("VARDEL_LOG_TEXT");
+    EXPECT_EQ(logcount("Sorry ! Help not available."), 0);
+    EXPECT_EQ(logcount(" Help on Help"), 2) << "the column's topic, and again after the link's page";
+    EXPECT_EQ(logcount(" Help on Exit"), 1);
+    EXPECT_EQ(logcount("Exit. A box asks"), 1);
+    expectdlgsnap("viewer_help");
+}
+
 TEST_F(ViewEntry, HelpSaveImageBeepsAndRefusal)
 {
     phase(quartz);
@@ -500,6 +524,8 @@ TEST_F(ViewEntry, HelpSaveImageBeepsAndRefusal)
         kExitNo);
     EXPECT_EQ(helps, 1);
     EXPECT_EQ(helpflag, 1);
+    EXPECT_EQ(helpk1, 0) << "the command column's topic";
+    EXPECT_EQ(helpk2, 1) << "of the viewer's menu";
     EXPECT_EQ(probes, 2); // Save image and the probe
     probe = nullptr;
 

@@ -12,7 +12,9 @@
 #include "control/listing.hpp"
 #include "control/workflow.hpp"
 #include "gui/browser.hpp"
+#include "gui/crosshair.hpp"
 #include "gui/winstart.hpp"
+#include "plot/patplot.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"
 #include "gui/guistandins.hpp"
@@ -457,6 +459,47 @@ TEST_F(Menutable, EveryItemCallsItsEntryAndGoesOnItsWay)
     }
 }
 
+// Presses that choose no action: a separator closes the menus and prompts
+// again; a press outside every menu beeps and waits on.
+TEST_F(Menutable, PressesOutsideTheItems)
+{
+    struct Row {
+        const char* what;
+        std::string script;
+        const char* way;
+        int beeps;
+    };
+    const std::vector<Row> rows = {
+        {"Exit alone", "", "wait", 0},
+        {"a separator", "click 18 13\nclick 40 188\n", "re-prompt", 0},
+        {"outside every item", "click 400 300\n", "wait", 1},
+        {"outside, with a pull-down open", "click 18 13\nclick 400 300\n", "wait", 1},
+    };
+    // Exit itself: the release of the click on Exit reaches its box.
+    int exitbeeps = -1;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        platform::clearlog();
+        const Waitresult res = waitfor(5, 1, 5, r.script + "menu \"File\" \"Exit\"\nctl 2\n");
+        EXPECT_EQ(res.waitflag, -1);
+        const auto& log = platform::eventlog();
+        // From the stage's own prompt to the Exit box.
+        std::size_t from = 0;
+        while (from < log.size() && log[from].rfind("status1", 0) != 0) ++from;
+        ASSERT_LT(from, log.size());
+        bool plot = false, prompt = false;
+        int beeps = 0;
+        for (std::size_t k = from + 1; k < log.size() && log[k].rfind("msgbox \"Message Window: EXIT", 0) != 0; ++k) {
+            plot = plot || log[k].rfind("patplot", 0) == 0;
+            prompt = prompt || log[k].rfind("status1", 0) == 0;
+            beeps += log[k] == "beep 100 100";
+        }
+        if (exitbeeps < 0) exitbeeps = beeps;
+        EXPECT_EQ(plot ? "redraw" : prompt ? "re-prompt" : "wait", std::string(r.way));
+        EXPECT_EQ(beeps - exitbeeps, r.beeps);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -771,6 +814,74 @@ TEST_F(Tools, PlotOptionsAvailabilityCancelAndOk)
     EXPECT_EQ(s.xunit, 0);
     EXPECT_EQ(calls.size(), 2u) << "the stage's plot and the redraw after OK";
     refinedone = 0;
+}
+
+// The dialog edits the kept copies of the per-phase switches; OK makes them
+// live and redraws when one changed, Cancel leaves the live ones.
+TEST_F(Tools, PlotOptionsPerPhaseSwitches)
+{
+    struct Case {
+        const char* what;
+        int reply;
+        bool change;
+        int sticks2, plots;
+    };
+    static Case now{};
+    static Phaseswitch atcall{};
+    static int column = -1;
+    guisvc.plotoptdlg = [](int, int, const std::vector<std::string>&, int, std::array<int, 8>&,
+                           const std::array<int, 8>&, int& st) {
+        atcall = phaseswitch;
+        column = profilecolumn;
+        if (now.change) phaseswitch.keptsticks[2] = 0;
+        st = now.reply;
+    };
+    const Case cases[] = {
+        {"OK with a phase changed", 1, true, 0, 2},
+        {"OK with nothing changed", 1, false, 1, 1},
+        {"Cancel after a change", 2, true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        now = c;
+        phaseswitch = Phaseswitch{};
+        phaseswitch.profile[1] = phaseswitch.sticks[2] = 1;
+        calls.clear();
+        waitfor(5, 1, 5, "menu \"Tools\" \"Plot Options\"\nmenu \"Continue\"\n");
+        EXPECT_EQ(atcall.keptprofile, atcall.profile);
+        EXPECT_EQ(atcall.keptsticks, atcall.sticks);
+        EXPECT_EQ(phaseswitch.sticks[2], c.sticks2);
+        EXPECT_EQ(phaseswitch.profile[1], 1);
+        EXPECT_EQ(static_cast<int>(calls.size()), c.plots) << "the stage's plot, and a redraw after a change";
+    }
+    phaseswitch = Phaseswitch{};
+
+    // Phase profiles can be switched on after a refinement or past step 2.
+    struct Step {
+        int stage, step, refined, column;
+    };
+    now = Case{"", 2, false, 0, 0};
+    // Step 0 keeps the menu stage of the calls before (5).
+    for (const Step& c : {Step{5, 0, 0, 0}, Step{2, 2, 1, 1}, Step{3, 3, 0, 1}}) {
+        SCOPED_TRACE(c.step * 10 + c.refined);
+        refinedone = c.refined;
+        column = -1;
+        waitfor(c.stage, 1, c.step, "menu \"Tools\" \"Plot Options\"\nmenu \"Continue\"\n");
+        EXPECT_EQ(column, c.column);
+    }
+    refinedone = 0;
+}
+
+// The reflection pick starts with the point information's one-shot skip set,
+// so the release that chose the item is no pick.
+TEST_F(Tools, HklSetsTheOneShotSkipBeforeThePick)
+{
+    guisvc.hklpick = [](int mode) { say("hklpick " + std::to_string(mode) + " skip " + std::to_string(plotcursor.pinfoflag)); };
+    plotcursor.pinfoflag = 0;
+    waitfor(5, 1, 5, "menu \"Tools\" \"Info\" \"HKL\"\nmenu \"Continue\"\n");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1], "hklpick 1 skip 1");
+    plotcursor = Plotcursor{};
 }
 
 TEST_F(Tools, HardCopyHandsThePlotWindowToTheImageSaver)

@@ -5,7 +5,10 @@
 #include "guiharness.hpp"
 #include "plotfixture.hpp"
 
+#include "control/workflow.hpp"
 #include "gui/crosshair.hpp"
+#include "gui/guisvc.hpp"
+#include "gui/menus.hpp"
 #include "gui/scrsave.hpp"
 #include "platform/recio.hpp"
 #include "plot/zoomtool.hpp"
@@ -225,6 +228,41 @@ TEST_F(Zoom, GoldenOfTheOpenTool)
     const platform::Imagediff d =
         platform::compareimage(shot, std::string(VARDEL_SOURCE_DIR) + "/tests/golden/zoomtool_open.png", ".", "zoomtool_open");
     EXPECT_TRUE(d.same) << d.text;
+}
+
+// Zoom In from the stage wait: a drag and OK, and the plot the wait shows
+// next spans the dragged columns with the axis steps of that span.
+TEST(ZoomController, ZoomInThroughTheWaitShowsTheChosenWindow)
+{
+    guiharness::openmain();
+    plotfixture::goldenstate();
+    guisvc = guiservices();
+    static Plotxform atopen{};
+    guisvc.zoomtool = [](double& a, double& b, double& c, int& st) {
+        atopen = plotxform;
+        zoomtool(a, b, c, st);
+    };
+    menusaved.fill(0);
+    platform::loadscript("menu \"Zoom\" \"Zoom In\"\ndrag 200 150 400 250 6\nctl 12\nsnap zoom_controller\n"
+                         "menu \"Continue\"\n");
+    int plotmode = 0, waitflag = 1, action = -1;
+    try {
+        stagewait(5, plotmode, waitflag, 5, action);
+    } catch (const recio::Stop& s) {
+        ADD_FAILURE() << "stop: " << s.text;
+    }
+    guisvc = guiservices();
+    EXPECT_EQ(action, 0);
+    const double lo = 200 / atopen.xscale - atopen.xoffset, hi = 400 / atopen.xscale - atopen.xoffset;
+    EXPECT_NEAR(plotwin.tthmin, lo, 1e-4);
+    EXPECT_NEAR(plotwin.tthmax, hi, 1e-4);
+    EXPECT_LT(plotwin.tthmax - plotwin.tthmin, 40.0);
+    platform::Rgb shot;
+    ASSERT_TRUE(platform::readpng(platform::snapdir() + "/zoom_controller.png", shot));
+    const platform::Imagediff d = platform::compareimage(
+        shot, std::string(VARDEL_SOURCE_DIR) + "/tests/golden/zoom_controller.png", ".", "zoom_controller");
+    EXPECT_TRUE(d.same) << d.text;
+    windowhelp::closewindow();
 }
 
 TEST(ZoomClosed, ReturnsAtOnceWithoutTheWindow)

@@ -17,6 +17,7 @@
 #include "gui/fontdlg.hpp"
 #include "gui/guisvc.hpp"
 #include "gui/gwin.hpp"
+#include "gui/help.hpp"
 #include "gui/levels.hpp"
 #include "gui/menus.hpp"
 #include "gui/menutree.hpp"
@@ -633,10 +634,14 @@ void viewloop(Mat3& m, int& ret)
         } else if (cmd == 5 || cmd == 6) {
             stepcommand(cmd == 5 ? 1 : 0);
         } else if (cmd == 14) {
-            const int savedhelp = helpon;
+            // The column's topic: key 0 of the viewer's menu.
+            const int savedhelp = helpon, savedmenu = curmenu;
             helpon = 1;
             ls.cmd = 0;
+            viewcmd = 0;
+            curmenu = kColumnMenu;
             guisvc.helpview();
+            curmenu = savedmenu;
             helpon = savedhelp;
             redraw();
         } else if (cmd == 15) {
