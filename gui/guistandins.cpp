@@ -3,13 +3,9 @@
 // routine by deleting it here and defining it in its own file.
 #include "gui/guistandins.hpp"
 
-void newproject(int, std::string&, int& status) { status = 2; }
-
 void loaddlg(int, int, std::string&, std::string&, std::string&, int& status) { status = 2; }
 
 void oldprojdlg(int, int, std::string&, std::string&, std::string&, int& status) { status = 2; }
-
-void projreread(const std::string&, std::array<std::string, 4>&, int& status) { status = -1; }
 
 void plotoptdlg(int, int, const std::vector<std::string>&, int, std::array<int, 8>&, const std::array<int, 8>&,
                 int& status)

@@ -10,11 +10,8 @@
 
 // Project dialogs: status 2 when cancelled; New returns -2 after writing a
 // project file to run, Load and Old Project 1 when accepted.
-void newproject(int mode, std::string& name, int& status);
 void loaddlg(int x, int y, std::string& name1, std::string& name2, std::string& name3, int& status);
 void oldprojdlg(int x, int y, std::string& name1, std::string& name2, std::string& name3, int& status);
-// Modify of the Load dialog: status < 0 when the project file was not read.
-void projreread(const std::string& name, std::array<std::string, 4>& dirs, int& status);
 
 // Plot options (1 OK), restrictions, reflection-list copy, preferred
 // orientations, distance and angle limits (1 OK, 2 Cancel).
