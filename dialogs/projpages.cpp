@@ -105,7 +105,15 @@ struct Page {
     int option(int x, int y, std::string_view label, bool on, bool enabled, int& lastctl)
     {
         optionbtn(x, y + 5, label, static_cast<int>(label.size()), 20, on ? 1 : 0, enabled ? 1 : 0, lastctl);
-        if (!enabled) ctrltable[lastctl].active = 0;
+        if (!enabled) {
+            // Dimmed in the Shadow colour, which shows on every body colour.
+            ctrltable[lastctl].active = 0;
+            const int sh = wincolour(kShadow);
+            graphx[1] = x;
+            graphy[1] = y + 5;
+            Graphs(9, 10, "", sh, sh);
+            textat(label, x + 20, y + 5, sh);
+        }
         return lastctl - base;
     }
     int check(int x, int y, std::string_view label, bool on, bool enabled, int& lastctl)
@@ -284,6 +292,7 @@ void pagepattern(const Pagearea& r, int& lastctl, int okctl, int x, int y, int m
         pg.field(b2, ry, numw, rec.percount, 7, 1, true, last);
         ry += L + 6;
         caption = pg.check(c1, ry, "Caption  line", o.w[1] > 0, true, last);
+        sigma = pg.check(c2, ry, "Sigma(counts)", o.w[10] == 1, true, last);
 
         // Free format with its three file types.
         const bool freefmt = o.w[9] == 1;
@@ -300,8 +309,6 @@ void pagepattern(const Pagearea& r, int& lastctl, int okctl, int x, int y, int m
         frame(r.x1, uy1, r.x2, uy2, "");
         userck = pg.check(r.x1 + L / 2, uy1 - L / 2, " user format  ", !freefmt, true, last);
         pg.field(c1, uy1 + L / 2 + 2, w - L, rec.userformat, 40, 0, !freefmt, last);
-
-        sigma = pg.check(r.x1, uy2 + L / 2 + 2, "Sigma(counts)", o.w[10] == 1, true, last);
         pg.end(last);
         lastctl = last;
     };
@@ -521,33 +528,35 @@ void pageinstr(const Pagearea& r, int& lastctl, int okctl, int, int, int, Projre
     if (o.w[5] < 1 || o.w[5] > 4) o[5] = 1;
     auto draw = [&] {
         int last = pg.begin();
-        const int mid = (r.x1 + r.x2) / 2;
+        int ow = 0;
+        for (const char* t : {"X-Ray home tube", "B.B. transmission", "Debye-Scherrer"}) ow = std::max(ow, textwidth(t));
+        const int lx2 = r.x1 + ow + 2 * L + 20, mid = lx2 + L / 2;
         const int sy1 = r.y1 + L / 2, sy2 = sy1 + 3 * (L + 4) + L / 2;
-        frame(r.x1, sy1, mid - L / 2, sy2, " Source: ");
+        frame(r.x1, sy1, lx2, sy2, " Source: ");
         src1 = pg.option(r.x1 + L / 2, sy1 + L / 2, "X-Ray home tube", o.w[4] == 1, true, last);
         pg.option(r.x1 + L / 2, sy1 + L / 2 + L + 4, "Syncrotron", o.w[4] == 2, true, last);
         pg.option(r.x1 + L / 2, sy1 + L / 2 + 2 * (L + 4), "Neutron", o.w[4] == 3, true, last);
 
-        const int wy2 = sy2;
-        frame(mid + L / 2, sy1, r.x2, wy2, " Wavelength:  ");
+        // The wavelengths, each label above its box.
+        const int wy2 = sy1 + 3 * (2 * L + 6) + L / 2;
+        frame(mid, sy1, r.x2, wy2, " Wavelength:  ");
         const int boxw = textwidth("0.0000000") + 8;
-        const int bx = r.x2 - L / 2 - boxw;
         const char* labels[3] = {"Lambda 1", "Lambda 2", "Intensity ratio 1/2"};
         std::string* texts[3] = {&rec.wave1, &rec.wave2, &rec.ratio};
         for (int i = 0; i < 3; ++i) {
-            const int ry = sy1 + L / 2 - 2 + i * (L + 4);
-            pg.label(labels[i], mid + L, ry);
-            pg.field(bx, ry, boxw, *texts[i], 10, 1, true, last);
+            const int ry = sy1 + L / 2 + i * (2 * L + 6);
+            pg.label(labels[i], mid + L / 2, ry);
+            pg.field(mid + L, ry + L + 2, boxw, *texts[i], 10, 1, true, last);
         }
 
         const int gy1 = sy2 + L, gy2 = gy1 + 4 * (L + 4) + L / 2;
-        frame(r.x1, gy1, mid - L / 2, gy2, " Geometry: ");
+        frame(r.x1, gy1, lx2, gy2, " Geometry: ");
         const char* geos[4] = {"B.B. reflection", "B.B. transmission", "Debye-Scherrer", "Guinier"};
         for (int i = 0; i < 4; ++i) {
             const int id = pg.option(r.x1 + L / 2, gy1 + L / 2 + i * (L + 4), geos[i], o.w[5] == i + 1, true, last);
             if (i == 0) geo1 = id;
         }
-        anom = pg.check(mid + L / 2, gy2 - L, "Anomalous Scattering", o.w[6] != 0, true, last);
+        anom = pg.check(mid, gy2 - L, "Anomalous Scattering", o.w[6] != 0, true, last);
         pg.end(last);
         lastctl = last;
     };

@@ -81,8 +81,8 @@ const std::string ok = "ctl 2\n", cancel = "ctl 3\n";
 const std::string general = "ctl 4\n", pattern = "ctl 5\n", phases = "ctl 6\n", instrument = "ctl 7\n",
                   corrections = "ctl 8\n";
 // General: 10 working directory, 11 Browse, 12 name, 13 title.
-// Pattern: 9 file, 10 Browse, 11-14 range and counts, 15 caption, 16 free
-// format, 17-19 file types, 20 user format, 21 its field, 22 sigma.
+// Pattern: 9 file, 10 Browse, 11-14 range and counts, 15 caption, 16 sigma,
+// 17 free format, 18-20 file types, 21 user format, 22 its field.
 // Phases: 9-11 selector, 12 Add, 13 Delete, 14 Standard, 15 list rows.
 // Instrument: 9-11 source, 12-14 wavelengths, 15-18 geometry, 19 anomalous.
 // Corrections: 9 polarization, 10-11 monochromator, 12 factor, 13
@@ -113,7 +113,7 @@ std::string standard(int row, const std::string& weight)
 std::string mixscript(const std::string& tail)
 {
     return type(12, "mix") + type(13, "Corundum, fluorite and zincite") + ctl::pattern + type(9, "cpd1a.xy") +
-           type(11, "5") + type(12, "150") + type(13, "0.02") + type(14, "10") + "ctl 15\nctl 17\n" + ctl::phases +
+           type(11, "5") + type(12, "150") + type(13, "0.02") + type(14, "10") + "ctl 15\nctl 18\n" + ctl::phases +
            "ctl 12\nctl 10\nctl 12\nctl 11\nctl 12\nctl 6\n" + standard(2, "25.0") + ctl::instrument +
            type(12, "1.5406") + type(13, "1.5444") + type(14, "0.5") + "ctl 17\n" + ctl::corrections + "ctl 9\n" +
            type(12, "0.8") + type(14, "0.5") + tail;
@@ -237,4 +237,18 @@ TEST(Projdlg, CompleteNewWritesTheExpectedFile)
     EXPECT_EQ(d.stdphase, 1);
     EXPECT_DOUBLE_EQ(d.stdweight, 25.0);
     EXPECT_EQ(projopts[kOptFileType], 1);
+}
+
+TEST(Projdlg, FivePagesInNewMode)
+{
+    Fresh f;
+    // A fixed working directory keeps the pictures the same on every machine.
+    fs::current_path("/");
+    const std::string script = "snap projdlg_general\n" + ctl::pattern + "snap projdlg_pattern\n" + ctl::phases +
+                               "snap projdlg_phases\n" + ctl::instrument + "snap projdlg_instrument\n" +
+                               ctl::corrections + "snap projdlg_corrections\n" + ctl::cancel;
+    EXPECT_EQ(runnew(script), 2);
+    fs::current_path(f.here.root);
+    for (const char* name : {"projdlg_general", "projdlg_pattern", "projdlg_phases", "projdlg_instrument", "projdlg_corrections"})
+        expectdlgsnap(name);
 }
