@@ -20,6 +20,7 @@
 #include "datain/phasenames.hpp"
 #include "dialogs/newproject.hpp"
 #include "dialogs/projopts.hpp"
+#include "gui/scrsave.hpp"
 #include "platform/recio.hpp"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,7 @@ struct Fresh {
         openmain();
         unsetenv("VARDEL_LOG_TEXT");
         platform::clearlog();
+        scrfree();
         projchooser = chooserdouble;
         replies.clear();
         asked.clear();
@@ -155,7 +157,12 @@ int runnew(const std::string& script, int mode = 0, const std::string& name = ""
     platform::loadscript(script);
     std::string n = padto(name, 256);
     int status = 0;
-    newproject(mode, n, status);
+    try {
+        newproject(mode, n, status);
+    } catch (const recio::Stop& s) {
+        ADD_FAILURE() << s.text;
+        status = -99;
+    }
     return status;
 }
 
@@ -251,4 +258,218 @@ TEST(Projdlg, FivePagesInNewMode)
     fs::current_path(f.here.root);
     for (const char* name : {"projdlg_general", "projdlg_pattern", "projdlg_phases", "projdlg_instrument", "projdlg_corrections"})
         expectdlgsnap(name);
+}
+
+namespace {
+
+// What a run of the dialog leaves: its status, the project file (empty
+// when none was written) and whether a box with the text was shown.
+struct Outcome {
+    int status;
+    std::string file;
+};
+Outcome newmix(const std::string& tail)
+{
+    mixreplies();
+    const int st = runnew(mixscript(tail));
+    const fs::path p = fs::current_path() / "mix.vdl";
+    return {st, fs::exists(p) ? slurpfile(p) : std::string()};
+}
+
+} // namespace
+
+TEST(Projdlg, VariantsWriteTheirExpectedFiles)
+{
+    struct Case {
+        const char* golden;
+        std::string tail; // steps before "OK"
+        std::function<void()> check; // the settings read back
+    };
+    const std::string lambda12 = ctl::instrument + clear(12, 10) + "key \"1.2\"\n" + clear(13, 10) + clear(14, 10);
+    const std::vector<Case> cases = {
+        {"projdlg_userformat.vdl", ctl::pattern + "ctl 21\nctl 22\nkey \"(8F8.0)\"\n",
+         [] {
+             EXPECT_EQ(datasettings.patformat, "(8F8.0)");
+             EXPECT_EQ(projopts[kOptFileType], 0);
+         }},
+        {"projdlg_onewave.vdl", lambda12,
+         [] {
+             EXPECT_DOUBLE_EQ(wavecount.lambda1, 1.2);
+             EXPECT_EQ(wavecount.count, 0);
+             EXPECT_EQ(datasettings.sfacfile, -1);
+         }},
+        {"projdlg_neutron.vdl", ctl::instrument + "ctl 11\n",
+         [] {
+             EXPECT_EQ(datasettings.neutron, 1);
+             EXPECT_EQ(datasettings.polcode, 0);
+         }},
+        {"projdlg_synchrotron.vdl", ctl::instrument + "ctl 10\n", [] { EXPECT_EQ(datasettings.synchrotron, 1); }},
+        {"projdlg_bbtrans.vdl", ctl::instrument + "ctl 16\n",
+         [] {
+             EXPECT_EQ(datasettings.bbtrans, 1);
+             EXPECT_EQ(datasettings.debye, 0);
+         }},
+        {"projdlg_guinier.vdl", ctl::instrument + "ctl 18\n",
+         [] {
+             EXPECT_EQ(datasettings.debye, 0);
+             EXPECT_DOUBLE_EQ(datasettings.mut, 0.5);
+         }},
+        {"projdlg_bbreflection.vdl", ctl::instrument + "ctl 15\n" + ctl::corrections + "ctl 13\n",
+         [] { EXPECT_EQ(datasettings.debye + datasettings.bbtrans, 0); }},
+        {"projdlg_sigma.vdl", ctl::pattern + "ctl 16\n", [] { EXPECT_EQ(datasettings.sigma, 1); }},
+        {"projdlg_noabsorption.vdl", ctl::corrections + "ctl 13\n", [] { EXPECT_EQ(datasettings.debye, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        Fresh f;
+        projopts[kOptFileType] = 1; // an earlier project's file type
+        const Outcome o = newmix(c.tail + ctl::ok);
+        EXPECT_EQ(o.status, -2);
+        EXPECT_EQ(o.file, golden(c.golden));
+        if (o.file != golden(c.golden)) writetext(f.here.old / (std::string(c.golden) + ".actual"), o.file);
+        EXPECT_EQ(readback("mix.vdl"), 0);
+        c.check();
+    }
+}
+
+TEST(Projdlg, OkRefusesWhatTheReadersWouldRefuse)
+{
+    struct Case {
+        std::string script;
+        std::string message;
+        std::vector<Reply> replies = {};
+    };
+    const std::string name = type(12, "mix");
+    const std::string patternfields =
+        ctl::pattern + type(9, "a.xy") + type(11, "5") + type(12, "150") + type(13, "0.02") + type(14, "10");
+    const std::string onephase = ctl::phases + "ctl 12\n";
+    const std::vector<Reply> phase{Reply{1, "", "", {{"", "a.pha"}}}};
+    const std::string stdweightblank = ctl::phases + "ctl 14\nkey <BS>\nkey <BS>\nkey <BS>\nkey <BS>\nctl 10\n";
+    const std::vector<Case> cases = {
+        {ctl::ok, "You have to assign a name to the project!"},
+        {name + ctl::ok, "Please fill all the necessary Pattern fields!"},
+        {name + patternfields + ctl::ok, "No phases have been supplied!"},
+        {name + patternfields + onephase + ctl::ok, "The wavelength has not been supplied!", phase},
+        {ctl::general + clear(12, 5) + "key \"mi x\"\n" + ctl::ok, "The project name must not contain blanks!"},
+        {ctl::pattern + clear(13, 5) + "key \"-0.02\"\n" + ctl::ok, "The 2-Theta range is not valid!"},
+        {ctl::pattern + clear(12, 5) + "key \"4\"\n" + ctl::ok, "The 2-Theta range is not valid!"},
+        {ctl::pattern + clear(14, 5) + "key \"11\"\n" + ctl::ok, "The # of counts per record must be between 1 and 10!"},
+        {ctl::pattern + "ctl 21\nctl 22\nkey \"8F8.0\"\n" + ctl::ok, "The user format must contain '(' !"},
+        {ctl::instrument + clear(14, 5) + ctl::ok, "Lambda 2 and the Intensity ratio 1/2 go together!"},
+        {ctl::instrument + clear(14, 5) + "key \"1.5\"\n" + ctl::ok, "The Intensity ratio 1/2 must lie between 0 and 1!"},
+        {ctl::corrections + clear(12, 5) + ctl::ok, "The Polarization Factor has not been supplied!"},
+        {ctl::corrections + clear(14, 5) + ctl::ok, "The mut value has not been supplied!"},
+        {stdweightblank + ctl::ok, "The weight of the standard phase has not been supplied!"},
+        {ctl::pattern + clear(13, 5) + "key \"0.0.2\"\n" + ctl::ok, "Not a number in Step!"},
+        {ctl::phases + "ctl 11\nctl 12\nctl 6\n" + ctl::ok, "Blanks are not allowed in the file name /data/my hkl/corundum.hkl",
+         {Reply{1, "", "", {{"/data/my hkl", "corundum.hkl"}}}}},
+        {ctl::general + type(13, "!") + ctl::ok, "The character '!' is not allowed in: Corundum, fluorite and zincite!"},
+        {ctl::phases + "ctl 9\nctl 12\n" + ctl::ok, "Line longer than 256 characters: /" + std::string(240, 'd') + "/zincite.pha",
+         {Reply{1, "", "", {{"/" + std::string(240, 'd'), "zincite.pha"}}}}},
+        {ctl::instrument + clear(12, 8) + "key \"0\"\n" + ctl::ok, "The wavelength must be positive!"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.message);
+        Fresh f;
+        mixreplies();
+        std::string script = i < 4 ? c.script : mixscript(c.script);
+        if (i < 4) replies.clear();
+        for (const Reply& r : c.replies) replies.push_back(r);
+        EXPECT_EQ(runnew(script + "ctl 2\n" + ctl::cancel), 2); // the box's OK, then Cancel
+        EXPECT_TRUE(loggedbox("\"W A R N I N G ...\" \"" + c.message.substr(0, 20)));
+        EXPECT_TRUE(loggedbox(c.message.substr(0, 45)));
+        EXPECT_FALSE(fs::exists("mix.vdl"));
+    }
+}
+
+TEST(Projdlg, NewFlowQuestionsAndFailures)
+{
+    {
+        SCOPED_TRACE("discard? NO");
+        Fresh f;
+        phasefiles.count = 2;
+        phasefiles.name[1] = "keep.pha";
+        EXPECT_EQ(runnew("ctl 3\n"), 2);
+        EXPECT_TRUE(loggedbox("\"W A R N I N G ....\" \"Do you want to discard the current project?\""));
+        EXPECT_EQ(phasefiles.count, 2);
+    }
+    {
+        SCOPED_TRACE("discard? YES, then Cancel");
+        Fresh f;
+        phasefiles.count = 1;
+        phasefiles.name[1] = "keep.pha";
+        jobfiles[14] = "run.vdl";
+        jobfiles[15] = "run.out";
+        jobopen = 1;
+        recio::openunit(unitnos.project, "run.vdl", recio::Status::unknown, recio::Form::formatted);
+        recio::openunit(unitnos.listing, "run.out", recio::Status::unknown, recio::Form::formatted);
+        mixreplies();
+        EXPECT_EQ(runnew("ctl 2\n" + mixscript(ctl::cancel)), 2);
+        EXPECT_FALSE(fs::exists("mix.vdl"));
+        EXPECT_EQ(phasefiles.count, 1);
+        EXPECT_EQ(phasefiles.name[1], "keep.pha");
+        EXPECT_EQ(jobfiles[14], "run.vdl");
+        EXPECT_EQ(jobfiles[15], "run.out");
+        EXPECT_EQ(jobopen, 1);
+        EXPECT_TRUE(recio::isconnected(unitnos.project));
+        EXPECT_TRUE(recio::isconnected(unitnos.listing));
+
+        // The same New accepted: the file is written first, then the
+        // running project's units close.
+        mixreplies();
+        EXPECT_EQ(runnew("ctl 2\n" + mixscript(ctl::ok)), -2);
+        EXPECT_EQ(slurpfile(f.here.root / "mix.vdl"), golden("projdlg_mix.vdl"));
+        EXPECT_EQ(jobopen, 0);
+        EXPECT_FALSE(recio::isconnected(unitnos.project));
+        EXPECT_FALSE(recio::isconnected(unitnos.listing));
+        EXPECT_EQ(jobfiles[14], "mix.vdl");
+    }
+    {
+        SCOPED_TRACE("overwrite? NO keeps the edits, YES writes");
+        Fresh f;
+        writetext("mix.vdl", "old\n");
+        mixreplies();
+        const int st = runnew(mixscript(ctl::ok + "ctl 3\n" + ctl::ok + "ctl 2\n"));
+        EXPECT_EQ(st, -2);
+        EXPECT_TRUE(loggedbox("\"Warning !\" \"Do you agree to overwrite the file"));
+        EXPECT_EQ(slurpfile("mix.vdl"), golden("projdlg_mix.vdl"));
+    }
+    {
+        SCOPED_TRACE("overwrite? NO, then Cancel");
+        Fresh f;
+        writetext("mix.vdl", "old\n");
+        mixreplies();
+        EXPECT_EQ(runnew(mixscript(ctl::ok + "ctl 3\n" + ctl::cancel)), 2);
+        EXPECT_EQ(slurpfile("mix.vdl"), "old\n");
+    }
+    {
+        SCOPED_TRACE("a working directory that does not exist");
+        Fresh f;
+        jobfiles[14] = "run.vdl";
+        const std::string title = jobtitle;
+        mixreplies();
+        const std::string gone = (f.here.root / "gone").string();
+        EXPECT_EQ(runnew(mixscript(ctl::general + clear(10, 200) + "key \"" + gone + "\"\n" + ctl::ok + "ctl 2\n" + ctl::cancel)), 2);
+        EXPECT_TRUE(loggedbox("\"ERROR\" \" Cannot change to the working directory"));
+        EXPECT_EQ(jobfiles[14], "run.vdl");
+        EXPECT_EQ(jobtitle, title);
+        EXPECT_EQ(fs::current_path(), f.here.root);
+    }
+    {
+        SCOPED_TRACE("a name with two dots");
+        Fresh f;
+        mixreplies();
+        EXPECT_EQ(runnew(mixscript(ctl::general + "ctl 12\nkey <End>\nkey \".a.b\"\n" + ctl::ok)), -2);
+        EXPECT_TRUE(fs::exists("mix.a.vdl"));
+        EXPECT_EQ(jobfiles[14], "mix.a.vdl");
+        EXPECT_EQ(jobfiles[15], "mix.a.out");
+        EXPECT_NE(slurpfile("mix.a.vdl").find("%mixture mix.a\n"), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("from the Load dialog for a missing file, declined");
+        Fresh f;
+        EXPECT_EQ(runnew("ctl 3\n", 1, "nofile.vdl"), 2);
+        EXPECT_TRUE(loggedbox("File nofile.vdl does not exist: do you want create it ?"));
+    }
 }
