@@ -473,3 +473,146 @@ TEST(Projdlg, NewFlowQuestionsAndFailures)
         EXPECT_TRUE(loggedbox("File nofile.vdl does not exist: do you want create it ?"));
     }
 }
+
+namespace {
+
+int reread(const std::string& name, const std::string& script, std::array<std::string, 4>& dirs)
+{
+    platform::loadscript(script);
+    int status = 9;
+    try {
+        projreread(name, dirs, status);
+    } catch (const recio::Stop& s) {
+        ADD_FAILURE() << s.text;
+        status = -99;
+    }
+    return status;
+}
+
+// The text a reader refused with, or "" when it accepted: the command
+// reader and the DATA directive reader as a run uses them, their messages
+// caught.
+std::string readertext(const std::string& file)
+{
+    static std::string caught;
+    caught.clear();
+    msgdivert = [](std::string_view text, int severity) {
+        if (severity == 1 && caught.empty()) caught = std::string(text);
+    };
+    const int st = readback(file);
+    msgdivert = nullptr;
+    if (st == 0) return "";
+    if (!rtrim(rdfailure).empty()) return std::string(rtrim(rdfailure));
+    if (caught.rfind("Wrong command", 0) == 0) {
+        // The box of an unknown command shows the line once with its "%".
+        std::ifstream in(file);
+        for (std::string l; std::getline(in, l);) {
+            const std::string t = std::string(rtrim(l));
+            if (!t.empty() && t[0] == '%' && caught.find(t) != std::string::npos) return wrongcommand(t);
+        }
+    }
+    return caught;
+}
+
+} // namespace
+
+TEST(Projdlg, ModifyRoundTrip)
+{
+    struct Case {
+        std::string name;
+        std::string text;
+    };
+    std::string variant = golden("projdlg_mix.vdl");
+    variant.replace(variant.find("0.02"), 4, "0.0125");
+    variant.replace(variant.find("1.5406"), 6, "1.54056");
+    const std::vector<Case> cases = {
+        {"check 1", golden("projdlg_mix.vdl")},
+        {"a finer step and five decimals", variant},
+        {"user format", golden("projdlg_userformat.vdl")},
+        {"one wavelength", golden("projdlg_onewave.vdl")},
+        {"neutron", golden("projdlg_neutron.vdl")},
+        {"B.B. transmission", golden("projdlg_bbtrans.vdl")},
+        {"sigma", golden("projdlg_sigma.vdl")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh f;
+        writetext("mix.vdl", c.text);
+        const std::string wd = f.here.root.string();
+        std::array<std::string, 4> dirs{padto("/home", 80), padto(wd, 80), padto("mix.vdl", 80), padto("mix.out", 80)};
+        EXPECT_EQ(reread("mix.vdl", ctl::ok + "ctl 2\n", dirs), 0);
+        EXPECT_TRUE(loggedbox("\"Warning !\" \"Do you agree to overwrite the file"));
+        EXPECT_EQ(slurpfile(f.here.root / "mix.vdl"), c.text);
+        EXPECT_EQ(rtrim(dirs[2]), "mix.vdl");
+        EXPECT_EQ(rtrim(dirs[3]), "mix.out");
+        EXPECT_EQ(jobfiles[14], "mix.vdl");
+    }
+    {
+        SCOPED_TRACE("NO brings the dialog back with the edits");
+        Fresh f;
+        writetext("mix.vdl", golden("projdlg_mix.vdl"));
+        std::array<std::string, 4> dirs{padto("", 80), padto(f.here.root.string(), 80), padto("mix.vdl", 80), padto("", 80)};
+        const std::string edit = "ctl 13\nkey <End>\nkey \" 2\"\n";
+        EXPECT_EQ(reread("mix.vdl", edit + ctl::ok + "ctl 3\n" + ctl::ok + "ctl 2\n", dirs), 0);
+        std::string expected = golden("projdlg_mix.vdl");
+        expected.replace(expected.find("zincite"), 7, "zincite 2");
+        EXPECT_EQ(slurpfile("mix.vdl"), expected);
+    }
+    {
+        SCOPED_TRACE("Cancel writes nothing");
+        Fresh f;
+        writetext("mix.vdl", golden("projdlg_mix.vdl"));
+        std::array<std::string, 4> dirs{padto("", 80), padto(f.here.root.string(), 80), padto("mix.vdl", 80), padto("", 80)};
+        EXPECT_EQ(reread("mix.vdl", "ctl 13\nkey \"x\"\n" + ctl::cancel, dirs), 2);
+        EXPECT_EQ(slurpfile("mix.vdl"), golden("projdlg_mix.vdl"));
+        EXPECT_TRUE(rtrim(jobfiles[14]).empty());
+    }
+}
+
+TEST(Projdlg, ModifyParseAgreesWithTheReaders)
+{
+    const std::string head = "%window\n%job T\n%mixture mix\n%init\n%data\n";
+    const std::string tail = "%prelim\n%rietveld\n%continue\n";
+    const std::string good = "  phase a.pha\n  pattern a.xy\n  range 5 150 0.02\n  wavelength 1.5406\n";
+    struct Case {
+        std::string name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"check 1", golden("projdlg_mix.vdl")},
+        {"user format", golden("projdlg_userformat.vdl")},
+        {"neutron", golden("projdlg_neutron.vdl")},
+        {"no phases", head + "  pattern a.xy\n  range 5 150 0.02\n  wavelength 1.5406\n" + tail},
+        {"no range", head + "  phase a.pha\n  wavelength 1.5406\n" + tail},
+        {"no wavelength", head + "  phase a.pha\n  range 5 150 0.02\n" + tail},
+        {"a bad range", head + good + "  range 150 5 0.02\n" + tail},
+        {"a format without (", head + good + "  Format 8F8.0\n" + tail},
+        {"record 11", head + good + "  record 11\n" + tail},
+        {"polcorr 3", head + good + "  polcorr 3\n" + tail},
+        {"a ratio above 1", head + "  phase a.pha\n  range 5 150 0.02\n  wavelength 1.54 1.55 2\n" + tail},
+        {"two wavelengths of three", head + "  phase a.pha\n  range 5 150 0.02\n  wavelength 1.54 1.55\n" + tail},
+        {"neutron and synchrotron", head + good + "  neutron\n  synchrotron\n" + tail},
+        {"refl without numbers", head + good + "  refl a.hkl\n" + tail},
+        {"too many parameter files", head + good + "  param a.par\n  param b.par\n" + tail},
+        {"a wavelength outside the X-ray range", head + "  phase a.pha\n  range 5 150 0.02\n  wavelength 5\n" + tail},
+        {"a letter in a number", head + good + "  polfraction 0.8x\n" + tail},
+        {"a line of 257 characters", head + good + "  jump" + std::string(250, ' ') + "x\n" + tail},
+        {"a ! in a name", head + "  phase a!b.pha\n  pattern a.xy\n  range 5 150 0.02\n  wavelength 1.5406\n" + tail},
+        {"an unknown command", head + good + "%frobnicate\n" + tail},
+        {"no mixture", "%window\n%data\n" + good + tail},
+        {"no end", head + good},
+        {"a directive before any command", "  phase a.pha\n" + head + good + tail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh f;
+        writetext("p.vdl", c.text);
+        Projrec rec;
+        projnew(rec);
+        const std::string parsed = projparse("p.vdl", rec);
+        EXPECT_FALSE(fs::exists("mix.bin")); // the parse opens no binary file
+        EXPECT_EQ(parsed, readertext("p.vdl"));
+        if (c.name == "check 1") EXPECT_EQ(parsed, "");
+        if (c.name == "no phases") EXPECT_EQ(parsed, "No Phases supplied! ");
+    }
+}
