@@ -209,6 +209,7 @@ int readback(const std::string& projfile)
 TEST(Projdlg, CompleteNewWritesTheExpectedFile)
 {
     Fresh f;
+    datasettings.sigma = 1; // the previous project's sigma is not carried over
     mixreplies();
     const int st = runnew(mixscript(ctl::ok));
     EXPECT_EQ(st, -2);
@@ -615,4 +616,292 @@ TEST(Projdlg, ModifyParseAgreesWithTheReaders)
         if (c.name == "check 1") EXPECT_EQ(parsed, "");
         if (c.name == "no phases") EXPECT_EQ(parsed, "No Phases supplied! ");
     }
+}
+
+TEST(Projdlg, ModifyLeavesTheRunningProjectAlone)
+{
+    Fresh f;
+    // The running project at a prompt: its units, job files and phases.
+    writetext("run.vdl", golden("projdlg_mix.vdl"));
+    recio::openunit(unitnos.project, "run.vdl", recio::Status::old, recio::Form::formatted);
+    recio::openunit(unitnos.listing, "run.out", recio::Status::unknown, recio::Form::formatted);
+    recio::writeline(unitnos.listing, " listing of the running project");
+    jobopen = 1;
+    jobfiles[1] = "run.bin";
+    jobfiles[14] = "run.vdl";
+    jobfiles[15] = "run.out";
+    phasefiles.count = 1;
+    phasefiles.name[1] = "run.pha";
+    winmode = 1;
+    const Jobfiles jobs = jobfiles;
+    // The other project: "%nowindow" and "%init", a listing and no .bin.
+    std::string other = golden("projdlg_mix.vdl");
+    other.replace(0, 7, "%nowindow");
+    other.replace(other.find("%mixture mix"), 12, "%mixture oth");
+    writetext("oth.vdl", other);
+    writetext("oth.out", "the other listing\n");
+    std::array<std::string, 4> dirs{padto("", 80), padto(f.here.root.string(), 80), padto("oth.vdl", 80), padto("oth.out", 80)};
+    EXPECT_EQ(reread("oth.vdl", ctl::cancel, dirs), 2);
+    EXPECT_EQ(slurpfile("oth.out"), "the other listing\n");
+    EXPECT_FALSE(fs::exists("oth.bin"));
+    EXPECT_EQ(winmode, 1);
+    EXPECT_EQ(jobopen, 1);
+    EXPECT_TRUE(recio::isconnected(unitnos.project));
+    EXPECT_TRUE(recio::isconnected(unitnos.listing));
+    EXPECT_EQ(jobfiles.names, jobs.names);
+    EXPECT_EQ(phasefiles.count, 1);
+    EXPECT_EQ(phasefiles.name[1], "run.pha");
+    recio::closeunit(unitnos.project);
+    recio::closeunit(unitnos.listing);
+    jobopen = 0;
+    EXPECT_EQ(slurpfile("run.out"), " listing of the running project\n");
+
+    // A file the readers refuse: its message in a box, no dialog.
+    platform::clearlog();
+    writetext("bad.vdl", "%window\n%job T\n%mixture bad\n%data\n  phase a.pha\n%continue\n");
+    EXPECT_EQ(reread("bad.vdl", "ctl 2\n", dirs), -1);
+    EXPECT_TRUE(loggedbox("Range directive has not been supplied"));
+    EXPECT_FALSE(logged("Modify project"));
+}
+
+TEST(Projdlg, ModifyOfTheBundledExample)
+{
+    Fresh f;
+    const fs::path ex = fs::path(VARDEL_SOURCE_DIR) / "examples/cfz";
+    for (const auto& e : fs::directory_iterator(ex)) fs::copy_file(e.path(), f.here.root / e.path().filename());
+    std::array<std::string, 4> dirs{padto("", 80), padto(f.here.root.string(), 80), padto("cfz.vdl", 80), padto("cfz.out", 80)};
+    EXPECT_EQ(reread("cfz.vdl", ctl::ok + "ctl 2\n", dirs), 0);
+    const std::string text = slurpfile("cfz.vdl");
+    EXPECT_EQ(text.rfind("%window\n", 0), 0u);
+    EXPECT_EQ(text.find("%end"), std::string::npos);
+    EXPECT_NE(text.find("%prelim   \n%rietveld \n%continue \n"), std::string::npos);
+    EXPECT_EQ(readback("cfz.vdl"), 0);
+    EXPECT_EQ(phasefiles.count, 3);
+    EXPECT_EQ(phasefiles.name[3], "zincite.pha");
+    EXPECT_EQ(phasefiles.param[2], "fluorite.par");
+    EXPECT_EQ(datasettings.patfile, "cfz.xy");
+    EXPECT_DOUBLE_EQ(tthrange.step, 0.02);
+    EXPECT_DOUBLE_EQ(wavecount.lambda1, 1.540593);
+    EXPECT_DOUBLE_EQ(wavecount.lambda2, 1.544427);
+}
+
+TEST(Projdlg, PhasesPageLists)
+{
+    Projrec rec;
+    projnew(rec);
+    auto names = [](std::initializer_list<const char*> l) {
+        std::vector<Chosenfile> v;
+        for (const char* n : l) v.push_back({"/d", n});
+        return v;
+    };
+    {
+        SCOPED_TRACE("four phases added to eight");
+        EXPECT_EQ(addphases(rec, names({"p1.pha", "p2.pha", "p3.pha", "p4.pha", "p5.pha", "p6.pha", "p7.pha", "p8.pha"})), 8);
+        EXPECT_EQ(addphases(rec, names({"q1.pha", "q2.pha", "q3.pha", "q4.pha"})), 2);
+        EXPECT_EQ(rec.nphases, 10);
+        EXPECT_EQ(rec.phasename[10], "q2.pha");
+    }
+    {
+        SCOPED_TRACE("companions go to the phase of their root");
+        projnew(rec);
+        addphases(rec, names({"quartz2.pha", "quartz.pha"}));
+        EXPECT_EQ(addcompanions(rec, 2, names({"quartz.par", "calcite.par", "noroot"})), std::vector<int>{2});
+        EXPECT_EQ(rec.paramname[2], "quartz.par");
+        EXPECT_EQ(rec.paramdir[2], "/d");
+        EXPECT_EQ(rec.paramname[1], "");
+    }
+    struct Del {
+        std::string name;
+        int kind;
+        std::vector<int> marked;
+        std::vector<std::string> phases, params, exts, ints;
+        int standard;
+    };
+    const std::vector<Del> dels = {
+        {"phase 1 goes, settings and standard move up", 1, {1}, {"b.pha", "c.pha"}, {"b.par", ""}, {"b.hkl", ""}, {"  2  1  2", ""}, 2},
+        {"the standard phase goes", 1, {3}, {"a.pha", "b.pha"}, {"", "b.par"}, {"", "b.hkl"}, {"", "  2  1  2"}, 0},
+        {"parameter files of the marked phases", 2, {2, 3}, {"a.pha", "b.pha", "c.pha"}, {"", "", ""}, {"", "b.hkl", ""}, {"", "  2  1  2", ""}, 3},
+        {"intensity files of the marked phases", 3, {2}, {"a.pha", "b.pha", "c.pha"}, {"", "b.par", ""}, {"", "", ""}, {"", "", ""}, 3},
+    };
+    for (const Del& d : dels) {
+        SCOPED_TRACE(d.name);
+        projnew(rec);
+        addphases(rec, names({"a.pha", "b.pha", "c.pha"}));
+        rec.paramname[2] = "b.par";
+        rec.extname[2] = "b.hkl";
+        rec.extints[2] = "  2  1  2";
+        rec.opts[3] = 3;
+        deletephases(rec, d.kind, d.marked);
+        ASSERT_EQ(rec.nphases, static_cast<int>(d.phases.size()));
+        for (std::size_t i = 0; i < d.phases.size(); ++i) {
+            EXPECT_EQ(rec.phasename[i + 1], d.phases[i]);
+            EXPECT_EQ(rec.paramname[i + 1], d.params[i]);
+            EXPECT_EQ(rec.extname[i + 1], d.exts[i]);
+            EXPECT_EQ(rec.extints[i + 1], d.ints[i]);
+        }
+        EXPECT_EQ(rec.opts.w[3], d.standard);
+    }
+}
+
+TEST(Projdlg, PhasesPageButtonsAndWarnings)
+{
+    {
+        SCOPED_TRACE("an empty list");
+        Fresh f;
+        EXPECT_EQ(runnew(ctl::phases + ctl::cancel), 2);
+        // The page's controls as it left them: selectors 2 and 3, Delete
+        // and Standard inactive.
+        for (int k : {10, 11, 13, 14}) EXPECT_EQ(ctrltable[k].active, 0) << k;
+        for (int k : {9, 12}) EXPECT_EQ(ctrltable[k].active, 1) << k;
+    }
+    {
+        SCOPED_TRACE("Delete with nothing marked");
+        Fresh f;
+        replies = {Reply{1, "", "", {{"", "a.pha"}}}};
+        EXPECT_EQ(runnew(ctl::phases + "ctl 12\nctl 13\nctl 2\n" + ctl::cancel), 2);
+        EXPECT_TRUE(loggedbox("\"W A R N I N G ...\" \" You have to select the phase(s) to delete !\""));
+    }
+    {
+        SCOPED_TRACE("a marked row deleted, one file from a chooser without list file");
+        Fresh f;
+        replies = {Reply{1, "", "", {{"", "a.pha"}, {"", "b.pha"}}}, Reply{1, f.here.root.string(), "c.pha", {}}};
+        Projrec rec;
+        projnew(rec);
+        // Row 1 of the list: its top is one line height below the option box.
+        platform::loadscript(ctl::phases + "ctl 12\nctl 12\nclick 300 207\nctl 13\n" + ctl::cancel);
+        int st = 0;
+        projdlg(80, 50, 1, rec, st);
+        EXPECT_EQ(st, kProjCancel);
+        ASSERT_EQ(rec.nphases, 2);
+        EXPECT_EQ(rec.phasename[1], "b.pha");
+        EXPECT_EQ(rec.phasename[2], "c.pha");
+        EXPECT_EQ(rec.phasedir[2], f.here.root.string());
+    }
+}
+
+TEST(Projdlg, IntensityFileDialog)
+{
+    Fresh f;
+    platform::loadscript("snap projdlg_reflinfo\nctl 4\nctl 5\nctl 2\nkey <End>\nkey <BS>\nkey <BS>\nkey \"2\"\nctl 6\n");
+    int sigma = 0, perrec = 0, content = 0, st = 0;
+    reflinfodlg(120, 120, "corundum.hkl", sigma, perrec, content, st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(reflwords(content, sigma, perrec), "  2  1  2");
+    expectdlgsnap("projdlg_reflinfo");
+    EXPECT_TRUE(logged("Information on the file:  corundum.hkl"));
+    EXPECT_TRUE(logged("\" 1\""));
+    EXPECT_EQ(winlevel, 1);
+}
+
+TEST(Projdlg, StandardPhaseDialog)
+{
+    Projrec rec;
+    projnew(rec);
+    rec.nphases = 2;
+    rec.phasename[1] = "a.pha";
+    rec.phasename[2] = "b.pha";
+    struct Case {
+        std::string name;
+        int before;
+        std::string script;
+        int after;
+        std::string weight;
+    };
+    const std::vector<Case> cases = {
+        {"no standard, OK keeps 0", 0, "snap projdlg_standard\nctl 10\n", 0, "0.00"},
+        {"phase 2 chosen", 0, "ctl 2\nclick 200 " + std::to_string(124 + 22 + 3 * 20 + 1 + static_cast<int>(2 * 1.4 * 15) + 2) + "\nctl 10\n", 2, "0.00"},
+        {"the blank row keeps the standard", 2, "ctl 2\nclick 200 " + std::to_string(124 + 22 + 3 * 20 + 1 + 2) + "\nctl 10\n", 2, "0.00"},
+        {"typed weight stays after Cancel", 0, "key <BS>\nkey \"5\"\nctl 11\n", 0, "0.05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh f;
+        ASSERT_EQ(fontcell.height, 15);
+        rec.opts[3] = c.before;
+        rec.stdweight = padto("0.00", 20);
+        raiselevel();
+        platform::loadscript(c.script);
+        int st = 0;
+        stdphdlg(120, 120, rec, st);
+        EXPECT_EQ(rec.opts.w[3], c.after);
+        EXPECT_EQ(rtrim(rec.stdweight), c.weight);
+        winlevel = 1;
+    }
+    expectdlgsnap("projdlg_standard");
+}
+
+TEST(Projdlg, InstrumentCorrectionsGeneralAndPatternPages)
+{
+    auto rundlg = [](Projrec& rec, const std::string& script) {
+        platform::loadscript(script);
+        int st = 0;
+        projdlg(80, 50, 2, rec, st);
+        return st;
+    };
+    {
+        SCOPED_TRACE("a source word of 7 is shown and stored as 1");
+        Fresh f;
+        Projrec rec;
+        projnew(rec);
+        rec.opts[4] = 7;
+        EXPECT_EQ(rundlg(rec, ctl::instrument + ctl::cancel), kProjCancel);
+        EXPECT_EQ(rec.opts.w[4], 1);
+    }
+    {
+        SCOPED_TRACE("Debye-Scherrer ticks absorption, one click clears it; polarization off dims its controls");
+        Fresh f;
+        Projrec rec;
+        projnew(rec);
+        rec.opts[5] = 3;
+        EXPECT_EQ(rundlg(rec, ctl::corrections + ctl::cancel), kProjCancel);
+        EXPECT_EQ(rec.opts.w[8], 1);
+        for (int k : {10, 11, 12}) EXPECT_EQ(ctrltable[k].active, 0) << k;
+        EXPECT_EQ(ctrltable[14].active, 1);
+        EXPECT_EQ(rundlg(rec, ctl::corrections + "ctl 13\n" + ctl::cancel), kProjCancel);
+        EXPECT_EQ(rec.opts.w[8], 0);
+        EXPECT_EQ(ctrltable[14].active, 0);
+    }
+    {
+        SCOPED_TRACE("Browse for the pattern, keys of Step, the user format");
+        Fresh f;
+        Projrec rec;
+        projnew(rec);
+        replies = {Reply{1, "/data/pat", "cpd1a.xy", {}}};
+        const std::string script = ctl::pattern + "ctl 10\n" + type(13, "0.0a2") + "ctl 21\n" +
+                                   type(22, std::string(45, 'F')) + ctl::cancel;
+        EXPECT_EQ(rundlg(rec, script), kProjCancel);
+        EXPECT_EQ(rtrim(rec.patfile), "/data/pat/cpd1a.xy");
+        EXPECT_EQ(rtrim(rec.tthstep), "0.02");
+        EXPECT_EQ(rtrim(rec.userformat), std::string(40, 'F'));
+        EXPECT_EQ(rec.opts.w[9], 0);
+        EXPECT_EQ(rundlg(rec, ctl::pattern + "ctl 17\n" + ctl::cancel), kProjCancel);
+        EXPECT_EQ(rtrim(rec.userformat), "");
+        EXPECT_EQ(rec.opts.w[9], 1);
+    }
+    {
+        SCOPED_TRACE("Browse for the working directory");
+        Fresh f;
+        Projrec rec;
+        projnew(rec);
+        replies = {Reply{1, "/data/work", "", {}}};
+        EXPECT_EQ(rundlg(rec, "ctl 11\n" + ctl::cancel), kProjCancel);
+        EXPECT_EQ(rtrim(rec.workdir), "/data/work");
+    }
+}
+
+TEST(Projdlg, FormatWithoutFiletypeReadsWithTheFormat)
+{
+    Fresh f;
+    const std::string head = "%window\n%job T\n%mixture mix\n%init\n%data\n  phase a.pha\n  range 5 150 0.02\n  wavelength 1.5406\n";
+    writetext("one.vdl", head + "  Filetype 1\n%continue\n");
+    writetext("two.vdl", head + "  Format (8F8.0)\n%continue\n");
+    writetext("three.vdl", head + "%continue\n");
+    EXPECT_EQ(readback("one.vdl"), 0);
+    EXPECT_EQ(projopts[kOptFileType], 1);
+    EXPECT_EQ(readback("two.vdl"), 0);
+    EXPECT_EQ(projopts[kOptFileType], 0);
+    EXPECT_EQ(datasettings.patformat, "(8F8.0)");
+    projopts[kOptFileType] = 3;
+    EXPECT_EQ(readback("three.vdl"), 0);
+    EXPECT_EQ(projopts[kOptFileType], 3); // neither: the type keeps its value
 }
