@@ -613,8 +613,12 @@ TEST(Projdlg, ModifyParseAgreesWithTheReaders)
         const std::string parsed = projparse("p.vdl", rec);
         EXPECT_FALSE(fs::exists("mix.bin")); // the parse opens no binary file
         EXPECT_EQ(parsed, readertext("p.vdl"));
-        if (c.name == "check 1") EXPECT_EQ(parsed, "");
-        if (c.name == "no phases") EXPECT_EQ(parsed, "No Phases supplied! ");
+        if (c.name == "check 1") {
+            EXPECT_EQ(parsed, "");
+        }
+        if (c.name == "no phases") {
+            EXPECT_EQ(parsed, "No Phases supplied! ");
+        }
     }
 }
 
