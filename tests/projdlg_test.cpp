@@ -7,6 +7,7 @@
 #include "dlgsnap.hpp"
 #include "guiharness.hpp"
 #include "listcapture.hpp"
+#include "runhelp.hpp"
 #include "tmpdir.hpp"
 
 #include "control/cmdfile.hpp"
@@ -908,4 +909,55 @@ TEST(Projdlg, FormatWithoutFiletypeReadsWithTheFormat)
     projopts[kOptFileType] = 3;
     EXPECT_EQ(readback("three.vdl"), 0);
     EXPECT_EQ(projopts[kOptFileType], 3); // neither: the type keeps its value
+}
+
+TEST(Projdlg, NewProjectOfTheBundledExampleRunsItsDataStep)
+{
+    Fresh f;
+    const fs::path ex = fs::path(VARDEL_SOURCE_DIR) / "examples/cfz";
+    runhelp::Sandbox box;
+    for (const auto& e : fs::directory_iterator(ex)) fs::copy_file(e.path(), box.work / e.path().filename());
+    fs::current_path(box.work);
+    const std::string w = box.work.string();
+    replies = {Reply{1, "", "", {{w, "corundum.pha"}, {w, "fluorite.pha"}, {w, "zincite.pha"}}},
+               Reply{1, "", "", {{w, "corundum.par"}, {w, "fluorite.par"}, {w, "zincite.par"}}}};
+    const std::string script = type(12, "new") + type(13, "Corundum, fluorite and zincite") + ctl::pattern +
+                               type(9, "cfz.xy") + type(11, "5") + type(12, "150") + type(13, "0.02") + type(14, "1") +
+                               "ctl 15\nctl 18\n" + ctl::phases + "ctl 12\nctl 10\nctl 12\n" + ctl::instrument +
+                               type(12, "1.540593") + type(13, "1.544427") + type(14, "0.5") + "ctl 19\n" + ctl::ok;
+    EXPECT_EQ(runnew(script), -2);
+    EXPECT_EQ(jobfiles[14], "new.vdl");
+
+    // The data step of both projects, unattended.
+    auto dataonly = [&](const std::string& from, const std::string& to) {
+        std::ifstream in(box.work / from);
+        std::string text;
+        for (std::string l; std::getline(in, l);) {
+            const std::string t(rtrim(l));
+            if (t == "%window") text += "%nowindow\n";
+            else if (t == "%prelim" || t == "%rietveld" || t == "%continue") continue;
+            else if (t == "%end") continue;
+            else text += t + "\n";
+        }
+        writetext(box.work / to, text + "%end\n");
+    };
+    dataonly("new.vdl", "a.vdl");
+    dataonly("cfz.vdl", "b.vdl");
+    for (const char* p : {"a", "b"}) EXPECT_EQ(box.run({p}).exitcode, 0) << p;
+    auto datapart = [&](const std::string& lst) {
+        std::vector<std::string> lines = box.listing(lst), out;
+        bool in = false;
+        for (std::string l : lines) {
+            if (l.find("Data Routine") != std::string::npos) in = true;
+            if (!in || l.find("Corundum, fluorite and zincite") != std::string::npos) continue; // the titles differ
+            // The dialog gives the phases their directory; the example names them bare.
+            for (std::size_t k; (k = l.find(w + "/")) != std::string::npos;) l.erase(k, w.size() + 1);
+            out.push_back(std::string(rtrim(l)));
+        }
+        return out;
+    };
+    const std::vector<std::string> a = datapart("a.out"), b = datapart("b.out");
+    EXPECT_GT(a.size(), 50u);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << i;
 }
