@@ -661,6 +661,11 @@ TEST(Projdlg, ModifyLeavesTheRunningProjectAlone)
     jobopen = 0;
     EXPECT_EQ(slurpfile("run.out"), " listing of the running project\n");
 
+    // A binary structure file that exists is left as it is.
+    writetext("oth.bin", "structure file of the other project");
+    EXPECT_EQ(reread("oth.vdl", ctl::cancel, dirs), 2);
+    EXPECT_EQ(slurpfile("oth.bin"), "structure file of the other project");
+
     // A file the readers refuse: its message in a box, no dialog.
     platform::clearlog();
     writetext("bad.vdl", "%window\n%job T\n%mixture bad\n%data\n  phase a.pha\n%continue\n");
