@@ -576,7 +576,9 @@ TEST_F(Project, CancelledAtStageZeroPromptsAgainAndNewRunsTheWrittenFile)
     // The stand-ins cancel: action 1 at the stage-0 prompt.
     for (const char* item : {"Load", "Old Project", "New"}) {
         SCOPED_TRACE(item);
-        const Waitresult r = waitfor(-1, 0, 0, std::string("menu \"File\" \"") + item + "\"\n");
+        // New opens the project dialog, whose "Cancel" is its control 3.
+        const std::string cancel = std::string(item) == "New" ? "ctl 3\n" : "";
+        const Waitresult r = waitfor(-1, 0, 0, std::string("menu \"File\" \"") + item + "\"\n" + cancel);
         EXPECT_EQ(r.action, 1);
     }
     guisvc.newproject = [](int mode, std::string&, int& st) { st = mode == 0 ? -2 : 0; };
