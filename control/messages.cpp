@@ -72,6 +72,10 @@ std::vector<std::string> msgwrap(std::string_view message, int width)
 
 void msgreport(int code, std::string_view text, int severity)
 {
+    if (msgdivert != nullptr) {
+        msgdivert(text, severity);
+        return;
+    }
     autocont.word = -autocont.amount;
     const int savedpick = pickmode;
     pickmode = 0;

@@ -18,6 +18,11 @@ inline constexpr int kMsgWidth = 50;
 // Reports text (its whole length) with the given code and severity.
 void msgreport(int code, std::string_view text, int severity);
 
+// While set, msgreport hands text and severity here and does nothing else:
+// a reader run as a dry check (the project dialog's read-back) reports
+// into it instead of the listing and the screen.
+inline void (*msgdivert)(std::string_view text, int severity) = nullptr;
+
 // Breaks a message into box lines of at most width characters at blanks; a
 // stretch with no blank is broken at width characters. Each line after the
 // first starts with the blank at which the text was broken.

@@ -191,6 +191,7 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
     std::vector<std::string> phases, parfiles;
     std::vector<ExtFile> extfiles;
     bool patfollows = false;
+    bool formatgiven = false, typegiven = false;
 
     auto finish = [&] {
         patfile = d.patfile;
@@ -231,6 +232,7 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
             const std::size_t paren = line.find('(');
             if (paren == std::string::npos) return fail();
             d.patformat = line.substr(paren);
+            formatgiven = true;
         } else if (w4 == "jump") {
             d.caption = 1;
         } else if (w4 == "sync") {
@@ -308,6 +310,7 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
             } else if (padto(word, 5) == "filet") {
                 if (!one || iv < 0) return fail();
                 projopts[kOptFileType] = iv;
+                typegiven = true;
                 if (iv == 3) d.readmode = 1;
             } else if (w4 == "thlo") {
                 if (!one) return fail();
@@ -374,6 +377,10 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
             }
         }
     }
+
+    // A format without a file type is read with the format: the type of an
+    // earlier project must not outlive it.
+    if (formatgiven && !typegiven) projopts[kOptFileType] = 0;
 
     d.lowcut = std::max(d.lowcut, tthrange.min);
     if (d.neutron == 1 || d.synchrotron == 1) {

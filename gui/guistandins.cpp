@@ -3,8 +3,4 @@
 // routine by deleting it here and defining it in its own file.
 #include "gui/guistandins.hpp"
 
-void newproject(int, std::string&, int& status) { status = 2; }
-
-void projreread(const std::string&, std::array<std::string, 4>&, int& status) { status = -1; }
-
 void modeldialog(int, int, int& status) { status = 2; }

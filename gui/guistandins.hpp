@@ -8,12 +8,6 @@
 #include <string>
 #include <vector>
 
-// Project dialogs: status 2 when cancelled; New returns -2 after writing a
-// project file to run, Load and Old Project 1 when accepted.
-void newproject(int mode, std::string& name, int& status);
-// Modify of the Load dialog: status < 0 when the project file was not read.
-void projreread(const std::string& name, std::array<std::string, 4>& dirs, int& status);
-
 // Plot tools: the plot's own (plot/plottools.hpp).
 #include "plot/plottools.hpp"
 

@@ -3,6 +3,7 @@
 #include "dialogs/databank.hpp"
 #include "dialogs/distlimdlg.hpp"
 #include "dialogs/globalpar.hpp"
+#include "dialogs/newproject.hpp"
 #include "dialogs/phasepar.hpp"
 #include "dialogs/projload.hpp"
 #include "dialogs/plotoptdlg.hpp"

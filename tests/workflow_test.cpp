@@ -616,11 +616,12 @@ TEST_F(Project, LoadInsistsOnANameAndTakesTheFilesWhole)
 
 TEST_F(Project, CancelledAtStageZeroPromptsAgainAndNewRunsTheWrittenFile)
 {
-    // Cancelled (New's stand-in cancels, Load and Old Project by their
-    // "Cancel", control 7): action 1 at the stage-0 prompt.
+    // Cancelled in each dialog (Load and Old Project by their "Cancel",
+    // control 7): action 1 at the stage-0 prompt.
     for (const char* item : {"Load", "Old Project", "New"}) {
         SCOPED_TRACE(item);
-        const std::string cancel = std::string(item) == "New" ? "" : "ctl 7\n";
+        // New opens the project dialog, whose "Cancel" is its control 3.
+        const std::string cancel = std::string(item) == "New" ? "ctl 3\n" : "ctl 7\n";
         const Waitresult r = waitfor(-1, 0, 0, std::string("menu \"File\" \"") + item + "\"\n" + cancel);
         EXPECT_EQ(r.action, 1);
     }

@@ -1,0 +1,480 @@
+// New project, Modify project and the read-back of a project file into
+// the dialog's record.
+//
+// The read-back reads the command layer with the rules of the command
+// reader (line length, "!" comments, skipped lines, command words, limits)
+// and takes the title, the mixture and the directive lines of "%data". The
+// DATA directive reader itself then checks those lines as a dry run: every
+// storage area it fills is saved before and put back after, and its
+// messages are caught instead of going to the listing or the screen. The
+// record is filled from the directive texts as written, so that a file
+// comes back from the dialog unchanged.
+
+#include "dialogs/newproject.hpp"
+
+#include "control/cmdfile.hpp"
+#include "control/listing.hpp"
+#include "control/messages.hpp"
+#include "control/runctl.hpp"
+#include "control/text.hpp"
+#include "datain/datadir.hpp"
+#include "datain/datasettings.hpp"
+#include "datain/pattern.hpp"
+#include "datain/phasenames.hpp"
+#include "gui/gwin.hpp"
+#include "gui/menus.hpp"
+#include "gui/msgbox.hpp"
+#include "gui/texthelp.hpp"
+#include "platform/recio.hpp"
+#include "prelim/background.hpp"
+#include "rietveld/params.hpp"
+#include "rietveld/results.hpp"
+#include "store/bsfile.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+std::string T(std::string_view s) { return std::string(rtrim(s)); }
+
+std::string ltrimmed(std::string_view s)
+{
+    std::size_t b = 0;
+    while (b < s.size() && (s[b] == ' ' || s[b] == '\0')) ++b;
+    return std::string(rtrim(s.substr(b)));
+}
+
+// First word of text and the rest, both trimmed.
+void split1(std::string_view text, std::string& word, std::string& rest)
+{
+    const std::string t = ltrimmed(text);
+    const std::size_t end = t.find(' ');
+    word = t.substr(0, end);
+    rest = end == std::string::npos ? std::string() : ltrimmed(t.substr(end));
+}
+
+std::vector<std::string> tokens(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : text) {
+        if (c == ' ' || c == ',') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The command code of a "%" line, as the command reader finds it.
+int commandcode(const std::string& line)
+{
+    std::string key = padto(std::string_view(line).substr(1), 4);
+    lowcase(key, 4);
+    int code = 0;
+    for (int i = 1; i <= Cmdtable::kEntries; ++i) {
+        std::string w = cmdtable.word(i);
+        if (i == cmd_percent) w[0] = cmdtable.marker[0];
+        if (w.compare(0, 4, key) == 0) code = i;
+    }
+    return code;
+}
+
+// What the command layer of the file holds.
+struct Layer {
+    std::string title, mixture;
+    std::vector<std::string> datalines; // the first "%data" command's lines (256 characters)
+};
+
+// The command layer, with the command reader's rules and messages.
+std::string readlayer(const std::string& path, Layer& out)
+{
+    std::ifstream in(recio::resolvename(path));
+    if (!in) return " *** error ***  open error, code =" + fmti(2, 5) + " file is " + path;
+    const std::size_t buflen = static_cast<std::size_t>(kMaxProjectLine);
+    int count = 0, ndir = 0, datacmd = 0;
+    bool mixtureseen = false;
+    std::string raw;
+    while (std::getline(in, raw)) {
+        for (char& c : raw)
+            if (c == '\t') c = ' ';
+        std::string_view l = rtrim(raw);
+        std::size_t n = l.size();
+        if (n > 0 && l[n - 1] == '\r') --n;
+        if (rtrim(l.substr(0, n)).size() > buflen) return " line longer than 256 characters in the project file";
+        std::string line = padto(l, buflen);
+        const std::size_t bang = line.find('!');
+        if (bang != std::string::npos) line.replace(bang, buflen - bang, buflen - bang, ' ');
+        int sig = 0;
+        leftjust(line, static_cast<int>(buflen), sig);
+        if (sig <= 0 || line[0] == cmdtable.marker[1]) continue;
+        const std::size_t last = rtrim(line).size();
+        if (last > 0 && line[last - 1] == '\r') line[last - 1] = ' ';
+        if (rtrim(line).empty()) continue;
+
+        if (line[0] == cmdtable.marker[0]) {
+            const int code = commandcode(line);
+            std::string word, rest;
+            split1(line, word, rest);
+            switch (code) {
+            case 0: return wrongcommand(line);
+            case cmd_continue: return out.mixture.empty() && !mixtureseen ? " No mixture name supplied" : "";
+            case cmd_mixture: {
+                if (rest.empty()) return " No mixture name supplied";
+                std::string name, more;
+                split1(rest, name, more);
+                out.mixture = name;
+                mixtureseen = true;
+                break;
+            }
+            case cmd_job: out.title = rest; break;
+            case cmd_window:
+            case cmd_nowindow:
+            case cmd_initialize:
+            case cmd_save: break;
+            default:
+                if (++count > Cmdlist::kMaxCommands)
+                    return " more than " + fmti(Cmdlist::kMaxCommands, 5) + " commands used ";
+                if (code == cmd_data && datacmd == 0) datacmd = count;
+                if (code == cmd_end) return mixtureseen ? "" : " No mixture name supplied";
+                break;
+            }
+        } else {
+            if (count == 0) return " no command specified for directive " + T(line);
+            if (++ndir > Cmdlist::kMaxDirectives) return " more than 100 directives used ";
+            if (datacmd == count) out.datalines.push_back(padto(line, Cmdlist::kDirLen));
+        }
+    }
+    return " no   %end or %continue   command specified";
+}
+
+// The DATA directive reader over the lines, as a dry run.
+std::string checkdata(const std::vector<std::string>& lines)
+{
+    const auto s1 = phasesets;
+    const auto s2 = phasefiles;
+    const auto s3 = tthrange;
+    const auto s4 = wavecount;
+    const auto s5 = patzero;
+    const auto s6 = datasettings;
+    const auto s7 = weightscheme;
+    const auto s8 = bkgmode;
+    const auto s9 = bkgpoints;
+    const auto s10 = globpars;
+    const auto s11 = reductlimit;
+    const auto s12 = projopts;
+    const auto s13 = cmdlist;
+    const auto s14 = autocont;
+    const auto s15 = msgbuf;
+    const int ready = bsfbuf.ready;
+
+    static std::string caught;
+    caught.clear();
+    msgdivert = [](std::string_view text, int severity) {
+        if (severity == 1 && caught.empty()) caught = std::string(text);
+    };
+    bsfbuf.ready = 0;
+    cmdlist.codes.fill(0);
+    cmdlist.dircount.fill(0);
+    cmdlist.count = 1;
+    cmdlist.code(1) = cmd_data;
+    cmdlist.dircount.at(1) = static_cast<int>(lines.size());
+    for (std::size_t i = 0; i < lines.size() && i < Cmdlist::kMaxDirectives; ++i) cmdlist.dirline(static_cast<int>(i + 1)) = lines[i];
+    cmdlist.dispos = 1;
+    cmdlist.dircursor = 0;
+    std::string patfile, patformat;
+    int percount = 0, readmode = 0, caption = 0, status = 0;
+    double lowcut = 0;
+    rddatadir(patfile, patformat, percount, readmode, caption, lowcut, status);
+    msgdivert = nullptr;
+    bsfbuf.ready = ready;
+
+    phasesets = s1;
+    phasefiles = s2;
+    tthrange = s3;
+    wavecount = s4;
+    patzero = s5;
+    datasettings = s6;
+    weightscheme = s7;
+    bkgmode = s8;
+    bkgpoints = s9;
+    globpars = s10;
+    reductlimit = s11;
+    projopts = s12;
+    cmdlist = s13;
+    autocont = s14;
+    msgbuf = s15;
+    if (status < 0) return caught.empty() ? "Error in DATA directive" : caught;
+    return "";
+}
+
+std::string P(std::string_view s, std::size_t n = kProjText) { return padto(rtrim(s), n); }
+
+void splitinto(const std::string& path, std::string& dir, std::string& name)
+{
+    std::string d(kProjText, ' '), n(kProjText, ' ');
+    splitpath(path, d, n);
+    dir = T(d);
+    name = T(n);
+}
+
+// The DATA lines into the record, with their texts as written.
+void fillrecord(const std::vector<std::string>& lines, Projrec& rec)
+{
+    ProjOpts& o = rec.opts;
+    o = ProjOpts{};
+    o[6] = 1; // anomalous scattering unless "noanomalous"
+    bool format = false, filetype = false;
+    struct Named {
+        std::string path;
+        std::string ints;
+    };
+    std::vector<Named> params, refls;
+    std::string stdname;
+    for (const std::string& l : lines) {
+        std::string word, rest;
+        split1(l, word, rest);
+        word = lower(word);
+        const std::string w4 = padto(word, 4);
+        if (w4 == "phas") {
+            if (rec.nphases >= Projrecord::kSlots) continue;
+            const auto k = static_cast<std::size_t>(++rec.nphases);
+            splitinto(rest, rec.phasedir[k], rec.phasename[k]);
+        } else if (w4 == "para") {
+            params.push_back({rest, ""});
+        } else if (w4 == "refl") {
+            std::string name, values;
+            split1(rest, name, values);
+            const std::vector<std::string> v = tokens(values);
+            std::string ints;
+            for (const std::string& t : v) ints += fmti(std::atoi(t.c_str()), 3);
+            refls.push_back({name, ints});
+        } else if (w4 == "patt") {
+            rec.patfile = P(rest);
+        } else if (w4 == "reco") {
+            rec.percount = P(rest);
+        } else if (padto(word, 5) == "filet") {
+            filetype = true;
+            o[2] = std::atoi(rest.c_str());
+        } else if (w4 == "form") {
+            format = true;
+            const std::string line = T(l);
+            rec.userformat = P(line.substr(line.find('(')), kProjFormat);
+        } else if (w4 == "rang") {
+            const std::vector<std::string> v = tokens(rest);
+            if (v.size() == 3) {
+                rec.tthstart = P(v[0]);
+                rec.tthend = P(v[1]);
+                rec.tthstep = P(v[2]);
+            }
+        } else if (w4 == "wave") {
+            const std::vector<std::string> v = tokens(rest);
+            if (!v.empty()) rec.wave1 = P(v[0]);
+            if (v.size() == 3) {
+                rec.wave2 = P(v[1]);
+                rec.ratio = P(v[2]);
+            }
+        } else if (w4 == "polc") {
+            o[7] = std::atoi(rest.c_str());
+        } else if (w4 == "polf") {
+            rec.polfrac = P(rest, kProjShort);
+        } else if (w4 == "stan") {
+            std::string weight;
+            split1(rest, stdname, weight);
+            rec.stdweight = P(weight, kProjShort);
+        } else if (w4 == "noan") {
+            o[6] = 0;
+        } else if (w4 == "jump") {
+            o[1] = 1;
+        } else if (w4 == "sigm") {
+            o[10] = 1;
+        } else if (w4 == "neut") {
+            o[4] = 3;
+        } else if (w4 == "sync") {
+            o[4] = 2;
+        } else if (w4 == "deby" || w4 == "bbtr" || w4 == "guin") {
+            o[5] = w4 == "bbtr" ? 2 : w4 == "deby" ? 3 : 4;
+            rec.mut = P(rest, kProjShort);
+            o[8] = str2real(rest) != 0.0 ? 1 : 0;
+        }
+    }
+    // Format and file type: a "Format" without "Filetype" is the user format.
+    if (format && !filetype) {
+        o[9] = 0;
+        o[2] = 0;
+    } else {
+        o[9] = 1;
+        if (!filetype) o[2] = 2;
+    }
+    // Parameter, intensity and standard files go to the phase of their root.
+    auto phaseof = [&](const std::string& path, bool lastmatch) {
+        int found = 0;
+        for (int k = 1; k <= rec.nphases; ++k)
+            if (fileroot(rec.phasename[static_cast<std::size_t>(k)]) == fileroot(path)) {
+                found = k;
+                if (!lastmatch) break;
+            }
+        return found;
+    };
+    for (const Named& p : params)
+        if (const int k = phaseof(p.path, false); k > 0)
+            splitinto(p.path, rec.paramdir[static_cast<std::size_t>(k)], rec.paramname[static_cast<std::size_t>(k)]);
+    for (const Named& r : refls)
+        if (const int k = phaseof(r.path, false); k > 0) {
+            const auto i = static_cast<std::size_t>(k);
+            splitinto(r.path, rec.extdir[i], rec.extname[i]);
+            rec.extints[i] = r.ints;
+        }
+    if (!stdname.empty()) o[3] = phaseof(stdname, true);
+}
+
+// The project file of a name given to Modify, with ".vdl" when it has no
+// extension, in the working directory unless it is a whole path.
+std::string projectpath(const std::string& name, const std::string& workdir)
+{
+    std::string p = T(ltrimmed(name));
+    if (!hasextension(p)) p += ".vdl";
+    if (!p.empty() && p[0] != '/' && !T(workdir).empty()) {
+        const std::string w = T(ltrimmed(workdir)) + "/" + p;
+        std::error_code ec;
+        if (std::filesystem::exists(recio::resolvename(w), ec) || !std::filesystem::exists(recio::resolvename(p), ec))
+            return w;
+    }
+    return p;
+}
+
+// Writes the record; on failure puts back what the writer changed and
+// shows its message. Returns true when the file was written.
+bool writerecord(Projrec& rec, std::string& projfile, std::string& listfile)
+{
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    const std::string title = jobtitle;
+    std::string message;
+    if (wrproject(rec, projfile, listfile, message) == 0) return true;
+    jobtitle = title;
+    if (!here.empty()) std::filesystem::current_path(here, ec);
+    int res = 0;
+    msgbox("ERROR", message, 0, res);
+    return false;
+}
+
+// The path of the project file the record makes.
+std::string recordpath(const Projrec& rec)
+{
+    const std::string dir = T(rec.workdir);
+    const std::string file = pathroot(T(rec.name)) + ".vdl";
+    return dir.empty() ? file : dir + "/" + file;
+}
+
+void closejob()
+{
+    if (jobopen != 1) return;
+    jobopen = 0;
+    recio::closeunit(unitnos.project);
+    recio::closeunit(unitnos.listing);
+}
+
+} // namespace
+
+std::string projparse(const std::string& path, Projrec& rec)
+{
+    Layer layer;
+    std::string err = readlayer(path, layer);
+    if (!err.empty()) return err;
+    err = checkdata(layer.datalines);
+    if (!err.empty()) return err;
+    rec.title = P(layer.title);
+    fillrecord(layer.datalines, rec);
+    return "";
+}
+
+void newproject(int mode, std::string& name, int& status)
+{
+    status = 2;
+    int res = 0;
+    if (phasefiles.count > 0) {
+        msgbox("W A R N I N G ....", "Do you want to discard the current project?", 4, res);
+        if (res != 1) return;
+    }
+    if (mode == 1) {
+        msgbox("W A R N I N G ...", "File " + T(name) + " does not exist: do you want create it ?", 4, res);
+        if (res != 1) return;
+    }
+    menudraw(41, 0);
+    Projrec rec;
+    projnew(rec);
+    for (;;) {
+        int st = kProjCancel;
+        projdlg(80, 50, 1, rec, st);
+        if (st != kProjOK) return;
+        const std::string path = recordpath(rec);
+        std::error_code ec;
+        if (std::filesystem::exists(recio::resolvename(path), ec)) {
+            msgbox("Warning !", "Do you agree to overwrite the file " + path + " ?", 4, res);
+            if (res != 1) continue;
+        }
+        std::string projfile, listfile;
+        if (!writerecord(rec, projfile, listfile)) continue;
+        closejob();
+        jobfiles[14] = projfile;
+        jobfiles[15] = listfile;
+        status = -2;
+        return;
+    }
+}
+
+void projreread(const std::string& name, std::array<std::string, 4>& dirs, int& status)
+{
+    status = 2;
+    Projrec rec;
+    projnew(rec);
+    rec.home = P(ltrimmed(dirs[0]));
+    rec.workdir = P(ltrimmed(dirs[1]));
+    const std::string given = T(name).empty() ? T(dirs[2]) : T(name);
+    const std::string path = projectpath(given, dirs[1]);
+    std::string dir, file;
+    splitinto(path, dir, file);
+    if (T(rec.workdir).empty()) rec.workdir = P(dir);
+    rec.name = P(file);
+    const std::string err = projparse(path, rec);
+    if (!err.empty()) {
+        msgreport(kMsgBoxOnly, err, 1);
+        status = -1;
+        return;
+    }
+    menudraw(41, 0);
+    for (;;) {
+        int st = kProjCancel;
+        projdlg(80, 50, 2, rec, st);
+        if (st != kProjOK) return;
+        const std::string out = recordpath(rec);
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(recio::resolvename(out), ec);
+        int res = 0;
+        msgbox("Warning !", (exists ? "Do you agree to overwrite the file " : "Do you agree to create the file ") + out + " ?",
+               4, res);
+        if (res != 1) continue;
+        std::string projfile, listfile;
+        if (!writerecord(rec, projfile, listfile)) continue;
+        jobfiles[14] = projfile;
+        jobfiles[15] = listfile;
+        dirs[1] = padto(rtrim(rec.workdir), std::max<std::size_t>(dirs[1].size(), 80));
+        dirs[2] = padto(projfile, std::max<std::size_t>(dirs[2].size(), 80));
+        dirs[3] = padto(listfile, std::max<std::size_t>(dirs[3].size(), 80));
+        status = 0;
+        return;
+    }
+}
