@@ -56,7 +56,8 @@ void toolmenus()
             const std::size_t i = std::size_t(r.first + k);
             menutree.label[i] = r.labels[std::size_t(k)];
             menutree.label[i].resize(Menutree::kLabel, ' ');
-            menutree.width[i] = 70;
+            // 70 pixels, or what a longer caption needs.
+            menutree.width[i] = std::max(70, textwidth(r.labels[std::size_t(k)]) + 12);
             menutree.offset[i] = 0;
             menutree.submenu[i] = 0;
         }
@@ -238,7 +239,6 @@ void polycommand(Mat3&, int&)
         int s = next;
         next = 0;
         if (s == 0) {
-            prompt("");
             int x = 0, y = 0, ctl = 0;
             getevent(x, y, ctl);
             if (ctl == 0) {
