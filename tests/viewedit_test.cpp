@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <numeric>
+#include <sstream>
 
 namespace {
 
@@ -270,6 +272,114 @@ TEST_F(ViewEdit, GeneralInformationWorkFileFailure)
     EXPECT_NE(l.find("*** open error GenInfo ***"), std::string::npos) << l;
     EXPECT_NE(l.find("code =   13"), std::string::npos) << l;
     EXPECT_NE(l.find("ERROR"), std::string::npos);
+}
+
+
+// ------------------------------------------------------ fragment completion
+
+TEST_F(ViewEdit, FragmentCompletion)
+{
+    // A chain of four carbons in P 21/c, stored as images scattered over
+    // the cell (tests/fixtures/fragment.txt, from gemmi).
+    std::ifstream in(VARDEL_SOURCE_DIR "/tests/fixtures/fragment.txt");
+    std::vector<Vec3> stored;
+    std::vector<std::vector<Vec3>> images(4);
+    std::vector<double> bonds;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string key;
+        w >> key;
+        Vec3 p{};
+        int k = 0;
+        if (key == "atom") {
+            w >> k >> p[0] >> p[1] >> p[2];
+            stored.push_back(p);
+        } else if (key == "image") {
+            w >> k >> p[0] >> p[1] >> p[2];
+            images[std::size_t(k - 1)].push_back(p);
+        } else if (key == "bond") {
+            double d = 0;
+            w >> d;
+            bonds.push_back(d);
+        }
+    }
+    ASSERT_EQ(stored.size(), 4u);
+    std::vector<Site> sites;
+    for (const Vec3& p : stored) sites.push_back({"c", p[0], p[1], p[2], 1.0, 1, 1});
+    load("p 21/c", {7, 8, 9, 90, 100, 90}, {{"c", 16}}, sites);
+    blanklabels();
+    setup();
+    orient();
+
+    // Mode 2 without a pick.
+    winmode = 1;
+    platform::loadscript("key <Enter>");
+    int count = 0, mode = 2;
+    polysel(count, mode);
+    EXPECT_EQ(mode, -1);
+    EXPECT_TRUE(loggedbox("No atom selected to minimize distances!"));
+
+    // An anisotropic tensor on atom 3, to be turned with it.
+    const Mat3 u3 = {{{0.010, 0.002, 0.001}, {0.002, 0.020, 0.003}, {0.001, 0.003, 0.030}}};
+    ellmat.u(3) = u3;
+    // The cell and a margin of half a cell drawn: the copies bond across
+    // the cell edges.
+    for (int k = 0; k < 3; ++k) viewbox.margin[k] = 0.5;
+    int status = 0;
+    expandview(status, 0);
+    ASSERT_EQ(status, 0);
+    ASSERT_GT(viewatoms.ndisp, 4);
+    picklist.count = 0;
+    for (int i = 1; i <= std::min(viewatoms.ndisp, Picklist::kMax); ++i) picklist.atom[std::size_t(++picklist.count)] = i;
+    std::vector<Vec3> before;
+    for (int i = 1; i <= 4; ++i) before.push_back({atomtab.par(i, 1), atomtab.par(i, 2), atomtab.par(i, 3)});
+    mode = 2;
+    polysel(count, mode);
+    ASSERT_EQ(mode, 2);
+    EXPECT_EQ(viewatoms.ndisp, 4);
+    EXPECT_EQ(nbase, 4);
+
+    auto frac = [](int i) { return Vec3{atomtab.par(i, 1), atomtab.par(i, 2), atomtab.par(i, 3)}; };
+    // Every bond of the chain within its window.
+    for (int i = 1; i <= 3; ++i) {
+        const Vec3 a = frac(i), b = frac(i + 1);
+        const Vec3 d = matvec(orthmat.o, {a[0] - b[0], a[1] - b[1], a[2] - b[2]});
+        EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), bonds[std::size_t(i - 1)], 1e-4) << i;
+    }
+    // Every atom one of its images plus a lattice translation.
+    for (int i = 1; i <= 4; ++i) {
+        const Vec3 p = frac(i);
+        bool found = false;
+        for (const Vec3& q : images[std::size_t(i - 1)]) {
+            bool whole = true;
+            for (int k = 0; k < 3; ++k) whole = whole && std::fabs((p[k] - q[k]) - std::round(p[k] - q[k])) < 1e-4;
+            found = found || whole;
+        }
+        EXPECT_TRUE(found) << i << ": " << p[0] << " " << p[1] << " " << p[2];
+    }
+    // The tensor of atom 3 turned as its position: A U A' with A = O R D
+    // for the operation that carried it.
+    const Vec3 p3 = frac(3);
+    bool checked = false;
+    for (int k = 1; k <= specsym.nops && !checked; ++k)
+        for (int sgn : {1, -1}) {
+            Mat3 r{};
+            Vec3 img{};
+            for (int a = 0; a < 3; ++a) {
+                for (int b = 0; b < 3; ++b) r[a][b] = sgn * specsym.rot(k, a + 1, b + 1);
+                img[a] = r[a][0] * before[2][0] + r[a][1] * before[2][1] + r[a][2] * before[2][2] + specsym.trans(k, a + 1);
+            }
+            bool whole = true;
+            for (int a = 0; a < 3; ++a) whole = whole && std::fabs((p3[a] - img[a]) - std::round(p3[a] - img[a])) < 1e-4;
+            if (!whole || checked) continue;
+            const Mat3 am = matmul3(orthmat.o, matmul3(r, orthmat.d));
+            const Mat3 at = {{{am[0][0], am[1][0], am[2][0]}, {am[0][1], am[1][1], am[2][1]}, {am[0][2], am[1][2], am[2][2]}}};
+            const Mat3 want = matmul3(am, matmul3(u3, at));
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) EXPECT_NEAR(ellmat.u(3)[a][b], want[a][b], 1e-9) << a << b;
+            checked = true;
+        }
+    EXPECT_TRUE(checked);
 }
 
 // ------------------------------------------------------------ rings
