@@ -17,6 +17,7 @@
 #include "plot/palette.hpp"
 #include "viewer/viewloop.hpp"
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -112,19 +113,36 @@ TEST_F(ViewCommands, PolygonDeletesWhatItEncloses)
 TEST_F(ViewCommands, PolygonRefusedThenShowAll)
 {
     int step = 0;
+    Mat3 v0{};
     probe = [&] {
         ++step;
-        if (step == 1) EXPECT_EQ(shown(), "No polygon !!!!");
+        if (step == 1) {
+            // A drag on the row turned the view.
+            const Mat3 v = vieworient();
+            double moved = 0;
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) moved += std::fabs(v[a][b] - v0[a][b]);
+            EXPECT_GT(moved, 0.1);
+            EXPECT_EQ(shown(), "No polygon !!!!");
+        }
         if (step == 2) {
             EXPECT_EQ(shown(), "   4 Atom(s) has been hidden  !");
             for (int i = 1; i <= 4; ++i) EXPECT_LT(viewatoms.at(i).radius, 0) << i;
         }
-        if (step == 3)
+        if (step == 3) {
             for (int i = 1; i <= 4; ++i) EXPECT_GT(viewatoms.at(i).radius, 0) << i;
+        }
     };
     // Hide with two corners: "No polygon !!!!" and the row of menu 15; then
     // a polygon over everything; Show all (4).
-    run("ctl 11\nctl 2\nclick 100 30\nclick 700 30\nctl 1\nkey <Ctrl-P>\nctl 1\n"
+    probe = [&, inner = probe] {
+        if (step == 0 && probes == 1) {
+            v0 = vieworient();
+            return;
+        }
+        inner();
+    };
+    run("key <Ctrl-P>\nctl 11\ndrag 300 200 360 200 1\nctl 2\nclick 100 30\nclick 700 30\nctl 1\nkey <Ctrl-P>\nctl 1\n"
         "ctl 2\nclick 100 30\nclick 700 30\nclick 700 400\nclick 100 400\nctl 1\nkey <Ctrl-P>\n"
         "ctl 4\nkey <Ctrl-P>\nctl 6\n" + kExitNo);
     EXPECT_EQ(step, 3);
@@ -161,7 +179,9 @@ TEST_F(ViewCommands, EditPages)
             EXPECT_EQ(shown(), "  1 Atom(s) has been deleted !");
             EXPECT_LE(viewatoms.at(4).radius, -10);
         }
-        if (step == 2) EXPECT_GT(viewatoms.at(4).radius, 0);
+        if (step == 2) {
+            EXPECT_GT(viewatoms.at(4).radius, 0);
+        }
         if (step == 3) {
             EXPECT_EQ(shown().substr(0, 29), "   1  bond(s) have been added");
             EXPECT_EQ(userbonds.count, bondtab.nbond - bondtab.nfixed);

@@ -365,6 +365,39 @@ TEST_F(ViewTools, RecolourResetOkAndCancel)
     EXPECT_EQ(viewatoms.at(b).colour, viewcolour(9));
 }
 
+
+TEST_F(ViewTools, PolygonSelectionStopsAtTheLimit)
+{
+    for (int i = 1; i <= 120; ++i) atom(20 + 2 * i, 50, "C(" + std::to_string(i) + ")");
+    polygon({{10, 10}, {300, 10}, {300, 100}, {10, 100}});
+    int count = 0, mode = 1;
+    polysel(count, mode);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(count, Picklist::kMax);
+    EXPECT_EQ(shown(), " Selection stopped at 100 atoms !");
+}
+
+TEST_F(ViewTools, UndeleteListingLines)
+{
+    // Twenty restored atoms: 18 labels of 7 characters fill a line of 132.
+    for (int i = 1; i <= 20; ++i) atom(10 * i, 30, "Si(" + std::to_string(i) + ")");
+    for (int i = 1; i <= 20; ++i) viewatoms.at(i).radius = -10.3;
+    ListCapture cap;
+    platform::loadscript("ctl 22\n"); // 20 rows from 2, OK 22, All 23
+    int status = 0;
+    undeldlg(70, 141, 12, 60, 0, "Atoms to undelete ...", status);
+    EXPECT_EQ(status, 1); // nothing marked
+    platform::loadscript("ctl 23\n");
+    undeldlg(70, 141, 12, 60, 0, "Atoms to undelete ...", status);
+    EXPECT_EQ(status, 2);
+    const std::vector<std::string> l = cap.lines();
+    ASSERT_EQ(l.size(), 3u);
+    std::string first;
+    for (int i = 1; i <= 18; ++i) first += padto("Si(" + std::to_string(i) + ")", 7);
+    EXPECT_EQ(l[1], first.substr(0, first.find_last_not_of(' ') + 1));
+    EXPECT_EQ(l[2], "Si(19) Si(20)");
+}
+
 // ------------------------------------------------------------ bonds
 
 TEST_F(ViewTools, EditBonds)

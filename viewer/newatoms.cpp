@@ -212,8 +212,7 @@ std::string newatomroom(int n, int nbonds)
     const int nd = viewatoms.ndisp;
     if (nd + n > Atomtab::kMaxAtoms)
         return " Sorry: a phase holds at most " + std::to_string(Atomtab::kMaxAtoms) + " atoms !";
-    if (viewatoms.npoints() + n > Viewatoms::kCap + Viewatoms::kCellPts - Viewatoms::kCellPts ||
-        nd + n > Ellmat::kMax)
+    if (nd + viewatoms.npeak + n > Viewatoms::kCap || nd + n > Ellmat::kMax)
         return " Sorry: the scene holds at most " + std::to_string(Viewatoms::kCap) + " atoms !";
     if (bondtab.nbond + nbonds > bondtab.cap)
         return " Sorry: the bond table holds at most " + std::to_string(bondtab.cap) + " bonds !";
