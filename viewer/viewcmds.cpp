@@ -271,12 +271,15 @@ void polycommand(Mat3&, int&)
             next = -action;
         } else if (action == 0) {
             showstatus();
-            Row more(15);
-            for (;;) {
-                int x = 0, y = 0, ctl = 0;
-                getevent(x, y, ctl);
-                if (ctl >= 1 || ctl == -27) break;
+            {
+                Row more(15);
+                for (;;) {
+                    int x = 0, y = 0, ctl = 0;
+                    getevent(x, y, ctl);
+                    if (ctl >= 1 || ctl == -27) break;
+                }
             }
+            redraw(); // the outline goes
         } else {
             viewstate.changed = 1;
             picklist.count = 0;
