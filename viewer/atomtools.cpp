@@ -16,14 +16,6 @@
 
 namespace {
 
-void settext(const std::string& text, int length = 0)
-{
-    statmsg.text = text;
-    statmsg.text.resize(80, ' ');
-    statmsg.count = length > 0 ? length : int(std::min<std::size_t>(text.size(), 80));
-    statmsg.show = 1;
-}
-
 // The deletion listing: 13 labels of 5 characters a line in columns 1, 7,
 // ... 73, under a heading written before the first line.
 struct Dellist {
@@ -67,6 +59,33 @@ int lastcolour = 0; // the colour the recolour dialog offers
 
 } // namespace
 
+void statustext(const std::string& text, int length)
+{
+    statmsg.text = text;
+    statmsg.text.resize(80, ' ');
+    statmsg.count = length > 0 ? length : int(std::min<std::size_t>(text.size(), 80));
+    statmsg.show = 1;
+}
+
+int polycorners()
+{
+    Viewpolygon& p = viewpolygon;
+    int n = 0;
+    while (n < 99 && n + 1 < int(p.x.size()) && p.x[std::size_t(n + 1)] >= 0) ++n;
+    int m = 0;
+    for (int k = 1; k <= n; ++k) {
+        if (m > 0 && p.x[std::size_t(k)] == p.x[std::size_t(m)] && p.y[std::size_t(k)] == p.y[std::size_t(m)]) continue;
+        ++m;
+        p.x[std::size_t(m)] = p.x[std::size_t(k)];
+        p.y[std::size_t(m)] = p.y[std::size_t(k)];
+    }
+    if (m < n) {
+        p.x[std::size_t(m + 1)] = -1;
+        p.y[std::size_t(m + 1)] = -1;
+    }
+    return m;
+}
+
 void delpicked()
 {
     Dellist list{true};
@@ -78,7 +97,7 @@ void delpicked()
         ++count;
     }
     list.finish();
-    settext(count > 0 ? fmti(count, 3) + " Atom(s) has been deleted !" : " No Atom deleted !");
+    statustext(count > 0 ? fmti(count, 3) + " Atom(s) has been deleted !" : " No Atom deleted !");
 }
 
 int inpoly(int x, int y, int n)
@@ -111,23 +130,9 @@ void polyaction(int& action)
         return;
     }
     // The corners as drawn, consecutive repeats dropped.
-    Viewpolygon& p = viewpolygon;
-    int n = 0;
-    while (n < 99 && n + 1 < int(p.x.size()) && p.x[std::size_t(n + 1)] >= 0) ++n;
-    int m = 0;
-    for (int k = 1; k <= n; ++k) {
-        if (m > 0 && p.x[std::size_t(k)] == p.x[std::size_t(m)] && p.y[std::size_t(k)] == p.y[std::size_t(m)]) continue;
-        ++m;
-        p.x[std::size_t(m)] = p.x[std::size_t(k)];
-        p.y[std::size_t(m)] = p.y[std::size_t(k)];
-    }
-    if (m < n) {
-        p.x[std::size_t(m + 1)] = -1;
-        p.y[std::size_t(m + 1)] = -1;
-    }
-    n = m;
+    const int n = polycorners();
     if (n < 4) {
-        settext("No polygon !!!!");
+        statustext("No polygon !!!!");
         action = 0;
         return;
     }
@@ -158,7 +163,7 @@ void polyaction(int& action)
         case 5:
             if (!asked) {
                 asked = true;
-                settext("Select the new color ...");
+                statustext("Select the new color ...");
                 statprompt();
                 emptyhook(0);
                 int x2 = 0, y2 = 0;
@@ -187,7 +192,7 @@ void polyaction(int& action)
         }
     }
     if (cancelled) {
-        settext(" No Atom changed !");
+        statustext(" No Atom changed !");
         return;
     }
     bool any = false;
@@ -209,14 +214,14 @@ void polyaction(int& action)
     switch (action) {
     case 1:
         list.finish();
-        settext(count > 0 ? fmti(count, 4) + " Atom(s) has been deleted !" : " No Atom deleted !");
+        statustext(count > 0 ? fmti(count, 4) + " Atom(s) has been deleted !" : " No Atom deleted !");
         break;
     case 2:
     case 3:
-        settext(count > 0 ? fmti(count, 4) + " Atom(s) has been hidden  !" : " No Atom hidden  !");
+        statustext(count > 0 ? fmti(count, 4) + " Atom(s) has been hidden  !" : " No Atom hidden  !");
         break;
     case 5:
-        settext(count > 0 ? fmti(count, 4) + " Atom(s) has been changed !" : " No Atom changed !");
+        statustext(count > 0 ? fmti(count, 4) + " Atom(s) has been changed !" : " No Atom changed !");
         break;
     default:
         break;
@@ -260,9 +265,9 @@ void editbonds(int action, int nb)
         }
     }
     if (full)
-        settext(" Bond table full (" + std::to_string(bondtab.cap) + " pairs):" + fmti(n, 4) + " bond(s) added");
+        statustext(" Bond table full (" + std::to_string(bondtab.cap) + " pairs):" + fmti(n, 4) + " bond(s) added");
     else
-        settext(fmti(n, 4) + (add ? "  bond(s) have been added  " : "  bond(s) have been deleted"), 32);
+        statustext(fmti(n, 4) + (add ? "  bond(s) have been added  " : "  bond(s) have been deleted"), 32);
     if (viewatoms.ndisp == nb) {
         // The ordinary bonds of the base scene; asymreset appends the cell
         // edges itself.

@@ -14,6 +14,13 @@
 #include <string>
 #include <vector>
 
+// The status text (statmsg) with its show flag; length 0 takes the text's
+// own length.
+void statustext(const std::string& text, int length = 0);
+// Drops consecutive repeated corners of viewpolygon (at most 99 before the
+// first negative x) and gives the corner count, the closing corner included.
+int polycorners();
+
 // ------------------------------------------------------------- deletion
 // Deletes every picked atom and its symmetry copies: the drawing radius v
 // becomes -(|v| + 10), so an atom deleted twice stays deleted.

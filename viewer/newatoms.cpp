@@ -37,13 +37,6 @@ double dist2(const Vec3& a, const Vec3& b)
     return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
 }
 
-void settext(const std::string& text)
-{
-    statmsg.text = text;
-    statmsg.text.resize(80, ' ');
-    statmsg.count = int(std::min<std::size_t>(text.size(), 80));
-    statmsg.show = 1;
-}
 
 // The Cartesian coordinates of atom i of atomtab (O times its fractions).
 Vec3 orthof(int i) { return matvec(orthmat.o, {atomtab.par(i, 1), atomtab.par(i, 2), atomtab.par(i, 3)}); }
@@ -103,7 +96,7 @@ bool addatoms(std::vector<Newatom>& news, const std::vector<std::array<int, 2>>&
     const int n = int(news.size());
     const std::string room = newatomroom(n, int(bonds.size()));
     if (!room.empty()) {
-        settext(room);
+        statustext(room);
         return false;
     }
     // Peaks and cell points move up n places; so do their bond indices.

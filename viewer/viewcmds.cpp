@@ -421,7 +421,7 @@ void pageB(int button)
             if (kase > 0 && bondlength("", bond)) {
                 int status = 0;
                 ringatoms(kase, list, bond, status);
-                if (status == 1) statmsg.text = "Your choices do not match: redo !", statmsg.count = 33;
+                if (status == 1) statustext("Your choices do not match: redo !");
             }
         }
         toolend();
@@ -460,7 +460,7 @@ void pageB(int button)
                 if (bondlength("New Value :", bond)) {
                     int status = 0;
                     thirdatom(bond, status);
-                    if (status == 1) statmsg.text = "Your choices do not match: redo !", statmsg.count = 33;
+                    if (status == 1) statustext("Your choices do not match: redo !");
                 }
             } else {
                 int result = 0;

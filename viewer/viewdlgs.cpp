@@ -24,13 +24,6 @@
 
 namespace {
 
-void settext(const std::string& text)
-{
-    statmsg.text = text;
-    statmsg.text.resize(80, ' ');
-    statmsg.count = int(std::min<std::size_t>(text.size(), 80));
-    statmsg.show = 1;
-}
 
 // A dialog window on a new level over a saved screen.
 struct Dialogwin {
@@ -329,23 +322,9 @@ Vec3 nearestimage(int i, const Vec3& to, Mat3& turn)
 void polysel(int& count, int& mode)
 {
     if (mode == 1) {
-        Viewpolygon& p = viewpolygon;
-        int n = 0;
-        while (n < 99 && n + 1 < int(p.x.size()) && p.x[std::size_t(n + 1)] >= 0) ++n;
-        int m = 0;
-        for (int k = 1; k <= n; ++k) {
-            if (m > 0 && p.x[std::size_t(k)] == p.x[std::size_t(m)] && p.y[std::size_t(k)] == p.y[std::size_t(m)])
-                continue;
-            ++m;
-            p.x[std::size_t(m)] = p.x[std::size_t(k)];
-            p.y[std::size_t(m)] = p.y[std::size_t(k)];
-        }
-        if (m < n) {
-            p.x[std::size_t(m + 1)] = -1;
-            p.y[std::size_t(m + 1)] = -1;
-        }
+        const int m = polycorners();
         if (m < 4) {
-            settext("No polygon !!!!");
+            statustext("No polygon !!!!");
             mode = -1;
             return;
         }
@@ -362,7 +341,7 @@ void polysel(int& count, int& mode)
             picklist.atom[std::size_t(++picklist.count)] = i;
         }
         count = picklist.count;
-        if (full) settext(" Selection stopped at " + std::to_string(Picklist::kMax) + " atoms !");
+        if (full) statustext(" Selection stopped at " + std::to_string(Picklist::kMax) + " atoms !");
         if (count == 0) {
             int result = 0;
             msgbox("WARNING !", "No atom in the polygon !", 0, result);
