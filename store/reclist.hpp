@@ -16,8 +16,10 @@
 
 #include "store/lists.hpp"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // Sequential position in one open record list.
 struct Recreader {
@@ -74,3 +76,33 @@ void reclistopen(Recreader& st, listtype k);
 void getpatrec(std::uint32_t* rec);
 // Next record of the open reflection list: 17 words.
 void getreflrec(std::uint32_t* rec);
+
+// The trial phase sets of list 16, which the program family's other
+// programs write and this one only reads. Header words 6 to 11: head length
+// of a record (11), item multiplier, packed items per record, the header
+// word after which the two per-set arrays begin, header length, number of
+// sets. Each record is the head, then the items, each an integer word
+// code * 512 + index with the value code / 1,000,000.
+struct Trialreader {
+    int headlen = 0;  // head words of a record
+    int mult = 0;     // item multiplier
+    int items = 0;    // packed items per record
+    int offset = 0;   // header word after which the two arrays begin
+    int hdrlen = 0;   // header words
+    int nsets = 0;
+    int rec1 = 0;     // word address of record 1
+    int reclen = 0;   // mult * items + headlen
+    int headbuf = 0;  // store index of the head buffer
+    int itembuf = 0;  // store index of the item buffer
+};
+extern Trialreader trialreader;
+
+// Opens list 16 with the store top at its base (opentrialsets).
+void ldtrialsets(std::vector<double>& values1, std::vector<double>& values2, int& nsets);
+// Loads the header of list 16 at the store top, fills trialreader and gives
+// the number of sets and the header's two arrays. A header that does not
+// describe its own records ends the run as a damaged file.
+void opentrialsets(std::vector<double>& values1, std::vector<double>& values2, int& nsets);
+// Record n (1 to nsets) of the open list 16: its 11 head words (reals) and
+// its items unpacked into values and indices.
+void gettrialset(int n, std::array<double, 11>& head, std::vector<double>& values, std::vector<int>& indices);

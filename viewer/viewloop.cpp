@@ -72,6 +72,7 @@ void viewmenus()
     };
     put(kColumnMenu, kColumnFirst, kColumn, 19, kCaptionWidth);
     put(kSettingsMenu, kSettingsFirst, kSettings, 5, 130);
+    toolmenus();
 }
 
 // ---------------------------------------------------------------- level 1

@@ -8,6 +8,7 @@
 // phase loaded enters it through viewstart.
 
 #include "gui/coldlgs.hpp"
+#include "viewer/atomtools.hpp"
 #include "viewer/scene.hpp"
 
 #include <string>
@@ -48,7 +49,8 @@ void viewfontdlg(int& status);
 
 struct Viewhooks {
     // Commands 3, 4, 7 to 11, 17 and 18 of the column.
-    void (*command[20])(Mat3& m, int& ret) = {};
+    void (*command[20])(Mat3& m, int& ret) = {nullptr, nullptr, nullptr, nullptr, nullptr,    nullptr,
+                                              nullptr, polycommand, nullptr, infocommand, nullptr, editcommand};
     // Settings entries 1 (palette), 2 (window colours), 3 (drawing colours)
     // and 4 (fonts): status -12 asks to open again, -13 applies.
     void (*settings[5])(int& status) = {nullptr, palettedlg, wincoldlg, molcoldlg, viewfontdlg};

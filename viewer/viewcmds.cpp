@@ -1,0 +1,517 @@
+// The commands of the viewer's column that edit the scene and report on
+// it: Polygon tools (7), Information (9) and Edit (11), with the captions
+// of their button rows.
+
+#include "viewer/atomtools.hpp"
+
+#include "control/listing.hpp"
+#include "control/sibplot.hpp"
+#include "gui/browser.hpp"
+#include "gui/drawwrap.hpp"
+#include "gui/events.hpp"
+#include "gui/guisvc.hpp"
+#include "gui/gwin.hpp"
+#include "gui/inset.hpp"
+#include "gui/levels.hpp"
+#include "gui/menus.hpp"
+#include "gui/menutree.hpp"
+#include "gui/msgbox.hpp"
+#include "gui/scrollbar.hpp"
+#include "gui/statusline.hpp"
+#include "gui/valuedlg.hpp"
+#include "store/coords.hpp"
+#include "viewer/viewloop.hpp"
+#include "viewer/viewproj.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+// ------------------------------------------------------------------ menus
+
+namespace {
+
+struct Rowmenu {
+    int menu;
+    int first;
+    std::vector<const char*> labels;
+};
+
+const Rowmenu kRows[] = {
+    {5, 150, {"Delete", "Hide", "Keep Only", "Show All", "Recolour", "Done"}},
+    {6, 157, {"OK", "Cancel"}},
+    {9, 160, {"Atom List", "Chart", "Find Atom", "Atom Info", "General", "Listing", "About", "Done"}},
+    {12, 170, {"Delete", "Undelete", "Relabel", "Renumber", "Add Bonds", "Del. Bonds", "Page B", "Done"}},
+    {20, 180, {"Ring", "Ring Fit", "", "Complete", "Add Atom", "Tetrahedron", "Page A", "Done"}},
+};
+
+} // namespace
+
+void toolmenus()
+{
+    for (const Rowmenu& r : kRows) {
+        const int n = int(r.labels.size());
+        menutree.first[std::size_t(r.menu)] = r.first;
+        menutree.last[std::size_t(r.menu)] = r.first + n - 1;
+        for (int k = 0; k < n; ++k) {
+            const std::size_t i = std::size_t(r.first + k);
+            menutree.label[i] = r.labels[std::size_t(k)];
+            menutree.label[i].resize(Menutree::kLabel, ' ');
+            // 70 pixels, or what a longer caption needs.
+            menutree.width[i] = std::max(70, textwidth(r.labels[std::size_t(k)]) + 12);
+            menutree.offset[i] = 0;
+            menutree.submenu[i] = 0;
+        }
+    }
+    // OK and Cancel at the right, as the common rows have them.
+    menutree.offset[157] = 160;
+    menutree.offset[158] = 80;
+}
+
+namespace {
+
+void beep() { gbeep(100, 100); }
+
+void redraw()
+{
+    int status = 0;
+    viewredraw(viewstate.autofit != 0 ? 1 : 0, status);
+}
+
+void fitredraw()
+{
+    if (viewstate.autofit != 0) viewfit();
+    int status = 0;
+    curscheme = winstack.scheme[1];
+    viewredraw(viewstate.autofit != 0 ? 1 : 0, status);
+}
+
+void keep(int mode)
+{
+    const int* in = winstack.inner[1];
+    keepimage(in[0], in[1], in[2], in[3], mode);
+}
+
+void prompt(const std::string& text)
+{
+    statmsg.text = text;
+    statmsg.text.resize(80, ' ');
+    statmsg.count = int(std::min<std::size_t>(text.size(), 80));
+    statprompt();
+}
+
+// The status text a tool left, shown in the strip.
+void showstatus()
+{
+    if (statmsg.count > 0) statusbar(statmsg.text.substr(0, std::size_t(statmsg.count)), 0, -1);
+}
+
+// A row of buttons of menu over the strip; closed by the destructor.
+struct Row {
+    int saved;
+    explicit Row(int menu) : saved(curmenu)
+    {
+        curmenu = menu;
+        pushbtnrow();
+        if (menu == 20) {
+            // Button 3 of page B is an inactive spacer.
+            Ctrlentry& e = ctrltable[levelbase(winlevel) + 3];
+            fillbox(e.x1, e.y1, e.x2, e.y2, wincolour(kNormal), wincolour(kNormal));
+            e.active = 0;
+            e.focus = 0;
+        }
+    }
+    ~Row()
+    {
+        poplevel();
+        curmenu = saved;
+        curscheme = winstack.scheme[winlevel];
+    }
+    Row(const Row&) = delete;
+    Row& operator=(const Row&) = delete;
+};
+
+// One event of the drawing area outside a tool: a drag turns the view, a
+// click without a drag beeps.
+struct Dragger {
+    Mat3 turn = kUnit3;
+    int lastx = 0, lasty = 0;
+    bool dragging = false;
+    // True when the event was part of a drag.
+    bool event(int x, int y)
+    {
+        if (viewstate.polyon) return true;
+        if (dragstate.active != 0) {
+            dragging = true;
+            dragrot(x, y, 1, turn, lastx, lasty);
+            return true;
+        }
+        if (dragging) {
+            dragging = false;
+            dragrot(x, y, 0, turn, lastx, lasty);
+            return true;
+        }
+        return false;
+    }
+};
+
+// Clicks pick atoms (mode) until OK (true) or Cancel (false) of the row of
+// menu 14.
+bool pickuntil(const std::string& text, int mode)
+{
+    Row row(14);
+    prompt(text);
+    for (;;) {
+        int x = 0, y = 0, ctl = 0;
+        getevent(x, y, ctl);
+        if (ctl == 0) {
+            if (dragstate.active != 0) continue;
+            pickatom(x, y, mode);
+            if (statmsg.count > 0) statprompt();
+        } else if (ctl == 1 || ctl == -13) {
+            return true;
+        } else if (ctl == 2 || ctl == -27) {
+            return false;
+        }
+    }
+}
+
+// Clicks add the corners of a polygon on the row of menu 6; true for OK,
+// with the polygon closed (the first corner again, then -1).
+bool drawpolygon()
+{
+    Row row(6);
+    prompt("Draw a polygon around the atoms ...");
+    int count = 0, lastx = 0, lasty = 0;
+    for (;;) {
+        int x = 0, y = 0, ctl = 0;
+        getevent(x, y, ctl);
+        if (ctl == 0) {
+            if (dragstate.active != 0) continue;
+            int mode = 0;
+            polystep(x, y, count, lastx, lasty, mode);
+        } else if (ctl == 1 || ctl == -13) {
+            Viewpolygon& p = viewpolygon;
+            p.x[std::size_t(count + 1)] = count > 0 ? p.x[1] : -1;
+            p.y[std::size_t(count + 1)] = count > 0 ? p.y[1] : -1;
+            p.x[std::size_t(count + 2)] = -1;
+            p.y[std::size_t(count + 2)] = -1;
+            p.count = count;
+            return true;
+        } else if (ctl == 2 || ctl == -27) {
+            return false;
+        }
+    }
+}
+
+// The bond length of slot 1: 1.3 to 1.6, from 1.39 in steps of 0.01.
+bool bondlength(const std::string& label, double& bond)
+{
+    const int saved = scrollstate.hslot;
+    scrollstate.hslot = 1;
+    Scrollslot& s = scrollstate.slot[1];
+    s.minimum = 1.3;
+    s.maximum = 1.6;
+    s.value = 1.39;
+    s.step = 0.01;
+    s.page = 0.1;
+    const int b = winstack.border[1] > 0 ? winstack.border[1] : 5;
+    int result = 0;
+    do {
+        result = 0;
+        valuedialog(140, 140, 400, 5 * lineheight + 20 + 2 * b + 140, "Set Bond Length ...", label, result);
+    } while (result == 0);
+    scrollstate.hslot = saved;
+    bond = std::round(s.value * 1000) / 1000;
+    return result == 1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- polygon
+
+void polycommand(Mat3&, int&)
+{
+    keep(1);
+    Row row(5);
+    Dragger drag;
+    int next = 0; // an action to run without waiting for a button
+    for (;;) {
+        int s = next;
+        next = 0;
+        if (s == 0) {
+            int x = 0, y = 0, ctl = 0;
+            getevent(x, y, ctl);
+            if (ctl == 0) {
+                if (!drag.event(x, y)) beep();
+                continue;
+            }
+            if (ctl == -12) {
+                keep(2);
+                continue;
+            }
+            if (ctl == 6 || ctl == -27) return;
+            if (ctl < 1 || ctl > 5) continue;
+            s = ctl;
+        }
+        if (s == 6) return;
+        if (s == 4) {
+            int action = 4;
+            polyaction(action);
+            fitredraw();
+            continue;
+        }
+        if (!drawpolygon()) {
+            redraw();
+            continue;
+        }
+        int action = s;
+        polyaction(action);
+        if (action < 0) {
+            redraw();
+            next = -action;
+        } else if (action == 0) {
+            showstatus();
+            {
+                Row more(15);
+                for (;;) {
+                    int x = 0, y = 0, ctl = 0;
+                    getevent(x, y, ctl);
+                    if (ctl >= 1 || ctl == -27) break;
+                }
+            }
+            redraw(); // the outline goes
+        } else {
+            viewstate.changed = 1;
+            picklist.count = 0;
+            fitredraw();
+            showstatus();
+        }
+    }
+}
+
+// ------------------------------------------------------------ information
+
+namespace {
+
+std::string atominfo(int entry)
+{
+    const int i = viewatoms.at(entry).base >= 1 ? viewatoms.at(entry).base : entry;
+    std::string label = noparens(viewatoms.at(i).label);
+    label.erase(label.find_last_not_of(' ') + 1);
+    return padto(label, 8) + "(x,y,z,Occ,Height,B)=(" + fmtf(atomtab.par(i, 1), 6, 3) + "," +
+           fmtf(atomtab.par(i, 2), 6, 3) + "," + fmtf(atomtab.par(i, 3), 6, 3) + "," + fmtf(atomtab.par(i, 5), 5, 3) +
+           "," + fmti(std::lround(atomtab.par(i, 4)), 5) + "," + fmtf(atomtab.b(i), 6, 2) + ")";
+}
+
+void browse(int mode)
+{
+    const int savedhelp = helpon;
+    helpon = 0;
+    brwmode = mode;
+    int status = 0;
+    guisvc.Browser(status, "");
+    helpon = savedhelp;
+    redraw();
+}
+
+} // namespace
+
+void infocommand(Mat3&, int&)
+{
+    Row row(9);
+    Dragger drag;
+    for (;;) {
+        int x = 0, y = 0, ctl = 0;
+        getevent(x, y, ctl);
+        if (ctl == 0) {
+            if (!drag.event(x, y)) beep();
+            continue;
+        }
+        if (ctl == -12) {
+            keep(2);
+            continue;
+        }
+        if (ctl == -1 || ctl == -9) continue;
+        switch (ctl) {
+        case 1: browse(3); break;
+        case 4: {
+            Row cancel(16);
+            prompt("Click on atom(s) ...");
+            picklist.count = 0;
+            for (;;) {
+                int px = 0, py = 0, c = 0;
+                getevent(px, py, c);
+                if (c != 0) break;
+                if (dragstate.active != 0) continue;
+                pickatom(px, py, 0);
+                if (picklist.count > 0) prompt(atominfo(picklist.atom[1]));
+                picklist.count = 0;
+            }
+            break;
+        }
+        case 5: browse(4); break;
+        case 6: browse(5); break;
+        case 7: {
+            const int savedhelp = helpon;
+            helpon = 0;
+            emptyhook(0);
+            aboutbox();
+            emptyhook(1);
+            helpon = savedhelp;
+            break;
+        }
+        case 2:
+        case 3: beep(); break;
+        default: return;
+        }
+    }
+}
+
+// ------------------------------------------------------------------- edit
+
+namespace {
+
+// The end of every edit tool.
+void toolend()
+{
+    viewstate.changed = 1;
+    showstatus();
+    picklist.count = 0;
+    fitredraw();
+    keep(1);
+}
+
+void pageA(int button)
+{
+    switch (button) {
+    case 1:
+        picklist.count = 0;
+        if (pickuntil("Click on atom(s) to delete", 1)) delpicked();
+        toolend();
+        break;
+    case 2: {
+        int status = 0;
+        undeldlg(70, 141, 12, 60, 0, "Atoms to undelete ...", status);
+        if (status != 3) {
+            fitredraw();
+            keep(1);
+        }
+        break;
+    }
+    case 5:
+    case 6:
+        picklist.count = 0;
+        if (pickuntil("Click on couples of atoms", 0)) editbonds(button, nbase);
+        toolend();
+        break;
+    default: beep(); break;
+    }
+}
+
+void pageB(int button)
+{
+    switch (button) {
+    case 1: {
+        picklist.count = 0;
+        if (pickuntil("Click on ring atoms", 1)) {
+            int kase = 0;
+            std::vector<int> list;
+            newcase(kase, list);
+            double bond = 1.39;
+            if (kase > 0 && bondlength("", bond)) {
+                int status = 0;
+                ringatoms(kase, list, bond, status);
+                if (status == 1) statustext("Your choices do not match: redo !");
+            }
+        }
+        toolend();
+        break;
+    }
+    case 4: {
+        picklist.count = 0;
+        if (drawpolygon()) {
+            int count = 0, mode = 1;
+            polysel(count, mode);
+            if (mode == 1) {
+                std::vector<int> sel(picklist.atom.begin() + 1, picklist.atom.begin() + 1 + picklist.count);
+                picklist.count = 0;
+                const bool ok = pickuntil("Click on atom to minimize distances ...", 1);
+                if (ok) {
+                    const int anchor = picklist.count > 0 ? picklist.atom[1] : 0;
+                    picklist.count = 0;
+                    if (anchor > 0) {
+                        picklist.atom[std::size_t(++picklist.count)] = anchor;
+                        for (int i : sel)
+                            if (i != anchor && picklist.count < Picklist::kMax) picklist.atom[std::size_t(++picklist.count)] = i;
+                    }
+                    mode = 2;
+                    polysel(count, mode);
+                }
+            }
+        }
+        toolend();
+        break;
+    }
+    case 5: {
+        picklist.count = 0;
+        if (pickuntil("Click on three atoms", 1)) {
+            if (picklist.count > 2) {
+                double bond = 1.39;
+                if (bondlength("New Value :", bond)) {
+                    int status = 0;
+                    thirdatom(bond, status);
+                    if (status == 1) statustext("Your choices do not match: redo !");
+                }
+            } else {
+                int result = 0;
+                msgbox("WARNING !", "At least three atoms must be selected!", 0, result);
+            }
+        }
+        toolend();
+        break;
+    }
+    case 6: {
+        int status = 0;
+        tetraatoms(status);
+        toolend();
+        break;
+    }
+    case 3: break; // the spacer
+    default: beep(); break;
+    }
+}
+
+} // namespace
+
+void editcommand(Mat3&, int&)
+{
+    keep(1);
+    int page = 12;
+    Dragger drag;
+    for (;;) {
+        Row row(page);
+        int turn = 0;
+        for (;;) {
+            int x = 0, y = 0, ctl = 0;
+            getevent(x, y, ctl);
+            if (ctl == 0) {
+                if (!drag.event(x, y)) beep();
+                continue;
+            }
+            if (ctl == -12) {
+                keep(2);
+                continue;
+            }
+            if (ctl == 8 || ctl == -27) return;
+            if (ctl == 7) {
+                turn = 1;
+                break;
+            }
+            if (ctl < 1 || ctl > 6) continue;
+            statmsg.count = 0;
+            if (page == 12) pageA(ctl);
+            else pageB(ctl);
+        }
+        if (turn) page = page == 12 ? 20 : 12;
+    }
+}
