@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -450,5 +451,212 @@ INSTANTIATE_TEST_SUITE_P(
                   {"fractions 0.30 0.60"},
                   0.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the stage and refinement prompts of the Rietveld step on the example ---
+
+// The Phase Dependent double at the Rietveld prompts: its first call reports
+// the scale of phase 1 and doubles it, later calls report it.
+int scalecalls = 0;
+
+void scalechange()
+{
+    guisvc.phasepardlg = [](int, int, int& st) {
+        std::printf("seen scale %.6e\n", phasesets.phrecord[1][phrec::scale]);
+        std::fflush(stdout);
+        st = 2;
+        if (++scalecalls == 1) {
+            phasesets.phrecord[1][phrec::scale] *= 2.0;
+            st = 9;
+        }
+    };
+}
+
+// The Refine double: status 0 (strategy changed) with the flags of `flagset`.
+int flagset = 0; // 0 none, 1 the scales, 2 B of atom 1 of phase 1, 3 B and an anisotropic width term
+
+void refineflags(int& st)
+{
+    for (int p = 1; p <= nphasework.nphase; ++p) {
+        if (flagset == 1) refflags(1, parslot::scale, p) = 1;
+    }
+    if (flagset >= 2) {
+        refflags(1, atomplace(1, 4), 1) = 1;
+        atomflags.sw[1][4][1] = 1;
+    }
+    if (flagset == 3) refflags(1, parslot::aniso, 2) = 1;
+    st = 0;
+}
+
+void flagsnone()
+{
+    flagset = 0;
+    guisvc.refineflagdlg = refineflags;
+}
+void flagsscales()
+{
+    flagset = 1;
+    guisvc.refineflagdlg = refineflags;
+}
+void flagsatom()
+{
+    flagset = 2;
+    guisvc.refineflagdlg = refineflags;
+}
+void flagsaniso()
+{
+    flagset = 3;
+    guisvc.refineflagdlg = refineflags;
+}
+
+// A zero shift through Global, then the Refine dialog closed with status 0:
+// action 12 in automatic mode.
+void zeroandrefine()
+{
+    guisvc.globalpardlg = [](int, int, int& st) {
+        globpars[globslot::zero] = globpars[globslot::zero] + 0.01;
+        st = 1;
+    };
+    flagset = 0;
+    guisvc.refineflagdlg = refineflags;
+}
+
+const std::string kBox = "msgbox \" >>>>>> WARNING <<<<<< \" \"Rietveld module: ";
+const std::string kSaved = kBox + "Data have been saved!\" kind 0 default 1 result 1";
+const std::string kNotSaved = kBox + "Data have not been saved!\" kind 0 default 1 result 1";
+const std::string kStrategy =
+    kBox + "User Refinement Stage. Please|set the strategy before going on !\" kind 0 default 1 result 1";
+const std::string kStagePrompt = prompt("Refinement\" to set your own strategy, or \"Continue\" to go on");
+const std::string kRefPrompt = prompt("Refinement\" to set your own strategy, or \"Exit\" to stop");
+const std::string kSave = "menu \"File\" \"Save\"\nwait 300\n";
+const std::string kRestore = "menu \"File\" \"Restore\"\n";
+const std::string kPhase = "menu \"Parameters\" \"Phase Dependent\"\n";
+const std::string kContinue = "menu \"Continue\"\n";
+const std::string kExitNo = kExit + "ctl 3\n" + kFinish;
+
+// The trace from the first Rietveld prompt on.
+std::vector<std::string> riettrace(const Sandbox& box)
+{
+    auto t = trace(box);
+    auto at = std::find(t.begin(), t.end(), kStagePrompt);
+    return std::vector<std::string>(at, t.end());
+}
+
+std::vector<std::string> seenscales(const Outcome& o)
+{
+    std::vector<std::string> out;
+    for (const auto& l : seen(o))
+        if (l.rfind("scale ", 0) == 0) out.push_back(l.substr(6));
+    return out;
+}
+
+TEST(PromptRiet, SaveChangeRestoreAtTheStagePromptBringsTheSavedScaleBack)
+{
+    Sandbox box;
+    example(box, true);
+    const Outcome o = runwindow(box, "cfz",
+                                kToStage + kSave + kPhase + kContinue + "wait 300\n" + kRestore + kPhase + kContinue +
+                                    "ctl 2\n" + kExitNo,
+                                scalechange);
+    ASSERT_EQ(o.exitcode, 0) << o.out;
+    const auto sc = seenscales(o);
+    ASSERT_EQ(sc.size(), 2u) << o.out;
+    EXPECT_EQ(sc[0], sc[1]);
+    for (int k : {32, 33, 34, 35, 36}) EXPECT_GE(stored(box.work / "cfz.bin", k).times, 1) << "list " << k;
+    const auto t = riettrace(box);
+    ASSERT_GE(t.size(), 6u);
+    EXPECT_EQ(t[1], kSaved);
+    EXPECT_NE(t[4].find("User Modification applied."), std::string::npos) << t[4];
+    // the stage top again after the change and after the restore
+    const auto lines = box.listing("cfz.out");
+    const auto refine = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Weighting scheme in Rietveld Refinement") != std::string::npos;
+    });
+    EXPECT_EQ(count(std::vector<std::string>(lines.begin(), refine), "      R(F)"), 3);
+}
+
+TEST(PromptRiet, RestoreWithoutSaveAtBothPrompts)
+{
+    for (bool stage : {true, false}) {
+        Sandbox box;
+        example(box, true);
+        const Outcome o =
+            runwindow(box, "cfz", (stage ? kToStage : kToRefinement) + kRestore + "wait 300\n" +
+                                      (stage ? kExit + kFinish : kExitNo));
+        ASSERT_EQ(o.exitcode, 0) << o.out;
+        const auto t = trace(box);
+        const auto at = std::find(t.begin(), t.end(), kNotSaved);
+        ASSERT_NE(at, t.end());
+        ASSERT_NE(at + 1, t.end());
+        EXPECT_EQ(*(at + 1), stage ? kStagePrompt : kRefPrompt);
+    }
+}
+
+TEST(PromptRiet, SaveChangeRestoreAtTheRefinementPrompt)
+{
+    Sandbox box;
+    example(box, true);
+    const Outcome o = runwindow(box, "cfz",
+                                kToRefinement + kSave + kPhase + kContinue + "wait 300\n" + kRestore + kPhase +
+                                    kExitNo,
+                                scalechange);
+    ASSERT_EQ(o.exitcode, 0) << o.out;
+    const auto sc = seenscales(o);
+    ASSERT_EQ(sc.size(), 2u) << o.out;
+    EXPECT_EQ(sc[0], sc[1]);
+    EXPECT_EQ(count(trace(box), kSaved), 1);
+}
+
+// Refine flags set at the refinement prompt: the atom and anisotropic
+// arrays are made to size before the cycles of kstage 5 use them.
+struct FlagCase {
+    const char* name;
+    void (*setup)();
+    bool refines, derprof;
+};
+
+class PromptFlags : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(PromptFlags, RefineAfterTheAutomaticStages)
+{
+    const FlagCase& c = GetParam();
+    Sandbox box;
+    example(box, true);
+    const std::string after = c.refines ? "ctl 2\n" : "ctl 2\n";
+    const Outcome o = runwindow(box, "cfz",
+                                kToRefinement + "menu \"Refinement\"\n" + kContinue + after + kExit + "ctl 2\n" + kFinish,
+                                c.setup);
+    ASSERT_EQ(o.exitcode, 0) << o.out;
+    const auto t = riettrace(box);
+    ASSERT_GE(t.size(), 5u);
+    if (c.refines)
+        EXPECT_NE(t[4].find("User Refinement completed."), std::string::npos) << t[4];
+    else
+        EXPECT_EQ(t[4], kStrategy);
+    EXPECT_EQ(count(box.listing("cfz.out"), "derprof ierr"), c.derprof ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rietveld, PromptFlags,
+                         ::testing::Values(FlagCase{"nothing", flagsnone, false, false},
+                                           FlagCase{"scales", flagsscales, true, false},
+                                           FlagCase{"atomB", flagsatom, true, false},
+                                           FlagCase{"anisotropic", flagsaniso, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Changed parameters together with a changed strategy in automatic mode are
+// applied before the refinement starts.
+TEST(PromptRiet, ParametersWithStrategyInAutomaticModeAreApplied)
+{
+    Sandbox box;
+    example(box, true);
+    const Outcome o = runwindow(box, "cfz",
+                                kToStage + "menu \"Parameters\" \"Global\"\nmenu \"Refinement\"\n" + kContinue +
+                                    "wait 300\nctl 2\n" + kExitNo,
+                                zeroandrefine);
+    ASSERT_EQ(o.exitcode, 0) << o.out;
+    const auto t = riettrace(box);
+    ASSERT_GE(t.size(), 4u);
+    EXPECT_NE(t[3].find("User Modification applied."), std::string::npos) << t[3];
+    EXPECT_NE(t[4].find("Automatic Refinement completed."), std::string::npos) << t[4];
+}
 
 } // namespace
