@@ -430,7 +430,10 @@ Driver::step Driver::prompt(bool plain)
 
 void Driver::endofrefinement()
 {
-    const int restart = runflags.restart != 0 ? runflags.restart : saved;
+    // Only a restart chosen in this pass queues another one: the request this
+    // pass was started with is spent, or every restarted pass would queue the
+    // next.
+    const int restart = runflags.restart;
     runflags.restart = 0;
     cputime("VARDEL", 6);
     rietsvc.finalresults(unitnos.listing);

@@ -659,4 +659,49 @@ TEST(PromptRiet, ParametersWithStrategyInAutomaticModeAreApplied)
     EXPECT_NE(t[4].find("Automatic Refinement completed."), std::string::npos) << t[4];
 }
 
+// The step banners of a listing in order ("Data", "Preliminary", "Rietveld").
+std::vector<std::string> banners(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        for (const char* b : {"Data", "Preliminary", "Rietveld"})
+            if ((l.rfind("   VARDEL   : ", 0) == 0 || l.rfind("   Vardel   : ", 0) == 0) &&
+                l.compare(14, std::strlen(b) + 8, std::string(b) + " Routine") == 0)
+                out.push_back(b);
+    return out;
+}
+
+TEST(PromptRiet, RestartRietveldStoresAndRunsTheStepAgain)
+{
+    Sandbox box;
+    example(box, true);
+    const Outcome o = runwindow(box, "cfz",
+                                kToStage + "menu \"Restart\" \"Rietveld\"\nctl 2\n" + kExit + "ctl 2\n" + kFinish);
+    ASSERT_EQ(o.exitcode, 0) << o.out;
+    const auto lines = box.listing("cfz.out");
+    EXPECT_EQ(banners(lines), (std::vector<std::string>{"Data", "Preliminary", "Rietveld", "Rietveld"}));
+    // the second pass goes to the refinement without waiting at its stage prompt
+    const auto t = riettrace(box);
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_NE(t[1].find("Automatic Refinement completed."), std::string::npos) << t[1];
+    // the restart stored lists 1, 6, 13 and 15, the end of the second pass again
+    EXPECT_EQ(stored(box.work / "cfz.bin", 1).times, 3 + 3 + 3);
+    EXPECT_EQ(stored(box.work / "cfz.bin", 13).times, 6 + 3 + 3);
+    EXPECT_EQ(count(lines, "Vardel ends ok"), 1);
+}
+
+TEST(PromptRiet, RestartPreliminaryRunsBothStepsAgain)
+{
+    Sandbox box;
+    example(box, true);
+    const std::string prelim = "wait 300\nmenu \"Continue\"\nwait 300\nmenu \"Continue\"\nwait 300\nmenu "
+                               "\"Continue\"\nmenu \"Continue\"\nmenu \"Continue\"\n";
+    const Outcome o = runwindow(box, "cfz",
+                                kToStage + "menu \"Restart\" \"Preliminary\"\n" + prelim + kContinue + "ctl 2\n" +
+                                    kExit + "ctl 2\n" + kFinish);
+    ASSERT_EQ(o.exitcode, 0) << o.out;
+    EXPECT_EQ(banners(box.listing("cfz.out")),
+              (std::vector<std::string>{"Data", "Preliminary", "Rietveld", "Preliminary", "Rietveld"}));
+}
+
 } // namespace
