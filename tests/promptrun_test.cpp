@@ -704,4 +704,27 @@ TEST(PromptRiet, RestartPreliminaryRunsBothStepsAgain)
               (std::vector<std::string>{"Data", "Preliminary", "Rietveld", "Preliminary", "Rietveld"}));
 }
 
+// "noau": the refinement is the user's. Continue before any flag asks for a
+// strategy; the scales flagged, Continue refines them in the user stage.
+TEST(PromptRiet, NoAutomaticRefinesWhatTheUserFlags)
+{
+    Sandbox box;
+    example(box, true);
+    std::string text = runhelp::slurp(box.work / "cfz.vdl");
+    text.replace(text.find("%rietveld\n"), 10, "%rietveld\nnoau\n");
+    runhelp::writefile(box.work / "cfz.vdl", text);
+    const Outcome o = runwindow(box, "cfz",
+                                kToBackground + kContinue + kContinue + "ctl 2\nmenu \"Refinement\"\n" + kContinue +
+                                    "ctl 2\n" + kExit + "ctl 2\n" + kFinish,
+                                flagsscales);
+    ASSERT_EQ(o.exitcode, 0) << o.out;
+    auto t = trace(box);
+    const auto at = std::find(t.begin(), t.end(), kRefPrompt);
+    ASSERT_NE(at, t.end());
+    const std::vector<std::string> rest(at, t.end());
+    ASSERT_GE(rest.size(), 5u);
+    EXPECT_EQ(rest[1], kStrategy);
+    EXPECT_NE(rest[4].find("User Refinement completed.|Convergence reached, GoF = "), std::string::npos) << rest[4];
+}
+
 } // namespace
