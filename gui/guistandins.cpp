@@ -39,8 +39,6 @@ void singlepkdlg(double&, double&, double&, std::array<int, 8>&, int& status, in
     changed = 0;
 }
 
-void modeldialog(int, int, int& status) { status = 2; }
-
 void addphase(int, int, int& status) { status = 2; }
 
 void editphase(int, int, int& status) { status = 2; }

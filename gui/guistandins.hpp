@@ -36,8 +36,7 @@ void rangedlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& swit
 void singlepkdlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& switches, int& status,
                  int& changed);
 
-// Intensity model per phase (1 OK, 2 Cancel) and the phase-file tools.
-void modeldialog(int x, int y, int& status);
+// The phase-file tools.
 void addphase(int x, int y, int& status);
 void editphase(int x, int y, int& status);
 void delphase(int x, int y, int& status);

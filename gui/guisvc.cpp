@@ -1,6 +1,7 @@
 #include "gui/guisvc.hpp"
 
 #include "dialogs/globalpar.hpp"
+#include "dialogs/modeldlg.hpp"
 #include "dialogs/phasepar.hpp"
 #include "dialogs/refineflag.hpp"
 #include "gui/coldlgs.hpp"
