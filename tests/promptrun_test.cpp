@@ -727,4 +727,18 @@ TEST(PromptRiet, NoAutomaticRefinesWhatTheUserFlags)
     EXPECT_NE(rest[4].find("User Refinement completed.|Convergence reached, GoF = "), std::string::npos) << rest[4];
 }
 
+// Le Bail chosen for phase 1 in the dialog at the stage prompt: the change is
+// applied and the stage top sets the phase up for its partition.
+TEST(PromptRiet, LeBailChosenAtTheStagePrompt)
+{
+    Sandbox box;
+    example(box, true);
+    const Outcome o = runwindow(box, "cfz",
+                                kToStage + "menu \"Tools\" \"Le Bail\"\nctl 2\nctl 8\n" + kContinue + "wait 300\n" +
+                                    kExit + kFinish);
+    ASSERT_EQ(o.exitcode, 0) << o.out;
+    EXPECT_EQ(count(box.listing("cfz.out"), "      Le Bail algorithm has been required for phase #   1"), 1);
+    EXPECT_EQ(count(trace(box), "User Modification applied."), 1);
+}
+
 } // namespace
