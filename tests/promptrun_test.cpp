@@ -27,6 +27,7 @@
 #include "engine/calcpat.hpp"
 #include "gui/guisvc.hpp"
 #include "platform/recio.hpp"
+#include "prelim/prelimstore.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/results.hpp"
 #include "rietveld/workstore.hpp"
@@ -739,6 +740,82 @@ TEST(PromptRiet, LeBailChosenAtTheStagePrompt)
     ASSERT_EQ(o.exitcode, 0) << o.out;
     EXPECT_EQ(count(box.listing("cfz.out"), "      Le Bail algorithm has been required for phase #   1"), 1);
     EXPECT_EQ(count(trace(box), "User Modification applied."), 1);
+}
+
+// ---- single peaks -----------------------------------------------------------
+
+// The Single double: the interval of phase 2 marked as changed (range number
+// the phase count, as the plot tool numbers it); `emptyinterval` moves it
+// below the first reflection.
+bool emptyinterval = false;
+
+void singlepeak2(double&, double&, double&, std::array<int, 8>&, int& st, int& changed)
+{
+    for (int p = 1; p <= nphasework.nphase; ++p) prelimtable.col[std::size_t(p)][rangecol::range] = 0;
+    auto& col = prelimtable.col[2];
+    col[rangecol::range] = nphasework.nphase;
+    if (emptyinterval) {
+        col[rangecol::ptfirst] = 2;
+        col[rangecol::ptlast] = 20;
+        prelimtable.extra[2][rangeextra::lowtth] = prelimcopy.tth[2] - 2.0 * globpars[globslot::zero];
+        prelimtable.extra[2][rangeextra::hightth] = prelimcopy.tth[20] - 2.0 * globpars[globslot::zero];
+    }
+    changed = 1;
+    st = 1;
+}
+
+void singlechanged()
+{
+    emptyinterval = false;
+    guisvc.singlepkdlg = singlepeak2;
+}
+
+void singleempty()
+{
+    emptyinterval = true;
+    guisvc.singlepkdlg = singlepeak2;
+}
+
+int rangeblocks(const std::vector<std::string>& lines, int p)
+{
+    return count(lines, "   ***  Reference Range  for phases # " + fmti(p, 2) + " ***");
+}
+
+TEST(PromptPrelim, AChangedIntervalRefitsThatPhaseOnly)
+{
+    Sandbox box;
+    example(box, true);
+    const std::string single = "menu \"Pattern\" \"Single\"\n";
+    const Outcome o = runwindow(box, "cfz",
+                                kToSingle + single + kContinue + "wait 300\n" + kContinue + kContinue + kContinue +
+                                    kExit + kFinish,
+                                singlechanged);
+    ASSERT_EQ(o.exitcode, 0) << o.out;
+    const auto lines = box.listing("cfz.out");
+    EXPECT_EQ(rangeblocks(lines, 1), 1);
+    EXPECT_EQ(rangeblocks(lines, 2), 2);
+    EXPECT_EQ(rangeblocks(lines, 3), 1);
+    const std::string singleprompt = prompt("Pattern > Single\" to modify Single peaks or \"Continue\" to go on");
+    EXPECT_EQ(count(trace(box), "Single peaks"), 3); // the prompt, again after the tool, again after the fit
+    EXPECT_EQ(count(lines, "Rietveld Routine"), 1);
+    (void)singleprompt;
+}
+
+TEST(PromptPrelim, AnIntervalWithoutReflectionsIsRefused)
+{
+    Sandbox box;
+    example(box, true);
+    const std::string single = "menu \"Pattern\" \"Single\"\n";
+    const Outcome o = runwindow(box, "cfz",
+                                kToSingle + single + kContinue + "wait 300\n" + kContinue + kContinue + kExit +
+                                    kFinish,
+                                singleempty);
+    ASSERT_EQ(o.exitcode, 0) << o.out;
+    const auto lines = box.listing("cfz.out");
+    EXPECT_EQ(rangeblocks(lines, 2), 1);
+    const auto t = trace(box);
+    EXPECT_EQ(count(t, "holds no reflection"), 1) << ::testing::PrintToString(t);
+    EXPECT_EQ(count(lines, "Rietveld Routine"), 1);
 }
 
 } // namespace
