@@ -818,4 +818,106 @@ TEST(PromptPrelim, AnIntervalWithoutReflectionsIsRefused)
     EXPECT_EQ(count(lines, "Rietveld Routine"), 1);
 }
 
+// ---- the OP procedure -------------------------------------------------------
+
+// Zincite alone with its plane 0 0 1 at G = 0.8 (the generator's pattern),
+// refined from G = 1.0 with "find": the procedure of strategy 1.
+void opproject(const Sandbox& box)
+{
+    const fs::path gen = fs::path(VARDEL_BINARY).parent_path() / "vardel_cfzgen";
+    const Outcome g = box.fork(
+        [&] {
+            std::vector<std::string> args{gen.string(), kExample.string(), box.work.string(), "--range", "10", "120",
+                                          "--phase", "zincite", "1", "--plane", "zincite", "0", "0", "1", "0.8"};
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(gen.c_str(), argv.data());
+            _exit(99);
+        },
+        box.home);
+    ASSERT_EQ(g.exitcode, 0) << g.out;
+    fs::copy_file(kExample / "zincite.pha", box.work / "zincite.pha");
+    runhelp::writefile(box.work / "zincite.par", "shape pvoigt\norpr 0 0 1 1.0\n");
+    box.project("cfz.vdl", {"%job  generated pattern", "%mixture cfz", "%init", "%data", "patt cfz.xy", "jump",
+                            "filetype 1", "reco 1", "rang 10 120 0.02", "wave 1.540593 1.544427 0.5",
+                            "phas zincite.pha", "para zincite.par", "%prelim", "%rietveld", "find", "%end"});
+}
+
+// The Phase Dependent double of the OP prompt: PO-1 := 0.9 on its first
+// call; later calls report PO-1.
+int pocalls = 0;
+
+void pochange()
+{
+    guisvc.phasepardlg = [](int, int, int& st) {
+        st = 2;
+        if (++pocalls == 1) {
+            phasesets.po[1][1] = 0.9;
+            st = 9;
+            return;
+        }
+        std::printf("seen po %.4f\n", phasesets.po[1][1]);
+        std::fflush(stdout);
+    };
+    guisvc.globalpardlg = [](int, int, int& st) { st = 1; };
+}
+
+struct OpCase {
+    const char* name;
+    std::string answer; // at the question
+    const char* result; // of the question box
+    bool kept;          // PO-1 still 0.9 at the end
+    // YES refines the orientation in strategy 1 and comes back to the
+    // procedure's own prompt (stage 2), where Exit asks nothing; NO goes on
+    // to the refinement prompt, whose Exit asks whether to store
+    bool again;
+};
+
+class PromptOp : public ::testing::TestWithParam<OpCase> {};
+
+const std::string kToOp = kAbout + "menu \"Continue\"\nctl 2\nmenu \"Continue\"\nwait 300\nmenu \"Continue\"\n" +
+                          "menu \"Continue\"\nmenu \"Continue\"\nmenu \"Continue\"\nctl 2\n";
+
+TEST_P(PromptOp, TheQuestionDecidesWhetherTheOrientationRefines)
+{
+    const OpCase& c = GetParam();
+    Sandbox box;
+    ASSERT_NO_FATAL_FAILURE(opproject(box));
+    const Outcome o = runwindow(box, "cfz",
+                                kToOp + kPhase + kContinue + "wait 300\n" + kContinue + c.answer + "ctl 2\n" + kPhase +
+                                    kExit + (c.again ? "" : "ctl 2\n") + kFinish,
+                                pochange);
+    ASSERT_EQ(o.exitcode, 0) << o.out;
+    const auto t = trace(box);
+    EXPECT_EQ(count(t, "A specific OP Procedure will be|applied. Please, optimize corrections and|fractions"), 1);
+    EXPECT_EQ(count(t, "User Modification applied."), 1);
+    EXPECT_EQ(count(t, std::string("\"Do you want to refine OP parameters?\" kind 4 default 1 result ") + c.result), 1)
+        << ::testing::PrintToString(t);
+    EXPECT_EQ(count(t, "Automatic OP Procedure"), c.again ? 1 : 0);
+    const auto po = seen(o);
+    ASSERT_EQ(po.size(), 1u) << o.out;
+    EXPECT_EQ(po[0] == "po 0.9000", c.kept) << po[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Rietveld, PromptOp,
+                         ::testing::Values(OpCase{"no", "ctl 3\n", "2", true, false},
+                                           OpCase{"yes", "ctl 2\n", "1", false, true},
+                                           OpCase{"timeout", "wait 6000\n", "1", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Exit at the OP prompt after a change ends the run with no question.
+TEST(PromptRiet, ExitAtTheOpPromptAsksNothing)
+{
+    Sandbox box;
+    ASSERT_NO_FATAL_FAILURE(opproject(box));
+    const Outcome o =
+        runwindow(box, "cfz", kToOp + "menu \"Parameters\" \"Global\"\n" + kExit + kFinish, pochange);
+    ASSERT_EQ(o.exitcode, 0) << o.out;
+    const auto t = trace(box);
+    EXPECT_EQ(count(t, "OP parameters"), 0);
+    EXPECT_EQ(count(t, "save parameters"), 0);
+    EXPECT_EQ(count(box.listing("cfz.out"), "Vardel ends ok"), 1);
+}
+
 } // namespace
