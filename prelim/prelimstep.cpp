@@ -292,17 +292,17 @@ void prelimroutine(int& status)
 
         // 9. weight fractions and the zero shift they weight
         if (refit) {
-        calczmv();
-        cyclesummary();
-        globpars[globslot::zero] = prelimzero();
-        patarrays.tthmin = saved.tthmin;
-        patarrays.tthmax = saved.tthmax;
-        patarrays.npts = saved.npts;
-        nphasework.maxrefl = saved.maxrefl;
-        rangepattern(1, saved.npts);
-        patarrays.tthmin = saved.tthmin;
-        patarrays.tthmax = saved.tthmax;
-        for (int i = 1; i <= 36; ++i) globpars[std::size_t(i)] = 0.0;
+            calczmv();
+            cyclesummary();
+            globpars[globslot::zero] = prelimzero();
+            patarrays.tthmin = saved.tthmin;
+            patarrays.tthmax = saved.tthmax;
+            patarrays.npts = saved.npts;
+            nphasework.maxrefl = saved.maxrefl;
+            rangepattern(1, saved.npts);
+            patarrays.tthmin = saved.tthmin;
+            patarrays.tthmax = saved.tthmax;
+            for (int i = 1; i <= 36; ++i) globpars[std::size_t(i)] = 0.0;
         }
 
         // 10. single peaks
