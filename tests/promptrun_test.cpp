@@ -920,4 +920,58 @@ TEST(PromptRiet, ExitAtTheOpPromptAsksNothing)
     EXPECT_EQ(count(box.listing("cfz.out"), "Vardel ends ok"), 1);
 }
 
+// ---- a project loaded at a prompt; a saved state of another set-up ---------
+
+void loadother()
+{
+    guisvc.loaddlg = [](int, int, std::string& n1, std::string& n2, std::string& n3, int& st) {
+        n1 = "other";
+        n2 = "other.vdl";
+        n3 = "other.out";
+        st = 1;
+    };
+}
+
+// Load at the parameter prompt ends the data step with 2 (list 13 is not
+// written) and the main loop runs the loaded project.
+TEST(PromptData, LoadAtTheParameterPromptRunsTheLoadedProject)
+{
+    Sandbox box;
+    qcproject(box, true);
+    runhelp::writefile(box.work / "other.vdl", "%nowindow\n%job Other\n%mixture other\n%init\n%end\n");
+    // the loaded project runs without window behind a panel and says so in
+    // a box at its end
+    const Outcome o = runwindow(box, "qc", kAbout + "menu \"Continue\"\nctl 2\nmenu \"File\" \"Load\"\nctl 2\n",
+                                loadother);
+    ASSERT_EQ(o.exitcode, 0) << o.out;
+    EXPECT_EQ(count(runhelp::linesof(box.root / "events.log"), "msgbox \"VARDEL \" \" Vardel ends ok\""), 1);
+    EXPECT_EQ(stored(box.work / "qc.bin", 12).times, 1);
+    EXPECT_EQ(stored(box.work / "qc.bin", 13).times, -1);
+    EXPECT_TRUE(fs::exists(box.work / "other.bin"));
+    EXPECT_EQ(count(runhelp::linesof(box.work / "other.out"), "Vardel ends ok"), 1);
+}
+
+// A state saved with three phases is refused in the same structure file once
+// the project has two: its message, the prompt again, nothing reloaded.
+TEST(PromptRiet, ASavedStateOfAnotherSetUpIsRefused)
+{
+    Sandbox box;
+    example(box, true);
+    ASSERT_EQ(runwindow(box, "cfz", kToStage + kSave + kExit + kFinish).exitcode, 0);
+    std::string text = runhelp::slurp(box.work / "cfz.vdl");
+    text.erase(text.find("%init\n"), 6);
+    text.erase(text.find("phas zincite.pha\n"), 17);
+    text.erase(text.find("para zincite.par\n"), 17);
+    runhelp::writefile(box.work / "cfz.vdl", text);
+    const std::string fit = "wait 300\nmenu \"Continue\"\n";
+    const Outcome o = runwindow(box, "cfz",
+                                kToParameters + "menu \"Continue\"\n" + fit + fit + kContinue + kContinue + kRestore +
+                                    "wait 300\n" + kExit + kFinish);
+    ASSERT_EQ(o.exitcode, 0) << o.out;
+    const auto t = riettrace(box);
+    ASSERT_GE(t.size(), 3u) << ::testing::PrintToString(trace(box));
+    EXPECT_NE(t[1].find("Saved data do not match the|current project: not restored"), std::string::npos) << t[1];
+    EXPECT_EQ(t[2], kStagePrompt);
+}
+
 } // namespace
