@@ -25,6 +25,9 @@
 #include "datain/reflgen.hpp"
 #include "engine/workarrays.hpp"
 #include "engine/calcpat.hpp"
+#include "gui/gwin.hpp"
+#include "gui/msgbox.hpp"
+#include "plot/patplot.hpp"
 #include "prelim/background.hpp"
 #include "prelim/phasechain.hpp"
 #include "rietveld/loaders.hpp"
@@ -33,12 +36,15 @@
 #include "rietveld/plotdata.hpp"
 #include "rietveld/reftable.hpp"
 #include "rietveld/results.hpp"
+#include "rietveld/usercorrect.hpp"
 #include "rietveld/workstore.hpp"
 #include "store/patlists.hpp"
 #include "store/reclist.hpp"
 #include "store/spacegroup.hpp"
 
 namespace {
+
+bool windowopen() { return winmode != 0 && grafopen != 0; }
 
 void report(const std::string& text, int severity)
 {
@@ -101,7 +107,47 @@ void leadingcut(double gap, int& status)
     const double first = reftable.at(1, 12);
     const double d = first - tthrange.min;
     const int n = static_cast<int>((d - gap) / tthrange.step);
-    if (n >= 10 && d > gap) cutrange(first, n * tthrange.step, n, status);
+    if (n < 10 || d <= gap) return;
+    if (windowopen()) {
+        // the person at the window decides whether the points go
+        const double newmin = tthrange.min + n * tthrange.step;
+        int result = 0;
+        msgbox("Message Window: DATA Routine ",
+               " Starting 2-theta will be moved from " + fmtf(tthrange.min, 6, 3) + " to " + fmtf(newmin, 6, 3) +
+                   " degrees. Do you accept?",
+               msg_yesno, result);
+        if (result != 1) return;
+    }
+    cutrange(first, n * tthrange.step, n, status);
+}
+
+// The 2-theta range prompt over the whole pattern. A window narrowed there
+// becomes the processing range (newrange); returns false when the step ends
+// (status set: 1111 after Exit, or the action of New, Load, Old Project).
+bool rangeprompt(int& status)
+{
+    const double keptmin = tthrange.min, keptmax = tthrange.max;
+    obspattern.last = 0; // the prompt takes 0 as the whole pattern
+    phaseswitch = Phaseswitch{};
+    plotswitch.reflmarks = 1;
+    statusbar(" The input pattern has been visualized ", 0, 0);
+    int plotmode = 200, waitflag = 1, action = 0;
+    stagewait(2, plotmode, waitflag, 1, action);
+    if (action != 0) {
+        status = action;
+        return false;
+    }
+    if (waitflag == -1) {
+        status = 1111;
+        return false;
+    }
+    tthrange.min = keptmin;
+    tthrange.max = keptmax;
+    if (obspattern.first != 1 || obspattern.last != obspattern.npts) {
+        newrange(status);
+        if (status < 0) return false;
+    }
+    return true;
 }
 
 // reftable from refltab: component -1 rows carry the negated phase number.
@@ -203,10 +249,10 @@ void datapattern(const std::string& patfile, const std::string& patformat, int p
         msgreport(-1, "Too many reflections : the pattern has been reduced up to " + fmtf(tthrange.max, 10, 4), 2);
     }
 
-    // The whole pattern is the window; without the window the range prompt
-    // is passed.
+    // The whole pattern is the window, which the range prompt may narrow.
     obspattern.first = 1;
     obspattern.last = obspattern.npts;
+    if (windowopen() && !rangeprompt(status)) return leave();
 
     leadingcut(datasettings.synchrotron == 1 ? 2.0 : 2.8, status);
     if (status < 0) return leave();
@@ -307,23 +353,42 @@ void datapattern(const std::string& patfile, const std::string& patformat, int p
             for (int c = 1; c <= 5; ++c) fobs(j, c, p) = 0.0;
 
     // Starting parameters: without the window the prompt is passed once.
+    // Changed parameters are applied and prompted for again; refused ones
+    // stay as entered and the prompt comes back without a new snapshot.
+    bool snapshot = true;
     for (;;) {
-        bkgmode.scale = 1.0;
-        const int model = bkgmode.code;
-        bkgmode.code = 1;
-        plotdata(1.0, ihkl, setfc, setfc1, fobs);
-        bkgmode.code = model;
-        plotswitch.reflmarks = 1;
-        corrsnapshot();
+        if (snapshot) {
+            bkgmode.scale = 1.0;
+            const int model = bkgmode.code;
+            bkgmode.code = 1;
+            plotdata(1.0, ihkl, setfc, setfc1, fobs);
+            bkgmode.code = model;
+            plotswitch.reflmarks = 1;
+            corrsnapshot();
+        }
         int plotmode = 200, waitflag = 1, action = 0;
         stagewait(2, plotmode, waitflag, 2, action);
         if (waitflag == -1) {
             status = 1111;
             return leave();
         }
-        // a change of the parameters is applied by the user corrections of
-        // the refinement, which come with the interactive prompts
-        status = action == wa_params ? 0 : action;
+        if (action != wa_params && action != wa_both) {
+            status = action;
+            break;
+        }
+        int changed = 0, error = 0;
+        usercorrect(changed, setfc, ihkl, setfc1, fobs, phkl, error);
+        if (error < 0) { // refused values are checked again after the next change
+            snapshot = false;
+            continue;
+        }
+        if (changed > 0) {
+            patzero = globpars[globslot::zero];
+            for (int i = 1; i <= patarrays.npts; ++i) patarrays.tthcorr[i] = patarrays.tth[i] - 2.0 * patzero;
+            snapshot = true;
+            continue;
+        }
+        status = 0;
         break;
     }
     if (status == 0) {

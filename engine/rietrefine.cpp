@@ -33,7 +33,13 @@
 #include "rietveld/phaseprof.hpp"
 #include "rietveld/plotdata.hpp"
 #include "rietveld/putstate.hpp"
+#include "rietveld/flags.hpp"
 #include "rietveld/reflfiles.hpp"
+#include "rietveld/savestate.hpp"
+#include "rietveld/usercorrect.hpp"
+#include "control/sysdir.hpp"
+#include "gui/msgbox.hpp"
+#include "store/lists.hpp"
 #include "rietveld/results.hpp"
 #include "rietveld/rietwords.hpp"
 #include "rietveld/strategies.hpp"
@@ -45,7 +51,8 @@ RietServices rietservices()
     return {phaseprofiles, rftable,     peakwindows,  autostratinit, autostrat1, autostrat2,
             autostrat3,    autostrat4,  opprocedure,  reflfiles,     lscycle,    cyclesummary,
             finalresults,  finalparams, plotdata,     corrsnapshot,  putcoords,  putcells,
-            putreflarr,    wrpattern,   wrphpar,      savedirq,      queuedir,   loaddirq};
+            putreflarr,    wrpattern,   wrphpar,      savedirq,      queuedir,   loaddirq,
+            usercorrect,   savestate,   restorestate};
 }
 
 namespace {
@@ -84,6 +91,17 @@ void completion(const std::string& text)
     autocont.amount = amount;
 }
 
+const char* const kNoStrategy = "User Refinement Stage. Please set the strategy before going on !";
+
+// A message box that waits for a click.
+void clickreport(const std::string& text)
+{
+    const int amount = autocont.amount;
+    autocont.amount = 0;
+    msgreport(0, text, 2);
+    autocont.amount = amount;
+}
+
 // The refined places of phase p in slot k, counted into lsgroups; an atom
 // place counts with any positive flag. Returns the phase's total.
 int countphase(int k, int p)
@@ -110,6 +128,7 @@ struct Driver {
     int kstage = 1;
     int strategy = 0;
     int msgflag = 0;
+    bool ask = false; // Exit at the prompt: ask whether to store
 
     enum class step { setup, cycles, done, end, leave };
 
@@ -118,6 +137,7 @@ struct Driver {
     void cycleloop();
     step messages();
     step prompt(bool plain);
+    bool changestrategy();
     void endofrefinement();
 };
 
@@ -264,35 +284,156 @@ Driver::step Driver::messages()
     return step::done;
 }
 
-// The prompt as far as a run without a window meets it: the wait returns at
-// once with "go on". The answers a person gives at it (Save, Restore,
-// corrections, changed strategy or parameters, Exit) belong to the
-// interactive workflow.
+// Section 7: a changed strategy. Atom flags need the atomic derivative
+// arrays at full size and anisotropic flags the wide profile array; an
+// automatic start-up made them 1 x 1 x 1 and 8 wide. True when something is
+// to be refined.
+bool Driver::changestrategy()
+{
+    const int np = patarrays.npts, nph = nphasework.nphase;
+    clrwidthflags();
+    int c1 = 0;
+    clrlebflags(c1);
+    if (c1 > 0) {
+        for (auto* a : {&derxph, &deryph, &derzph, &derbph, &derocph, &derx, &dery, &derz, &derocc, &derbfac})
+            a->release();
+        derdims.refls = nphasework.maxrefl;
+        derdims.atoms = nphasework.maxatoms;
+        derdims.points = np;
+        const int R = derdims.refls, A = derdims.atoms, N = derdims.points;
+        allocnamed(derxph, "derxph", R, A, nph);
+        allocnamed(deryph, "deryph", R, A, nph);
+        allocnamed(derzph, "derzph", R, A, nph);
+        allocnamed(derbph, "derbph", R, A, nph);
+        allocnamed(derocph, "derocph", R, A, nph);
+        allocnamed(derx, "derx", N, A, nph);
+        allocnamed(dery, "dery", N, A, nph);
+        allocnamed(derz, "derz", N, A, nph);
+        allocnamed(derocc, "derocc", N, A, nph);
+        allocnamed(derbfac, "derbfac", N, A, nph);
+    }
+    int c2 = 0;
+    setphflags(c2);
+    if (c2 > 0) {
+        derprof.release();
+        derdims.profcols = 44;
+        allocnamed(derprof, "derprof", np, 44, nph);
+        recio::writef(unitnos.listing, "*", {std::string_view("derprof ierr "), 0, np, np, nph});
+    }
+    clratomflags();
+    int c3 = 0;
+    countrefined(c3);
+    if (c3 == 0) return false;
+    kstage = 5;
+    KSTOP = 0;
+    kstopp = 0;
+    return true;
+}
+
+// The refinement prompt and the answers given at it (section 6). Returns
+// done for the automatic continuation, cycles after a changed strategy,
+// end for the end of the refinement (ask: Exit at this prompt, which asks
+// whether to keep the parameters) and leave for an action handed back.
 Driver::step Driver::prompt(bool plain)
 {
-    if (!plain) {
-        rietsvc.plotdata(1.0, ihkl, setfc, setfc1, fobs);
-        // The no-automatic flag marks a refinement that a person steers; an
-        // unattended run that set it would leave it in list 13 for the next
-        // run, which then could not refine by itself.
-        if (winmode != 0 && grafopen != 0) runflags.noauto = 1;
+    int waitflag = msgflag;
+    for (;;) {
+        if (!plain) {
+            // 1. the results of a completed round, then 2. the plot
+            if (msgflag == 1) {
+                rietsvc.corrsnapshot();
+                sortticks();
+                const int level = printlevel;
+                printlevel = 2;
+                resultflags = {1, 1, 1};
+                rietsvc.phaseprofiles(1, ihkl, phkl, setfc, setfc1, fobs);
+                rietsvc.finalresults(70);
+                rietsvc.finalparams(70);
+                printlevel = level;
+            }
+            rietsvc.plotdata(1.0, ihkl, setfc, setfc1, fobs);
+            // The no-automatic flag marks a refinement that a person steers;
+            // an unattended run that set it would leave it in list 13 for the
+            // next run, which then could not refine by itself.
+            if (winmode != 0 && grafopen != 0) runflags.noauto = 1;
+        }
+        plain = false;
+        statusbar(padto(rpline(), 80), 0, 0);
+        int plotmode = 1;
+        stagewait(5, plotmode, waitflag, 5, status);
+        // 3. Exit
+        if (waitflag == -1) {
+            status = 1111;
+            ask = true;
+            return step::end;
+        }
+        // 4. Save
+        if (runflags.save == 1 && status == wa_save) {
+            rietsvc.savestate(ihkl, phkl, setfc, setfc1);
+            msgreport(0, "Data have been saved!", 2);
+            continue;
+        }
+        // 5. Restore
+        if (runflags.restore == 1 && status == wa_restore) {
+            int count = 0, first = -1, last = 0, hdr = 0, length = 0;
+            listinfo(36, count, first, last, hdr, length);
+            if (first > 0) {
+                // a saved state that does not fit is refused and reloads nothing
+                plain = !rietsvc.restorestate(derglob, ihkl, phkl, setfc, setfc1);
+            } else {
+                msgreport(0, "Data have not been saved!", 2);
+                plain = true;
+            }
+            continue;
+        }
+        // 6. corrections
+        if (waitflag == 1 && status >= wa_params) {
+            int changed = 0, code = 0;
+            rietsvc.usercorrect(changed, setfc, ihkl, setfc1, fobs, phkl, code);
+            if (code < 0) {
+                plain = true;
+                continue;
+            }
+            if (changed > 0) {
+                int st = 0;
+                calcpattern(derglob, ihkl, phkl, setfc, setfc1, st);
+                msgreport(0,
+                          "User Modification applied. Rp = " + fmtf(rfacs[rfac::rp], 8, 3) + " Rwp = " +
+                              fmtf(rfacs[rfac::rwp], 8, 3),
+                          2);
+                if (runflags.restart != 0) return step::end;
+                if (status == wa_params) continue;
+            } else if (status == wa_params) {
+                plain = true;
+                continue;
+            }
+        }
+        // 7. a changed strategy, or nothing to refine: the strategy message
+        // and the plain prompt, as at the stage prompt
+        if (status == wa_flags || status == wa_both) {
+            if (changestrategy()) return step::cycles;
+            clickreport(kNoStrategy);
+            status = 0;
+            plain = true;
+            continue;
+        }
+        if (status != 0) return step::leave;
+        if (runflags.restart != 0) return step::end;
+        if (waitflag == 1) {
+            clickreport(kNoStrategy);
+            plain = true;
+            continue;
+        }
+        return step::done;
     }
-    statusbar(padto(rpline(), 80), 0, 0);
-    int plotmode = 1, waitflag = msgflag;
-    stagewait(5, plotmode, waitflag, 5, status);
-    if (waitflag == -1) {
-        status = 1111;
-        return step::end;
-    }
-    if (status != 0) return step::leave;
-    if (runflags.restart != 0) return step::end;
-    if (waitflag != 0) return step::leave;
-    return step::done;
 }
 
 void Driver::endofrefinement()
 {
-    const int restart = runflags.restart != 0 ? runflags.restart : saved;
+    // Only a restart chosen in this pass queues another one: the request this
+    // pass was started with is spent, or every restarted pass would queue the
+    // next.
+    const int restart = runflags.restart;
     runflags.restart = 0;
     cputime("VARDEL", 6);
     rietsvc.finalresults(unitnos.listing);
@@ -307,8 +448,18 @@ void Driver::endofrefinement()
             if (phasesets.profiletype[p] == profiletype::pseudovoigt) rec[phrec::m0] = 0.5;
         }
     }
-    // Without a window the refined state is always stored; the question
-    // whether to keep it belongs to the interactive end.
+    // Without a window, and at a restart, the refined state is stored;
+    // Exit at the prompt asks first.
+    if (restart == 0 && ask && winmode != 0 && grafopen != 0) {
+        selwindow(0);
+        int result = 0;
+        msgbox("Message Window: EXIT ...", "Do you want to save parameters?", msg_yesno, result);
+        selwindow(1);
+        if (result != 1) {
+            status = 1111;
+            return;
+        }
+    }
     const int nph = nphasework.nphase;
     auto lebailcopy = [&] {
         for (int p = 1; p <= nph; ++p)

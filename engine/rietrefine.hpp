@@ -52,6 +52,12 @@ struct RietServices {
     void (*savedirq)(int&, int&);
     void (*queuedir)(int&, std::string_view, int, int, int&);
     void (*loaddirq)(int, int);
+    // The answers at the prompt: corrections, Save and Restore (false when
+    // the saved state was refused).
+    void (*usercorrect)(int&, Array3<double>&, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&,
+                        int&);
+    void (*savestate)(Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&);
+    bool (*restorestate)(Array2<double>&, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&);
 };
 
 // The program's own routines.

@@ -28,8 +28,7 @@ struct GuiServices {
     void (*helpview)();
 
     // The dialogs and tools that the workflow controller opens from its
-    // menu items. Where no owner routine exists yet the entry draws nothing
-    // and answers with the dialog's cancel status (gui/guistandins.cpp).
+    // menu items.
     // Project: New (mode 0 from the menu), Load and Old Project with the
     // typed name, the project (or structure) file and the listing.
     void (*newproject)(int mode, std::string& name, int& status);

@@ -206,9 +206,10 @@ void prelimroutine(int& status)
     saved.glob = globpars;
     int g = 1, fitted = 0;
 
+    bool refit = true, bkgdone = false;
     for (;;) {
         // 8. the range loop
-        while (fitted < nph && g <= nph) {
+        while (refit && fitted < nph && g <= nph) {
             globpars[globslot::zero] = saved.glob[globslot::zero];
             for (int p = 1; p <= nph; ++p) phaseon[std::size_t(p)] = 0;
             std::string rangelist;
@@ -222,9 +223,10 @@ void prelimroutine(int& status)
             const std::string rangemsg = "Reference Range  for phases # " + rangelist;
             listline("");
             listline("   ***  Reference Range  for phases # " + rangelist + "***");
-            if (key == 0) { // no phase carries this number: nothing to fit
-                ++g;
-                continue;
+            if (key == 0) { // a range without phase would be fitted without a key phase
+                msgreport(-1, "Reference range # " + std::to_string(g) + " holds no phase", 1);
+                status = -1;
+                return;
             }
 
             for (int i = 1; i <= 36; ++i) globpars[std::size_t(i)] = 0.0;
@@ -289,17 +291,19 @@ void prelimroutine(int& status)
         }
 
         // 9. weight fractions and the zero shift they weight
-        calczmv();
-        cyclesummary();
-        globpars[globslot::zero] = prelimzero();
-        patarrays.tthmin = saved.tthmin;
-        patarrays.tthmax = saved.tthmax;
-        patarrays.npts = saved.npts;
-        nphasework.maxrefl = saved.maxrefl;
-        rangepattern(1, saved.npts);
-        patarrays.tthmin = saved.tthmin;
-        patarrays.tthmax = saved.tthmax;
-        for (int i = 1; i <= 36; ++i) globpars[std::size_t(i)] = 0.0;
+        if (refit) {
+            calczmv();
+            cyclesummary();
+            globpars[globslot::zero] = prelimzero();
+            patarrays.tthmin = saved.tthmin;
+            patarrays.tthmax = saved.tthmax;
+            patarrays.npts = saved.npts;
+            nphasework.maxrefl = saved.maxrefl;
+            rangepattern(1, saved.npts);
+            patarrays.tthmin = saved.tthmin;
+            patarrays.tthmax = saved.tthmax;
+            for (int i = 1; i <= 36; ++i) globpars[std::size_t(i)] = 0.0;
+        }
 
         // 10. single peaks
         allocreflarrays(saved.maxrefl, nph, 1);
@@ -308,6 +312,8 @@ void prelimroutine(int& status)
             int nsel = 0;
             singlepeakranges(ihkl, setfc, nsel);
             freereflarrays();
+            // no accepted interval: the prompt again, nothing to fit
+            refit = nsel > 0;
             g = nph - nsel + 1;
             fitted = nph - nsel;
             status = 0;
@@ -319,6 +325,15 @@ void prelimroutine(int& status)
             bkgmode = saved.bkg;
             int bstatus = 0;
             bkgmodel(0, bstatus);
+            bkgdone = true;
+            // Exit at the background prompt ends like Exit at the single
+            // peaks: the results so far are written; other actions end the
+            // step at once.
+            if (bstatus != 0 && bstatus != 1111) {
+                status = bstatus;
+                return;
+            }
+            status = bstatus;
         }
         break;
     }
@@ -328,7 +343,7 @@ void prelimroutine(int& status)
         phasesets.intmodel[std::size_t(p)] = saved.intmodel[std::size_t(p)];
         phasesets.fwhmmax[std::size_t(p)] = saved.fwhmmax[std::size_t(p)];
     }
-    if (status == 1111) bkgmode = saved.bkg; // the background step was skipped
+    if (!bkgdone) bkgmode = saved.bkg; // the background step was skipped
     for (int p = 1; p <= nph; ++p) wrphpar(p);
     if (bkgmode.code == bkgcode::points) wrpattern(saved.npts);
     prelimreport();

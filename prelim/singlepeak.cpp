@@ -210,7 +210,9 @@ void singlepeakranges(Array3<int>& ihkl, Array3<double>& setfc, int& nsel)
             prelimtable.extra[u][rangeextra::bkgtth] = prelimcopy.tth[std::size_t(low)];
             taken.push_back(p);
         }
-    // the new ranges keep consecutive numbers from the phase count down
+    // the accepted phases take consecutive numbers from the phase count
+    // down in phase order, so the range loop meets each number once
+    std::sort(taken.begin(), taken.end());
     nsel = int(taken.size());
     for (int i = 0; i < nsel; ++i) prelimtable.col[std::size_t(taken[std::size_t(i)])][rangecol::range] = nph - i;
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "control/cmdfile.hpp"
+#include "control/dirqueue.hpp"
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
@@ -12,15 +14,22 @@
 #include "engine/calcpat.hpp"
 #include "engine/sortrefl.hpp"
 #include "gui/gwin.hpp"
+#include "prelim/background.hpp"
+#include "rietveld/loaders.hpp"
 #include "rietveld/finalres.hpp"
 #include "rietveld/flags.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/phaseprof.hpp"
 #include "rietveld/plotdata.hpp"
 #include "rietveld/reflfiles.hpp"
+#include "rietveld/putstate.hpp"
 #include "rietveld/results.hpp"
+#include "rietveld/savestate.hpp"
+#include "rietveld/usercorrect.hpp"
 #include "rietveld/rietwords.hpp"
 #include "rietveld/workstore.hpp"
+#include "store/lists.hpp"
+#include "store/patlists.hpp"
 
 namespace {
 
@@ -45,7 +54,51 @@ void copyfobs(int p, Array3<double>& setfc, Array3<double>& fobs)
     for (int j = 1; j <= nphasework.nrefl[p]; ++j) setfc(j, 1, p) = fobs(j, 1, p);
 }
 
+// A box that waits for a click.
+void clickreport(const std::string& text)
+{
+    const int amount = autocont.amount;
+    autocont.amount = 0;
+    msgreport(0, text, 2);
+    autocont.amount = amount;
+}
+
+// The saved reflections (list 36) stand for a saved state.
+bool savedlistexists()
+{
+    int count = 0, firstword = -1, last = 0, hdr = 0, length = 0;
+    listinfo(36, count, firstword, last, hdr, length);
+    return firstword > 0;
+}
+
 } // namespace
+
+void restartreset()
+{
+    for (int i = 1; i <= 38; ++i) globpars[std::size_t(i)] = 0;
+    for (int p = 1; p <= nphasework.nphase; ++p) {
+        auto& rec = phasesets.phrecord[std::size_t(p)];
+        std::fill(rec.begin() + 1, rec.end(), 0.0);
+        rec[phrec::w] = datasettings.synchrotron == 1 ? 0.003 : 0.1;
+        if (phasesets.profiletype[std::size_t(p)] == profiletype::pearson7) rec[phrec::m0] = 1.5;
+        if (phasesets.profiletype[std::size_t(p)] == profiletype::pseudovoigt) rec[phrec::m0] = 0.5;
+    }
+}
+
+void queuerestart(int restart, int& status)
+{
+    const int cursor = cmdlist.dircursor;
+    int counter = 0;
+    savedirq(counter, status);
+    if (status < 0) return;
+    if (restart == 1) {
+        queuedir(counter, "%prelim      ", 13, 13, status);
+        if (status < 0) return;
+    }
+    queuedir(counter, "%rietveld      ", 15, 15, status);
+    if (status < 0) return;
+    loaddirq(counter, cursor);
+}
 
 void rietstages(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
                 Array3<double>& setfc1, Array3<double>& fobs, int& restartcopy, int& status)
@@ -141,15 +194,52 @@ void rietstages(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& phkl
                 status = 1111;
                 return;
             }
-            if (runflags.noauto == 1 && runflags.restart == 0 && status == wa_goon) {
-                const int amount = autocont.amount;
-                autocont.amount = 0;
-                msgreport(0, kNoStrategy, 2);
-                autocont.amount = amount;
+            if (runflags.save == 1 && status == wa_save) {
+                savestate(ihkl, phkl, setfc, setfc1);
+                msgreport(0, "Data have been saved!", 2);
                 at = next::again;
                 continue;
             }
+            if (runflags.restore == 1 && status == wa_restore) {
+                if (!savedlistexists()) {
+                    msgreport(0, "Data have not been saved!", 2);
+                    at = next::again;
+                } else {
+                    // a saved state that does not fit is refused with its
+                    // message and nothing is reloaded
+                    at = restorestate(derglob, ihkl, phkl, setfc, setfc1) ? next::top : next::again;
+                }
+                continue;
+            }
+            if (runflags.noauto == 1 && runflags.restart == 0 && status == wa_goon) {
+                clickreport(kNoStrategy);
+                at = next::again;
+                continue;
+            }
+            // Changed parameters are applied in both modes; in automatic mode
+            // a changed strategy that came with them (12) is then dropped.
+            const bool modify =
+                runflags.noauto == 1 ? status >= wa_params : (status == wa_params || status == wa_both);
             at = next::settle;
+            if (modify) {
+                int changed = 0, error = 0;
+                usercorrect(changed, setfc, ihkl, setfc1, fobs, phkl, error);
+                if (error < 0) {
+                    at = next::again;
+                    continue;
+                }
+                if (changed > 0) {
+                    calcpattern(derglob, ihkl, phkl, setfc, setfc1, spare);
+                    msgreport(0,
+                              "User Modification applied. Rp = " + fmtf(rfacs[rfac::rp], 8, 3) + " Rwp = " +
+                                  fmtf(rfacs[rfac::rwp], 8, 3),
+                              2);
+                }
+                if (runflags.restart == 0 && status == wa_params) {
+                    at = next::top;
+                    continue;
+                }
+            }
         }
         // 5. Settle.
         if (runflags.noauto == 0) {
@@ -183,8 +273,20 @@ void rietstages(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& phkl
             runflags.restart = restartcopy;
             return;
         }
-        // Restart > Preliminary or > Rietveld is chosen at a prompt of the
-        // window; it comes with the interactive workflow.
+        // Restart > Preliminary or > Rietveld: the state is stored and the
+        // next pass queued; this pass does not refine.
+        restartcopy = 0;
+        if (runflags.restart == 1) restartreset();
+        runflags.noauto = 0;
+        if (bkgmode.code == bkgcode::points) wrpattern(patarrays.npts);
+        for (int p = 1; p <= nph; ++p) {
+            wrphpar(p);
+            if (phatomuse[p] > 0) putcoords(p);
+        }
+        putcells();
+        putreflarr(ihkl, phkl, setfc, setfc1);
+        status = 0;
+        queuerestart(runflags.restart, status);
         return;
     }
 }

@@ -756,10 +756,15 @@ struct RestartCase {
 
 class Restart : public Rietrefine, public ::testing::WithParamInterface<RestartCase> {};
 
+// The request made during the pass, as the Restart menu makes it at a prompt.
+int requested = 0;
+
 TEST_P(Restart, StoredRequestQueuesTheSteps)
 {
     const RestartCase& c = GetParam();
-    runflags.restart = c.request;
+    requested = c.request;
+    rietsvc.phaseprofiles = [](int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&,
+                               Array3<double>&) { runflags.restart = requested; };
     runflags.noauto = 0;
     datasettings.synchrotron = c.synchrotron;
     phasesets.profiletype[1] = profiletype::pearson7;
@@ -811,9 +816,30 @@ INSTANTIATE_TEST_SUITE_P(
                      "loaddirq 2"}},
         RestartCase{2, 0, 0.0, {"putreflarr", "savedirq", "queuedir \"%rietveld      \" 15 15", "loaddirq 1"}}));
 
+// A pass started by a restart refines and ends as any other: its own start
+// request is spent, so nothing is queued again and the refined profiles are
+// stored as they are.
+TEST_F(Rietrefine, APassStartedByARestartDoesNotQueueAnother)
+{
+    for (int request : {1, 2}) {
+        rec.calls.clear();
+        runflags.restart = request;
+        runflags.noauto = 0;
+        rietsvc.autostrat4 = nostrategy;
+        phasesets.phrecord[1][phrec::w] = 0.25;
+        Listing lst;
+        EXPECT_EQ(run(), 1111) << request;
+        for (const auto& call : rec.calls) EXPECT_EQ(call.find("queuedir"), std::string::npos) << call;
+        EXPECT_EQ(phasesets.phrecord[1][phrec::w], 0.25) << request;
+        EXPECT_EQ(runflags.restart, 0);
+    }
+}
+
 TEST_F(Rietrefine, FailingQueueLeavesAfterStoring)
 {
-    runflags.restart = 1;
+    requested = 1;
+    rietsvc.phaseprofiles = [](int, Array3<int>&, Array3<double>&, Array3<double>&, Array3<double>&,
+                               Array3<double>&) { runflags.restart = requested; };
     rietsvc.autostrat4 = nostrategy;
     rietsvc.queuedir = [](int&, std::string_view, int, int, int& st) {
         say("queuedir");

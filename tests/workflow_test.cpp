@@ -17,7 +17,6 @@
 #include "plot/patplot.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"
-#include "gui/guistandins.hpp"
 #include "gui/menutree.hpp"
 #include "gui/scrollbar.hpp"
 #include "rietveld/results.hpp"
