@@ -26,7 +26,7 @@ namespace {
 
 using namespace plotfixture;
 
-struct Flow : starthelp::Started {
+struct PlotFlow : starthelp::Started {
     void SetUp() override
     {
         starthelp::Started::SetUp();
@@ -66,7 +66,7 @@ struct Seen {
 };
 Seen seen;
 
-TEST_F(Flow, RangeFromTheDataStepPrompt)
+TEST_F(PlotFlow, RangeFromTheDataStepPrompt)
 {
     seen = Seen{};
     guisvc.rangedlg = [](double& a, double& b, double& y, std::array<int, 8>& sw, int& status) {
@@ -90,7 +90,7 @@ TEST_F(Flow, RangeFromTheDataStepPrompt)
     EXPECT_EQ(winlevel, 1);
 }
 
-TEST_F(Flow, SinglePeakChangeIsFittedForItsPhaseOnly)
+TEST_F(PlotFlow, SinglePeakChangeIsFittedForItsPhaseOnly)
 {
     // three phases, each with one window of the fixture's intervals, as the
     // single-peak step hands them over
