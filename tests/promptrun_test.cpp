@@ -13,9 +13,11 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -749,8 +751,38 @@ TEST(PromptRiet, LeBailChosenAtTheStagePrompt)
 // below the first reflection.
 bool emptyinterval = false;
 
+// The profile records of every phase as "seen <tag> p w m0 scale".
+void showrecords(const char* tag)
+{
+    for (int p = 1; p <= nphasework.nphase; ++p) {
+        const auto& rec = phasesets.phrecord[std::size_t(p)];
+        std::printf("seen %s %d %.17g %.17g %.17g\n", tag, p, rec[phrec::w], rec[phrec::m0], rec[phrec::scale]);
+    }
+    std::fflush(stdout);
+}
+
+// Plot double armed by the Single double: the records at the plot before the
+// re-fit's cycles ("start", calculated curve on) and at the single-peak prompt
+// that follows the fit ("after", observed counts only); the real plot draws.
+void (*realpatplot)(int, int&, int&, double, double, double&, int) = nullptr;
+int refitplots = 0;
+
+void refitplot(int mode, int& first, int& last, double tmin, double tmax, double& ymax, int ymode)
+{
+    if (refitplots == 1 && plotswitch.calculated == 1) {
+        showrecords("start");
+        refitplots = 2;
+    } else if (refitplots == 2 && plotswitch.calculated == 0 && plotswitch.background == 0) {
+        showrecords("after");
+        refitplots = 3;
+    }
+    realpatplot(mode, first, last, tmin, tmax, ymax, ymode);
+}
+
 void singlepeak2(double&, double&, double&, std::array<int, 8>&, int& st, int& changed)
 {
+    showrecords("before");
+    refitplots = 1;
     for (int p = 1; p <= nphasework.nphase; ++p) prelimtable.col[std::size_t(p)][rangecol::range] = 0;
     auto& col = prelimtable.col[2];
     col[rangecol::range] = nphasework.nphase;
@@ -768,6 +800,8 @@ void singlechanged()
 {
     emptyinterval = false;
     guisvc.singlepkdlg = singlepeak2;
+    realpatplot = guisvc.patplot;
+    guisvc.patplot = refitplot;
 }
 
 void singleempty()
@@ -799,6 +833,37 @@ TEST(PromptPrelim, AChangedIntervalRefitsThatPhaseOnly)
     EXPECT_EQ(count(trace(box), "Single peaks"), 3); // the prompt, again after the tool, again after the fit
     EXPECT_EQ(count(lines, "Rietveld Routine"), 1);
     (void)singleprompt;
+
+    // phase 2 restarts from the single-peak start values (its scale is
+    // then estimated from the range's counts) and is refined; phases 1
+    // and 3 keep their profiles
+    struct Rec {
+        double w = -1, m0 = -1, scale = -1;
+    };
+    std::map<std::string, std::array<Rec, 4>> recs;
+    for (const auto& l : seen(o)) {
+        std::istringstream in(l);
+        std::string tag;
+        int p = 0;
+        Rec r;
+        if (in >> tag >> p >> r.w >> r.m0 >> r.scale && p >= 1 && p <= 3) recs[tag][std::size_t(p)] = r;
+    }
+    ASSERT_EQ(recs.size(), 3u) << ::testing::PrintToString(seen(o));
+    const auto& before = recs["before"];
+    const auto& start = recs["start"];
+    const auto& after = recs["after"];
+    EXPECT_EQ(start[2].w, 0.1);
+    EXPECT_EQ(start[2].m0, 1.5);
+    EXPECT_GT(start[2].scale, 0.0);
+    EXPECT_NE(after[2].w, 0.1);
+    for (int p : {1, 3}) {
+        const auto u = std::size_t(p);
+        for (const auto* r : {&start[u], &after[u]}) {
+            EXPECT_EQ(r->w, before[u].w) << "phase " << p;
+            EXPECT_EQ(r->m0, before[u].m0) << "phase " << p;
+            EXPECT_EQ(r->scale, before[u].scale) << "phase " << p;
+        }
+    }
 }
 
 TEST(PromptPrelim, AnIntervalWithoutReflectionsIsRefused)
