@@ -93,15 +93,14 @@ struct ExtFile {
 
 bool sameroot(const std::string& a, const std::string& b) { return fileroot(a) == fileroot(b); }
 
-// A name whose file-name part begins with "." has no root to match by.
+} // namespace
+
 bool rootless(const std::string& name)
 {
     const std::size_t slash = name.rfind('/');
     const std::string part = slash == std::string::npos ? name : name.substr(slash + 1);
     return part.empty() || part[0] == '.';
 }
-
-} // namespace
 
 std::string fileroot(std::string_view name)
 {

@@ -23,6 +23,10 @@ void normpath(std::string& name);
 // first "." of that part.
 std::string fileroot(std::string_view name);
 
+// A name whose file-name part is empty or begins with "." has no root to
+// match by; the directives refuse it ("The full path is required").
+bool rootless(const std::string& name);
+
 // Resets every data-step setting to its default for all ten phases (the
 // first work of rddatadir).
 void datadefaults();

@@ -7,6 +7,7 @@
 #include "control/cmdfile.hpp"
 #include "control/listing.hpp"
 #include "control/runctl.hpp"
+#include "datain/datadir.hpp"
 #include "dialogs/dirhelp.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "gui/buttons.hpp"
@@ -16,6 +17,7 @@
 #include "gui/msgbox.hpp"
 #include "gui/texthelp.hpp"
 #include "platform/recio.hpp"
+#include "store/anomtable.hpp"
 
 #include <algorithm>
 #include <array>
@@ -194,8 +196,29 @@ std::string projcheck(Projrec& rec)
     for (const Line& l : lines)
         if (l.length > static_cast<std::size_t>(kMaxProjectLine)) return "Line longer than 256 characters: " + l.text;
 
-    double w1 = 0;
+    // Files are matched to their phases by root name, and a name that
+    // begins with "." has none.
+    std::vector<std::string> files;
+    for (int k = 1; k <= rec.nphases && k <= Projrecord::kSlots; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        files.push_back(pathof(rec.phasedir[i], rec.phasename[i]));
+        if (!T(rec.paramname[i]).empty()) files.push_back(pathof(rec.paramdir[i], rec.paramname[i]));
+    }
+    for (std::size_t k = 1; k <= Projrecord::kSlots; ++k)
+        if (!T(rec.extname[k]).empty()) files.push_back(pathof(rec.extdir[k], rec.extname[k]));
+    for (const std::string& f : files)
+        if (rootless(f)) return f + " - The full path is required";
+
+    double w1 = 0, w2 = 0;
     if (numberof(rec.wave1, w1) && !(w1 > 0)) return "The wavelength must be positive!";
+    // X-ray anomalous-scattering terms are tabulated over a limited range.
+    if (o.w[4] != 3) {
+        std::vector<double> waves{w1};
+        if (l2 && numberof(rec.wave2, w2)) waves.push_back(w2);
+        for (double lambda : waves)
+            if (lambda > 0 && (lambda < kAnomLambdaMin || lambda > kAnomLambdaMax))
+                return "Error in DATA directive : wavelength" + fmtf(lambda, 9, 5) + " A outside the X-ray range 0.1 - 3.0 A";
+    }
     return "";
 }
 

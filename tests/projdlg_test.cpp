@@ -369,6 +369,10 @@ TEST(Projdlg, OkRefusesWhatTheReadersWouldRefuse)
         {ctl::phases + "ctl 9\nctl 12\n" + ctl::ok, "Line longer than 256 characters: /" + std::string(240, 'd') + "/zincite.pha",
          {Reply{1, "", "", {{"/" + std::string(240, 'd'), "zincite.pha"}}}}},
         {ctl::instrument + clear(12, 8) + "key \"0\"\n" + ctl::ok, "The wavelength must be positive!"},
+        {ctl::instrument + clear(12, 8) + "key \"3.5\"\n" + ctl::ok,
+         "Error in DATA directive : wavelength  3.50000 A outside the X-ray range 0.1 - 3.0 A"},
+        {ctl::phases + "ctl 9\nctl 12\n" + ctl::ok, "/data/ph/.zincite.pha - The full path is required",
+         {Reply{1, "", "", {{"/data/ph", ".zincite.pha"}}}}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
