@@ -101,12 +101,8 @@ void distlimdlg(int x, int y, int& distsw, int& angsw, int& phase, int& status)
         const int g1 = boxy + 2 * L;
         const int g2 = group(g1, " Distances:", 1) + L;
         group(g2, " Angles:", 3);
-        const int bw2 = 5 * L, gap = (ix2 - ix1 - 2 * bw2) / 3;
         const int by = static_cast<int>(std::lround(iy2 - 1.5 * L));
-        regcontrol(last, ix1 + gap, by, ix1 + gap + bw2, by + L, 1, 1, 0, 1);
-        drawbutton(last, 2, "OK");
-        regcontrol(last, ix1 + 2 * gap + bw2, by, ix1 + 2 * gap + 2 * bw2, by + L, 1, 1, 0, 1);
-        drawbutton(last, 0, "Cancel");
+        okcancelrow(last, ix1, ix2, by);
         winstack.lastentry[lv] = last;
         winstack.deffocus[lv] = kOK;
         active = 0;

@@ -231,12 +231,8 @@ void phasepardlg(int x, int y, int& status)
         int n = static_cast<int>(names.size()), nvis = 5, sel = -phase, krows = 0;
         choiceslots.slot = choiceslot;
         choicelist(cx1, cy, cx2, n, names, nvis, last, sel, krows, 1);
-        const int bw = 5 * L, gap = (ix2 - ix1 - 2 * bw) / 3;
         const int by = static_cast<int>(iy2 - 1.5 * L);
-        regcontrol(last, ix1 + gap, by, ix1 + gap + bw, by + L, 1, 1, 0, 1);
-        drawbutton(last, 2, "OK");
-        regcontrol(last, ix1 + 2 * gap + bw, by, ix1 + 2 * gap + 2 * bw, by + L, 1, 1, 0, 1);
-        drawbutton(last, 0, "Cancel");
+        okcancelrow(last, ix1, ix2, by);
         winstack.deffocus[lv] = kOK;
         strip[0] = cx1;
         strip[1] = cy + 2 * L;

@@ -153,12 +153,8 @@ void plotoptdlg(int x, int y, const std::vector<std::string>& labels, int count,
         winopen(x, y, x2, y2, "Set Plot Options", 0, last);
         const int ix1 = winstack.inner[lv][0], iy1 = winstack.inner[lv][1];
         const int ix2 = winstack.inner[lv][2], iy2 = winstack.inner[lv][3];
-        const int bw = 5 * L, gap = (ix2 - ix1 - 2 * bw) / 3;
         const int by = nint(iy2 - 1.5 * L);
-        regcontrol(last, ix1 + gap, by, ix1 + gap + bw, by + L, 1, 1, 0, 1);
-        drawbutton(last, 2, "OK");
-        regcontrol(last, ix1 + 2 * gap + bw, by, ix1 + 2 * gap + 2 * bw, by + L, 1, 1, 0, 1);
-        drawbutton(last, 0, "Cancel");
+        okcancelrow(last, ix1, ix2, by);
         winstack.deffocus[lv] = kOK;
         const int lx2 = drawpagelist(last);
         last = kPages;

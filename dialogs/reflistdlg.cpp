@@ -203,11 +203,7 @@ void reflistdlg(int kind, const std::string& title, int& status)
         last = kOver - 1;
         drawmodes();
         last = kOK - 1;
-        const int bw = 5 * L, gap = (ix2 - ix1 - 2 * bw) / 3;
-        regcontrol(last, ix1 + gap, by, ix1 + gap + bw, by + L, 1, 1, 0, 1);
-        drawbutton(last, 2, "OK");
-        regcontrol(last, ix1 + 2 * gap + bw, by, ix1 + 2 * gap + 2 * bw, by + L, 1, 1, 0, 1);
-        drawbutton(last, 0, "Cancel");
+        okcancelrow(last, ix1, ix2, by);
         winstack.lastentry[lv] = last;
         winstack.deffocus[lv] = kOK;
     };

@@ -128,12 +128,8 @@ void restrictdlg(int x, int y, int& status)
         choicelist(x + m, cy, x + m + 20 * L, n, names, nvis, last, sel, krows, 1);
         drawfields();
         last = kOK - 1;
-        const int bw = 5 * L, gap = (ix2 - ix1 - 2 * bw) / 3;
         const int by = static_cast<int>(std::lround(iy2 - 1.5 * L));
-        regcontrol(last, ix1 + gap, by, ix1 + gap + bw, by + L, 1, 1, 0, 1);
-        drawbutton(last, 2, "OK");
-        regcontrol(last, ix1 + 2 * gap + bw, by, ix1 + 2 * gap + 2 * bw, by + L, 1, 1, 0, 1);
-        drawbutton(last, 0, "Cancel");
+        okcancelrow(last, ix1, ix2, by);
         winstack.lastentry[lv] = last;
         winstack.deffocus[lv] = kOK;
         active = 0;

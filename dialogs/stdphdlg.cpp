@@ -62,12 +62,8 @@ void stdphdlg(int x, int y, Projrec& rec, int& status)
         Fieldrects rects{};
         editfield(fx, cy, fw, "w%", text, last, rects, 1);
         spot = fieldspot(fx, cy, fw);
-        const int bw = 5 * L, gap = (ix2 - ix1 - 2 * bw) / 3;
         const int by = static_cast<int>(iy2 - 1.5 * L);
-        regcontrol(last, ix1 + gap, by, ix1 + gap + bw, by + L, 1, 1, 0, 1);
-        drawbutton(last, 2, "OK");
-        regcontrol(last, ix1 + 2 * gap + bw, by, ix1 + 2 * gap + 2 * bw, by + L, 1, 1, 0, 1);
-        drawbutton(last, 0, "Cancel");
+        okcancelrow(last, ix1, ix2, by);
         winstack.lastentry[lv] = last;
         winstack.deffocus[lv] = kOK;
         // The weight has the keyboard from the start, the caret at its end.
@@ -153,12 +149,8 @@ void reflinfodlg(int x, int y, const std::string& name, int& sigma, int& perrec,
         optionbtn(ix1 + 6 * L, by1 + L / 2 + 4, "Fo**2", 5, 20, cont == 2 ? 1 : 0, 1, last);
         int n = 9;
         checkbox2(ix1 + 12 * L, by1 + L / 2, "Sigma(Fo)", n, sig, last);
-        const int bw = 5 * L, gap = (ix2 - ix1 - 2 * bw) / 3;
         const int by = static_cast<int>(iy2 - 1.5 * L);
-        regcontrol(last, ix1 + gap, by, ix1 + gap + bw, by + L, 1, 1, 0, 1);
-        drawbutton(last, 2, "OK");
-        regcontrol(last, ix1 + 2 * gap + bw, by, ix1 + 2 * gap + 2 * bw, by + L, 1, 1, 0, 1);
-        drawbutton(last, 0, "Cancel");
+        okcancelrow(last, ix1, ix2, by);
         winstack.lastentry[lv] = last;
         winstack.deffocus[lv] = kROK;
         first = 1;

@@ -85,3 +85,12 @@ void btncaption(int k, std::string_view caption)
     const int colour = e.active != 0 ? wincolour(kButtonFore) : wincolour(kHighLight);
     Graphs(n, 90, text, colour, colour);
 }
+
+void okcancelrow(int& lastctl, int ix1, int ix2, int by)
+{
+    const int bw = 5 * lineheight, gap = (ix2 - ix1 - 2 * bw) / 3;
+    regcontrol(lastctl, ix1 + gap, by, ix1 + gap + bw, by + lineheight, 1, 1, 0, 1);
+    drawbutton(lastctl, 2, "OK");
+    regcontrol(lastctl, ix1 + 2 * gap + bw, by, ix1 + 2 * gap + 2 * bw, by + lineheight, 1, 1, 0, 1);
+    drawbutton(lastctl, 0, "Cancel");
+}

@@ -17,3 +17,8 @@ void btncaption(int k, std::string_view caption);
 void btnframe(int x1, int y1, int x2, int y2, int state, int depth, int pressed);
 // The bevel alone, d pixels deep.
 void btnedges(int x1, int y1, int x2, int y2, int d, int pressed);
+
+// The dialogs' closing row at height by: "OK" (the default button) and
+// "Cancel", each 5 line heights wide, splitting the inner width from ix1 to
+// ix2 into three equal gaps. Registers the two controls after lastctl.
+void okcancelrow(int& lastctl, int ix1, int ix2, int by);
