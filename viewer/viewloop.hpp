@@ -49,8 +49,28 @@ void viewfontdlg(int& status);
 
 struct Viewhooks {
     // Commands 3, 4, 7 to 11, 17 and 18 of the column.
-    void (*command[20])(Mat3& m, int& ret) = {nullptr, nullptr, nullptr, nullptr, nullptr,    nullptr,
-                                              nullptr, polycommand, nullptr, infocommand, nullptr, editcommand};
+    void (*command[20])(Mat3& m, int& ret) = {
+        nullptr,     //  0
+        nullptr,     //  1 Exit: the loop's own
+        nullptr,     //  2 Settings: the loop's own
+        nullptr,     //  3 Plot Type
+        nullptr,     //  4 Options
+        nullptr,     //  5 Rotate: the loop's own
+        nullptr,     //  6 Shift: the loop's own
+        polycommand, //  7 Polygon
+        nullptr,     //  8 Orient
+        infocommand, //  9 Info
+        nullptr,     // 10 Geometry
+        editcommand, // 11 Edit
+        nullptr,     // 12
+        nullptr,     // 13
+        nullptr,     // 14 Help: the loop's own
+        nullptr,     // 15 Save Image: the loop's own
+        nullptr,     // 16
+        nullptr,     // 17 Save
+        nullptr,     // 18 Restore
+        nullptr,     // 19
+    };
     // Settings entries 1 (palette), 2 (window colours), 3 (drawing colours)
     // and 4 (fonts): status -12 asks to open again, -13 applies.
     void (*settings[5])(int& status) = {nullptr, palettedlg, wincoldlg, molcoldlg, viewfontdlg};
