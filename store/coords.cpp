@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -80,12 +82,69 @@ int walk(listtype k, int& natoms, int n, bool unpack, int* lastend = nullptr)
     return pos;
 }
 
-void writecoords(listtype k, int natoms, int p)
+void toomany(int natoms)
 {
     if (natoms < 0 || natoms > Atomtab::kMaxAtoms) {
         msgreport(kMsgFatal, " Too many atoms in a phase (at most 400)", 1);
         recio::stopwith(" Error"); // not reached: code 1111 stops the run inside msgreport
     }
+}
+
+// Header words 1 to 33 at store index s, with the viewer settings and the
+// atom count of the phase written before the last one.
+void putheader(listtype k, int s, int prevcount)
+{
+    store.top = s;
+    putlisthdr(k);
+    for (int w = 6; w <= kHeader; ++w) store.setreal(s + w - 1, 0.0f);
+    store.setreal(s + 5, static_cast<float>(kHeader));
+    store.setreal(s + 6, static_cast<float>(kRecord));
+    store.setreal(s + 7, static_cast<float>(prevcount));
+    store.setreal(s + 8, static_cast<float>(viewsettings.flag));
+    store.setreal(s + 9, static_cast<float>(prevcount));
+    for (int i = 0; i < 8; ++i) store.setreal(s + kViewWords[i] - 1, static_cast<float>(viewsettings.words[i]));
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c)
+            store.setreal(s + 24 + 3 * (r - 1) + c - 1, static_cast<float>(viewsettings.m(r, c)));
+}
+
+// The records of the first natoms atoms of atomtab from list position pos
+// (the count's position) on.
+void putrecords(int s, int pos, int natoms)
+{
+    for (int i = 1; i <= natoms; ++i) {
+        const int r = s + pos + kRecord * (i - 1);
+        const int type = atomtab.type(i);
+        store.setint(r, std::abs(type) / 100);
+        store.setint(r + 1, i);
+        store.setint(r + 2, type >= 0 ? type % 100 : 0);
+        for (int j = 1; j <= 5; ++j) store.setreal(r + 2 + j, static_cast<float>(atomtab.par(i, j)));
+        store.setreal(r + 8, static_cast<float>(atomtab.b(i)));
+        const std::string lab = (atomtab.label(i) + std::string(8, ' ')).substr(0, 8);
+        store.setint(r + 9, recio::pack4(lab.substr(0, 4)));
+        store.setint(r + 10, recio::pack4(lab.substr(4, 4)));
+    }
+}
+
+// The 33 positions between the previous block (ending at end) and the block
+// at pos carry nothing; they are written as zeros rather than as whatever
+// the store held, so that storing the same atoms again gives the same list.
+void putgap(int s, int end, int pos)
+{
+    for (int q = std::max(end, kHeader) + 1; q < pos; ++q) store.setreal(s + q - 1, 0.0f);
+}
+
+// The word after the records (nothing) and the block's last word, which
+// holds its own position.
+void putend(int s, int last)
+{
+    store.setreal(s + last - 2, 0.0f);
+    store.setint(s + last - 1, last);
+}
+
+void writecoords(listtype k, int natoms, int p)
+{
+    toomany(natoms);
     store.top = store.base;
     int prevcount = 0, end = 0;
     if (p > 1) {
@@ -100,47 +159,81 @@ void writecoords(listtype k, int natoms, int p)
     store.curlist = k;
     storefits(k, s, last);
 
-    store.top = s;
-    putlisthdr(k);
-    for (int w = 6; w <= kHeader; ++w) store.setreal(s + w - 1, 0.0f);
-    store.setreal(s + 5, static_cast<float>(kHeader));
-    store.setreal(s + 6, static_cast<float>(kRecord));
-    store.setreal(s + 7, static_cast<float>(prevcount));
-    store.setreal(s + 8, static_cast<float>(viewsettings.flag));
-    store.setreal(s + 9, static_cast<float>(prevcount));
-    for (int i = 0; i < 8; ++i) store.setreal(s + kViewWords[i] - 1, static_cast<float>(viewsettings.words[i]));
-    for (int r = 1; r <= 3; ++r)
-        for (int c = 1; c <= 3; ++c)
-            store.setreal(s + 24 + 3 * (r - 1) + c - 1, static_cast<float>(viewsettings.m(r, c)));
-
-    // The 33 positions between the previous block and this one carry
-    // nothing; they are written as zeros rather than as whatever the store
-    // held, so that storing the same atoms again gives the same list.
-    for (int q = std::max(end, kHeader) + 1; q < pos; ++q) store.setreal(s + q - 1, 0.0f);
+    putheader(k, s, prevcount);
+    putgap(s, end, pos);
     store.setint(s + pos - 1, natoms);
-    for (int i = 1; i <= natoms; ++i) {
-        const int r = s + pos + kRecord * (i - 1);
-        const int type = atomtab.type(i);
-        store.setint(r, std::abs(type) / 100);
-        store.setint(r + 1, i);
-        store.setint(r + 2, type >= 0 ? type % 100 : 0);
-        for (int j = 1; j <= 5; ++j) store.setreal(r + 2 + j, static_cast<float>(atomtab.par(i, j)));
-        store.setreal(r + 8, static_cast<float>(atomtab.b(i)));
-        const std::string lab = (atomtab.label(i) + std::string(8, ' ')).substr(0, 8);
-        store.setint(r + 9, recio::pack4(lab.substr(0, 4)));
-        store.setint(r + 10, recio::pack4(lab.substr(4, 4)));
-    }
-    store.setreal(s + last - 2, 0.0f);
-    store.setint(s + last - 1, last);
+    putrecords(s, pos, natoms);
+    putend(s, last);
     if (p >= 1 && p <= Coordptr::kMaxPhases) coordptr.end[p] = last;
     store.top = s;
     storelist(k, last);
     bsfflush();
 }
 
+// The blocks of every phase of the list, phase p's taken from atomtab.
+void rewritecoords(listtype k, int natoms, int p)
+{
+    toomany(natoms);
+    int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
+    listinfo(k, count, first, last, hdrlen, length);
+    if (first == -1 && p == 1) {
+        writecoords(k, natoms, 1);
+        return;
+    }
+
+    // The stored blocks: the words of each one's records, copied out of the
+    // store before the new list is built over them.
+    const int size = fetchcoords(k);
+    const int s = store.base;
+    if (size < kHeader || roundint(store.real(s + 5)) != kHeader || roundint(store.real(s + 6)) != kRecord)
+        bsfcorrupt();
+    std::vector<std::vector<std::uint32_t>> blocks; // per phase: count, then the records
+    for (int end = 0; end < size;) {
+        const int pos = kHeader + 1 + end;
+        if (pos + 1 > size) bsfcorrupt();
+        const int cnt = store.integer(s + pos - 1);
+        if (cnt < 0 || cnt > Atomtab::kMaxAtoms) bsfcorrupt();
+        const int blockend = pos + kRecord * cnt + 2;
+        if (blockend > size || store.integer(s + blockend - 1) != blockend) bsfcorrupt();
+        const std::uint32_t* w = store.at(s + pos - 1, kRecord * cnt + 1);
+        blocks.emplace_back(w, w + kRecord * cnt + 1);
+        end = blockend;
+    }
+    const int nphase = std::max(int(blocks.size()), p);
+    if (p < 1 || p > int(blocks.size()) + 1) bsfcorrupt();
+
+    auto atoms = [&](int q) { return q == p ? natoms : int(blocks[std::size_t(q - 1)][0]); };
+    int total = 0;
+    for (int q = 1; q <= nphase; ++q) total += kHeader + kRecord * atoms(q) + 3;
+    store.curlist = k;
+    storefits(k, s, total);
+
+    putheader(k, s, nphase > 1 ? atoms(nphase - 1) : 0);
+    int end = 0;
+    for (int q = 1; q <= nphase; ++q) {
+        const int pos = kHeader + 1 + end;
+        const int blockend = pos + kRecord * atoms(q) + 2;
+        putgap(s, end, pos);
+        if (q == p) {
+            store.setint(s + pos - 1, natoms);
+            putrecords(s, pos, natoms);
+        } else {
+            const std::vector<std::uint32_t>& b = blocks[std::size_t(q - 1)];
+            std::copy(b.begin(), b.end(), store.at(s + pos - 1, int(b.size())));
+        }
+        putend(s, blockend);
+        if (q <= Coordptr::kMaxPhases) coordptr.end[q] = blockend;
+        end = blockend;
+    }
+    store.top = s;
+    storelist(k, end);
+    bsfflush();
+}
+
 } // namespace
 
 void wrcoord(int natoms, int p) { writecoords(15, natoms, p); }
+void wrcoordkeep(int natoms, int p) { rewritecoords(15, natoms, p); }
 void ldcoord(int& natoms, int& n) { walk(15, natoms, n, true); }
 void coordptrs(int& natoms, int& n) { walk(15, natoms, n, false); }
 void wrcoordsav(int natoms, int p) { writecoords(35, natoms, p); }

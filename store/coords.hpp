@@ -41,6 +41,12 @@ inline Coordptr coordptr;
 // Writes phase p's block from the first natoms atoms of atomtab and the
 // viewer settings; the blocks of phases 1 to p - 1 stay, later ones go.
 void wrcoord(int natoms, int p);
+// Rewrites the list with the block of every stored phase, phase p's from the
+// first natoms atoms of atomtab and the others as they were stored; p may be
+// one past the last stored phase. atomtab keeps phase p's atoms. Apart from
+// the times-stored word the list equals what wrcoord gives when phases 1 to n
+// are written in turn.
+void wrcoordkeep(int natoms, int p);
 // Loads the blocks of phases 1 to n in turn; leaves phase n's atoms in
 // atomtab and its count in natoms; n comes back unchanged.
 void ldcoord(int& natoms, int& n);

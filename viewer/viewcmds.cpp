@@ -476,6 +476,11 @@ void pageB(int button)
         toolend();
         break;
     }
+    case 2:
+        picklist.count = 0;
+        if (pickuntil("Click on ring atoms", 1)) ringfit();
+        toolend();
+        break;
     case 3: break; // the spacer
     default: beep(); break;
     }

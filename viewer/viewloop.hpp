@@ -9,6 +9,7 @@
 
 #include "gui/coldlgs.hpp"
 #include "viewer/atomtools.hpp"
+#include "viewer/molstore.hpp"
 #include "viewer/scene.hpp"
 
 #include <string>
@@ -58,7 +59,7 @@ struct Viewhooks {
         nullptr,     //  5 Rotate: the loop's own
         nullptr,     //  6 Shift: the loop's own
         polycommand, //  7 Polygon
-        nullptr,     //  8 Orient
+        orientcommand, //  8 Orient
         infocommand, //  9 Info
         nullptr,     // 10 Geometry
         editcommand, // 11 Edit
@@ -67,15 +68,15 @@ struct Viewhooks {
         nullptr,     // 14 Help: the loop's own
         nullptr,     // 15 Save Image: the loop's own
         nullptr,     // 16
-        nullptr,     // 17 Save
-        nullptr,     // 18 Restore
+        savecommand, // 17 Save
+        restorecommand, // 18 Restore
         nullptr,     // 19
     };
     // Settings entries 1 (palette), 2 (window colours), 3 (drawing colours)
     // and 4 (fonts): status -12 asks to open again, -13 applies.
     void (*settings[5])(int& status) = {nullptr, palettedlg, wincoldlg, molcoldlg, viewfontdlg};
     // Exit with YES: the molecule is stored.
-    void (*store)() = nullptr;
+    void (*store)() = exitstore;
 };
 inline Viewhooks viewhooks;
 
