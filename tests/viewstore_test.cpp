@@ -300,6 +300,9 @@ TEST_F(ViewStore, ExitYesKeepsOrderRecordsAndTheOtherPhase)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind == quartz ? "quartz" : "molecule");
+        // Settings kept with the atoms; the store writes them back as loaded.
+        viewsettings.flag = 6;
+        for (int i = 0; i < 8; ++i) viewsettings.words[std::size_t(i)] = 0.5 * i + 0.25;
         twophases(c.kind);
         Atomtab before1 = atomtab;
         Atomtab before2 = phaseatoms(2);
@@ -320,6 +323,9 @@ TEST_F(ViewStore, ExitYesKeepsOrderRecordsAndTheOtherPhase)
         ASSERT_EQ(after2.natoms, before2.natoms);
         for (int i = 1; i <= before2.natoms; ++i) expectsameatom(after2, i, before2, i);
 
+        EXPECT_EQ(bsftest::listword<float>(15, 9), 6.0f);
+        const int words[8] = {11, 12, 14, 15, 16, 22, 23, 24};
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(bsftest::listword<float>(15, words[i]), float(0.5 * i + 0.25)) << words[i];
         // The orientation in header words 25 to 33, row by row.
         for (int r = 0; r < 3; ++r)
             for (int k = 0; k < 3; ++k)
@@ -450,6 +456,7 @@ TEST_F(ViewStore, SaveRebuildsTheSceneOnTheNewNumbers)
             EXPECT_EQ(bondtab.h(1), 1);
             EXPECT_EQ(bondtab.m(1), 2);
             EXPECT_EQ(bondtab.m(2), 3);
+            windowhelp::expectgolden("viewer_saved");
         }
         if (step == 3) {
             // The atom information of entry 2 reads atom 2 of atomtab.
@@ -495,6 +502,23 @@ TEST_F(ViewStore, RestoreBringsBackTheStoredPhase)
     run("ctl 15\nctl 1\natom 2\nctl 1\nctl 8\nkey <Ctrl-P>\nctl 22\nkey <Ctrl-P>\n" + kExitNo);
     EXPECT_EQ(step, 2);
     EXPECT_EQ(logcount("Sorry ! No data previously saved"), 0);
+
+    // Without list 15 Restore only says so; the scene stays as it is.
+    step = 0;
+    probe = [&] {
+        ++step;
+        if (step == 1) {
+            viewatoms.at(2).radius = -(viewatoms.at(2).radius + 10);
+            bsfdir(kEntryLen * 15 + 1) = 0;
+        }
+        if (step == 2) {
+            EXPECT_LT(viewatoms.at(2).radius, -10);
+            bsfdir(kEntryLen * 15 + 1) = 15;
+        }
+    };
+    run("key <Ctrl-P>\nctl 22\nctl 2\nkey <Ctrl-P>\n" + kExitNo);
+    EXPECT_EQ(step, 2);
+    EXPECT_EQ(logcount("msgbox \"W A R N I N G ...\" \"Sorry ! No data previously saved\""), 1);
 }
 
 TEST_F(ViewStore, SaveThatCannotStoreShowsTheErrorOnly)
