@@ -403,6 +403,36 @@ TEST_F(ViewStore, RestraintsFollowTheNewNumbers)
     EXPECT_EQ(bsftest::info(31).length, 10 + 6 * n);
 }
 
+TEST_F(ViewStore, CopiesOnViewKeepTheBondsOfTheBaseAtoms)
+{
+    // With copies on view the bond table holds their bonds; the store takes
+    // the base atoms' bonds: those the bond tools saved, else the set-up's.
+    for (bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "bonds edited" : "bonds of the set-up");
+        twophases(molecule);
+        setup();
+        orient();
+        if (edited) {
+            userbonds.count = 1;
+            userbonds.pair = {{1, 4}};
+        }
+        for (int& c : viewbox.cellmode) c = 3;
+        int status = 0;
+        expandview(status, 1);
+        ASSERT_GT(viewatoms.ndisp, nbase);
+        molstore(0);
+        const std::vector<std::array<int, 2>> want =
+            edited ? std::vector<std::array<int, 2>>{{1, 4}} : std::vector<std::array<int, 2>>{{1, 2}, {1, 3}, {1, 4}};
+        ASSERT_EQ(userbondlist.count, int(want.size()));
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            EXPECT_EQ(userbondlist.rec[k].a, want[k][0]);
+            EXPECT_EQ(userbondlist.rec[k].b, want[k][1]);
+        }
+        EXPECT_EQ(phaseatoms(1).natoms, 4);
+        resetviewer();
+    }
+}
+
 // --------------------------------------------------------- save, restore
 
 TEST_F(ViewStore, SaveTwiceGivesTheSameList)
