@@ -735,6 +735,7 @@ TEST_F(ViewStore, RingFitMakesARegularHexagon)
             EXPECT_LT(dist(sub(viewatoms.at(1).pos, viewatoms.at(7).pos), first), 1e-9);
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(atomtab.par(1, k + 1), firstfrac[std::size_t(k)], 1e-12);
             for (int i = 1; i <= 8; ++i) EXPECT_EQ(viewatoms.at(i).radius, radii[i]) << i;
+            windowhelp::expectgolden("viewer_ringfit_done");
         }
     };
     // Edit (15), Page B (7), Ring Fit (2), six picks, OK (1); the dialog's
