@@ -206,6 +206,56 @@ TEST_F(ViewStyleDialog, StickRadiusOfSubStyles)
     }
 }
 
+TEST(ViewStyleSticks, SubStyleSetsStickWidth)
+{
+    // Two bonded atoms 2 A apart in ball-and-stick: the stick's width at
+    // the bond's middle is half, once and one and a half times that of
+    // normal sticks.
+    resetviewer();
+    viewstate.labels = 0;
+    windowhelp::openwindow();
+    for (int i = 1; i <= 13; ++i) plotcolours[std::size_t(i)] = i + 1;
+    winstack.inner[1][0] = 100;
+    winstack.inner[1][1] = 20;
+    winstack.inner[1][2] = 700;
+    winstack.inner[1][3] = 420;
+    for (int k = 0; k < 2; ++k) {
+        Viewentry& e = viewatoms.at(++viewatoms.ndisp);
+        e.pos = {2.0 * k, 0, 0};
+        e.radius = 0.3;
+        e.colour = 12;
+        e.base = e.order = viewatoms.ndisp;
+        e.label = "C" + std::to_string(viewatoms.ndisp) + "      ";
+    }
+    bondtab.nbond = 1;
+    bondtab.h(1) = 1;
+    bondtab.m(1) = 2;
+    resetextent();
+    posturn(kUnit3, 1);
+    viewfit();
+    auto width = [](int sub) {
+        viewstate.style = 3;
+        viewstate.substyle = sub;
+        int status = 0;
+        viewredraw(2, status);
+        const Viewentry& a = viewatoms.at(1);
+        const Viewentry& b = viewatoms.at(2);
+        const int x = (a.px + b.px) / 2, bg = winscheme[1][4];
+        int n = 0;
+        for (int y = a.py - 100; y <= a.py + 100; ++y) n += windowhelp::px(x, y) != bg;
+        return n;
+    };
+    const int normal = width(2);
+    ASSERT_GT(normal, 10);
+    struct Case {
+        int sub;
+        double factor;
+    };
+    for (const Case c : {Case{1, 0.5}, Case{3, 1.5}}) EXPECT_NEAR(width(c.sub), c.factor * normal, 2) << c.sub;
+    windowhelp::closewindow();
+    resetviewer();
+}
+
 TEST_F(ViewStyleDialog, OptionsEdgeCases)
 {
     // Controls: 1 title, 2-8 the options, 9 OK, 10 Cancel.
