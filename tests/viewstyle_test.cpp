@@ -344,6 +344,7 @@ protected:
         celldraw = Celldraw{};
         probe = nullptr;
         probes = 0;
+        savedset = colset;
         platform::clearlog();
         // C(1) bonded to O(2), O(3) and N(4), well inside the cell.
         load("p 1", {10, 10, 10, 90, 90, 90}, {{"c", 1}, {"o", 2}, {"n", 1}},
@@ -359,6 +360,7 @@ protected:
         viewhooks = Viewhooks{};
         celldraw = Celldraw{};
         probe = nullptr;
+        colset = savedset;
         windowhelp::closewindow();
         ViewFixture::TearDown();
     }
@@ -367,7 +369,22 @@ protected:
         platform::loadscript(script);
         asmain([&] { viewstart(2); });
     }
+    int savedset = 1;
 };
+
+TEST_F(ViewStyleLoop, BlackBackgroundThroughPlotType)
+{
+    // A refresh request drops the toggle and opens the dialog again; then
+    // Black Background on (set 3) and off again (back to set 2).
+    colset = 2;
+    std::vector<int> sets;
+    probe = [&] { sets.push_back(colset * 10 + viewstate.blackback); };
+    run("ctl 7\nctl 10\nkey <Ctrl-L>\nkey <Ctrl-P>\nctl 10\nctl 19\nkey <Ctrl-P>\nctl 7\nctl 10\nctl 19\nkey <Ctrl-P>\n" +
+        kExitNo);
+    EXPECT_EQ(sets, (std::vector<int>{20, 31, 20}));
+    const Colschemes::Set& s2 = colschemes.set[2];
+    for (std::size_t i = 1; i <= Colschemes::kDraw; ++i) EXPECT_EQ(plotcolours[i], s2.curdraw[i]) << i;
+}
 
 TEST_F(ViewStyleLoop, OptionsRefreshReopensAndKeepsToggles)
 {
