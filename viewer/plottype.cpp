@@ -59,7 +59,9 @@ void putmenu(int menu, int first, const char* const* labels, int n)
 // Item k (1-based) of the current menu, without trailing blanks.
 std::string item(int k)
 {
-    std::string s = menutree.label[std::size_t(menutree.first[std::size_t(curmenu)] + k - 1)];
+    const int i = menutree.first[std::size_t(curmenu)] + k - 1;
+    if (k < 1 || i < 1 || i > menutree.last[std::size_t(curmenu)]) return "";
+    std::string s = menutree.label[std::size_t(i)];
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
 }
@@ -98,7 +100,7 @@ int buttonrow(int from, int to, int w, int y, int& last)
 {
     const int lv = winlevel;
     const int x1 = winstack.inner[lv][0], x2 = winstack.inner[lv][2];
-    const int n = to - from + 1;
+    const int n = std::max(to - from + 1, 0);
     const int gap = (x2 - x1 - w * n) / (n + 1);
     int first = 0;
     for (int k = 0; k < n; ++k) {
