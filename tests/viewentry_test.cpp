@@ -520,6 +520,7 @@ TEST_F(ViewEntry, HelpSaveImageBeepsAndRefusal)
             EXPECT_EQ(logcount("beep 100 100"), 2);
         }
     };
+    viewhooks.command[3] = nullptr; // Plot Type without its tool
     run("ctl 18\nctl 19\nkey \"z\"\nexpect-log \"beep 100 100\"\nctl 7\nexpect-log \"beep 100 100\"\nctl 16\nkey <Ctrl-P>\n" +
         kExitNo);
     EXPECT_EQ(helps, 1);

@@ -19,6 +19,7 @@
 #include "plot/palette.hpp"
 #include "plot/patplot.hpp"
 #include "viewer/drawhelp.hpp"
+#include "viewer/plottype.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -241,7 +242,7 @@ void ballstyle(int arg)
             ++count;
         }
     const double f = count > 0 ? sum / count : 0;
-    const double stick = f <= 0.05 ? 0.035 : f >= 0.4 ? 0.08 : f * 0.12857142 + 0.028571429;
+    const double stick = (f <= 0.05 ? 0.035 : f >= 0.4 ? 0.08 : f * 0.12857142 + 0.028571429) * stickfactor();
     if (arg == 1) cleararea();
     const int c = viewcolour(10);
 

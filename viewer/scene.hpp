@@ -203,6 +203,8 @@ struct Viewstate {
     double ellprob = 0.5;
     int specbuilt = 0;  // species table built since the window opened
     int phase = 1;      // phase on view: scenebuild loads its atoms
+    int substyle = 2;   // sticks of styles 3 to 5: 1 thin, 2 normal, 3 thick
+    int savedset = 1;   // colour set in use before the black background
 };
 inline Viewstate viewstate;
 

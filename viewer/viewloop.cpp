@@ -74,6 +74,7 @@ void viewmenus()
     put(kSettingsMenu, kSettingsFirst, kSettings, 5, 130);
     toolmenus();
     orientmenus();
+    styledlgmenus();
 }
 
 // ---------------------------------------------------------------- level 1

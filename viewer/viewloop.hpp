@@ -10,6 +10,7 @@
 #include "gui/coldlgs.hpp"
 #include "viewer/atomtools.hpp"
 #include "viewer/molstore.hpp"
+#include "viewer/plottype.hpp"
 #include "viewer/scene.hpp"
 
 #include <string>
@@ -54,8 +55,8 @@ struct Viewhooks {
         nullptr,     //  0
         nullptr,     //  1 Exit: the loop's own
         nullptr,     //  2 Settings: the loop's own
-        nullptr,     //  3 Plot Type
-        nullptr,     //  4 Options
+        plottypecommand, //  3 Plot Type
+        optionscommand, //  4 Options
         nullptr,     //  5 Rotate: the loop's own
         nullptr,     //  6 Shift: the loop's own
         polycommand, //  7 Polygon
