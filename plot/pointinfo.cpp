@@ -134,6 +134,12 @@ void scrollpick(int part, int x)
 void pointinfo(int x, int y, int /*event*/)
 {
     if (winmode == 0 || grafopen == 0) return;
+    // The report that follows the choice of the reflection pick belongs to
+    // the menu click: it is passed over once.
+    if (plotcursor.pinfoflag != 0) {
+        plotcursor.pinfoflag = 0;
+        return;
+    }
     if (infoshown == 0) {
         infoshown = 1;
         drawstrip();

@@ -185,7 +185,12 @@ void singlepeakranges(Array3<int>& ihkl, Array3<double>& setfc, int& nsel)
             phasedone[u] = 0;
             auto& rec = phasesets.phrecord[u];
             rec[phrec::w] = datasettings.synchrotron == 1 ? 0.003 : 0.1;
-            rec[phrec::m0] = 1.5;
+            // the shape parameter restarts where its type starts: m 1.5 for
+            // Pearson VII, the mixing fraction 0.5 for pseudo-Voigt (1.5 lies
+            // beyond its clamp of 0..1, so the peak would be a pure Lorentzian
+            // with a mixing the fit cannot move); the other shapes have none
+            const int type = phasesets.profiletype[u];
+            rec[phrec::m0] = type == profiletype::pearson7 ? 1.5 : type == profiletype::pseudovoigt ? 0.5 : 0.0;
             rec[phrec::scale] = 1.0;
             prelimtable.col[u][rangecol::first] = first;
             prelimtable.col[u][rangecol::last] = last;

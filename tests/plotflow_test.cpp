@@ -9,6 +9,7 @@
 
 #include "control/workflow.hpp"
 #include "engine/workarrays.hpp"
+#include "gui/crosshair.hpp"
 #include "gui/levels.hpp"
 #include "gui/scrsave.hpp"
 #include "plot/plottools.hpp"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -144,6 +146,39 @@ TEST_F(PlotFlow, SinglePeakChangeIsFittedForItsPhaseOnly)
     EXPECT_EQ(phasedone[2], 0);
     EXPECT_EQ(phasedone[3], 1);
     freereflarrays();
+}
+
+// "HKL" at a prompt: the release of the click that chose the item is no
+// pick, and a click in the plot then lists the reflections near the point
+// clicked, exactly once.
+TEST_F(PlotFlow, HklListsThePickAfterTheMenuClickOnly)
+{
+    reftable.rows = 1; // a single reflection: 0 0 3 of phase 1 at 35.152
+    reftable(1, 1) = 0;
+    reftable(1, 2) = 0;
+    reftable(1, 3) = 3;
+    reftable(1, 4) = 1;
+    reftable(1, 12) = 35.152;
+    plotcursor = Plotcursor{};
+    platform::clearlog();
+    // the plot is drawn by the stage wait, so the pick's column comes from a
+    // first prompt
+    waitfor(5, 5, "menu \"Continue\"\n");
+    const int x = static_cast<int>(std::lround((35.16 + plotxform.xoffset) * plotxform.xscale));
+    const int y = (winstack.inner[1][1] + winstack.inner[1][3]) / 2;
+    platform::clearlog();
+    const std::string listed = "  1 /  1)  (H, K, L)= (  0,  0,  3)     Two-Theta=   35.1520     Phase #  1";
+    waitfor(5, 5,
+            "menu \"Tools\" \"Info\" \"HKL\"\nclick " + std::to_string(x) + " " + std::to_string(y) +
+                "\nexpect-log \"" + listed + "\"\nctl 1\nctl 1\nmenu \"Continue\"\n");
+    int lists = 0;
+    for (const auto& l : platform::eventlog()) lists += l.find("(H, K, L)=") != std::string::npos;
+    EXPECT_EQ(lists, 1);
+    EXPECT_FALSE(starthelp::logged("beep 100 100"));
+    for (const auto& l : platform::eventlog()) EXPECT_EQ(l.find("WARNING"), std::string::npos) << l;
+    EXPECT_EQ(plotcursor.pinfoflag, 0);
+    EXPECT_EQ(plotcursor.mode, 0);
+    EXPECT_EQ(winlevel, 1);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "control/workflow.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/calcpat.hpp"
+#include "engine/workarrays.hpp"
 #include "gui/guisvc.hpp"
 #include "platform/recio.hpp"
 #include "prelim/prelimstore.hpp"
@@ -213,6 +214,7 @@ struct ExitCase {
     // step stores 13 again
     std::array<int, 4> times;
     bool prelimreport, rietveld; // "Preliminary" results and Rietveld banner in the listing
+    const char* dataline = nullptr; // added to the data directive (after "jump")
 };
 
 class ExitAt : public ::testing::TestWithParam<ExitCase> {};
@@ -222,6 +224,11 @@ TEST_P(ExitAt, EndsOkWithTheListsOfThePromptBefore)
     const ExitCase& c = GetParam();
     Sandbox box;
     example(box, true);
+    if (c.dataline != nullptr) {
+        std::string text = runhelp::slurp(box.work / "cfz.vdl");
+        text.replace(text.find("jump\n"), 5, std::string("jump\n") + c.dataline + "\n");
+        runhelp::writefile(box.work / "cfz.vdl", text);
+    }
     const Outcome o = runwindow(box, "cfz", c.script + kExit + kFinish);
     ASSERT_EQ(o.exitcode, 0) << o.out;
     const auto lines = box.listing("cfz.out");
@@ -240,6 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"rangefit", kToRangeFit, {1, 2, 3, 3}, false, false},
                       ExitCase{"singlepeaks", kToSingle, {1, 2, 6, 3}, true, false},
                       ExitCase{"background", kToBackground, {1, 2, 6, 3}, true, false},
+                      // interpolation points: the pattern list with the
+                      // background taken off is stored again
+                      ExitCase{"backgroundpoints", kToBackground, {2, 2, 6, 3}, true, false, "inte"},
                       ExitCase{"stage", kToStage, {1, 2, 6, 3}, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -474,6 +484,24 @@ void scalechange()
     };
 }
 
+// The Phase Dependent double of the cell change: its first call widens the
+// cubic cell of phase 2 by 0.1 per cent, every call reports the cell edge and
+// (sin theta / lambda)^2 of the phase's first reflection.
+int cellcalls = 0;
+
+void cellchange()
+{
+    guisvc.phasepardlg = [](int, int, int& st) {
+        std::printf("seen cell %.9f %.12e\n", phcells.cell[2][1], setfc(1, 3, 2));
+        std::fflush(stdout);
+        st = 2;
+        if (++cellcalls == 1) {
+            for (int i = 1; i <= 3; ++i) phcells.cell[2][i] *= 1.001;
+            st = 9;
+        }
+    };
+}
+
 // The Refine double: status 0 (strategy changed) with the flags of `flagset`.
 int flagset = 0; // 0 none, 1 the scales, 2 B of atom 1 of phase 1, 3 B and an anisotropic width term
 
@@ -607,6 +635,45 @@ TEST(PromptRiet, SaveChangeRestoreAtTheRefinementPrompt)
     ASSERT_EQ(sc.size(), 2u) << o.out;
     EXPECT_EQ(sc[0], sc[1]);
     EXPECT_EQ(count(trace(box), kSaved), 1);
+}
+
+// A cell changed at the stage prompt, then Continue: the modification is
+// applied (the reflections move with the cell), the stage top is listed
+// again, the prompt comes back and Continue refines.
+TEST(PromptRiet, ACellChangeMovesTheReflectionsBeforeTheRefinement)
+{
+    Sandbox box;
+    example(box, true);
+    const Outcome o = runwindow(box, "cfz",
+                                kToStage + kPhase + kContinue + "wait 300\n" + kPhase + kContinue + "ctl 2\n" +
+                                    kExitNo,
+                                cellchange);
+    ASSERT_EQ(o.exitcode, 0) << o.out;
+    std::vector<std::array<double, 2>> cells;
+    for (const auto& l : seen(o)) {
+        std::array<double, 2> c{};
+        if (std::sscanf(l.c_str(), "cell %lf %lf", &c[0], &c[1]) == 2) cells.push_back(c);
+    }
+    ASSERT_EQ(cells.size(), 2u) << o.out;
+    EXPECT_NEAR(cells[1][0], cells[0][0] * 1.001, 1e-9);
+    // d scales with the cell edge: (sin theta / lambda)^2 with its inverse square
+    EXPECT_NEAR(cells[1][1] / cells[0][1], 1.0 / (1.001 * 1.001), 1e-9);
+    const auto t = riettrace(box);
+    // the prompt, again after the dialog, the modification, the prompt of
+    // the stage top, again after the dialog, the refinement
+    ASSERT_GE(t.size(), 6u) << ::testing::PrintToString(trace(box));
+    EXPECT_EQ(t[1], kStagePrompt);
+    EXPECT_NE(t[2].find("User Modification applied. Rp ="), std::string::npos) << t[2];
+    EXPECT_NE(t[2].find("Rwp = "), std::string::npos) << t[2];
+    EXPECT_EQ(t[3], kStagePrompt);
+    EXPECT_EQ(t[4], kStagePrompt);
+    EXPECT_NE(t[5].find("Automatic Refinement completed."), std::string::npos) << t[5];
+    // the stage top again after the change
+    const auto lines = box.listing("cfz.out");
+    const auto refine = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Weighting scheme in Rietveld Refinement") != std::string::npos;
+    });
+    EXPECT_EQ(count(std::vector<std::string>(lines.begin(), refine), "      R(F)"), 2);
 }
 
 // Refine flags set at the refinement prompt: the atom and anisotropic
@@ -852,10 +919,15 @@ TEST(PromptPrelim, AChangedIntervalRefitsThatPhaseOnly)
     const auto& before = recs["before"];
     const auto& start = recs["start"];
     const auto& after = recs["after"];
+    // the example's phases are pseudo-Voigt: the mixing fraction restarts
+    // at 0.5 and is refined inside 0..1
     EXPECT_EQ(start[2].w, 0.1);
-    EXPECT_EQ(start[2].m0, 1.5);
+    EXPECT_EQ(start[2].m0, 0.5);
     EXPECT_GT(start[2].scale, 0.0);
     EXPECT_NE(after[2].w, 0.1);
+    EXPECT_NE(after[2].m0, 0.5);
+    EXPECT_GE(after[2].m0, 0.0);
+    EXPECT_LE(after[2].m0, 1.0);
     for (int p : {1, 3}) {
         const auto u = std::size_t(p);
         for (const auto* r : {&start[u], &after[u]}) {

@@ -76,10 +76,21 @@ const std::vector<std::pair<int, double>> kRefl = {
 
 TEST(Singlepeakranges, ChangedIntervalBecomesTheLastRange)
 {
-    for (int sync : {0, 1}) {
-        SCOPED_TRACE(sync);
+    // the restart width by the radiation, the shape parameter by the profile
+    struct Case {
+        int sync, type;
+        double m0;
+    };
+    const Case cases[] = {{0, profiletype::pearson7, 1.5},   {1, profiletype::pearson7, 1.5},
+                          {0, profiletype::pseudovoigt, 0.5}, {0, profiletype::gaussian, 0.0},
+                          {0, profiletype::lorentzian, 0.0}};
+    const int type2 = phasesets.profiletype[2];
+    for (const Case& c : cases) {
+        const int sync = c.sync;
+        SCOPED_TRACE(sync * 10 + c.type);
         datasettings.synchrotron = sync;
         setup(kRefl);
+        phasesets.profiletype[2] = c.type;
         mark(2, 38, 46, 29.5, 31.0); // holds 29.8 (3) and 30.0 (2); 31.0 is the limit
         int nsel = -1;
         singlepeakranges(ihkl, setfc, nsel);
@@ -89,7 +100,7 @@ TEST(Singlepeakranges, ChangedIntervalBecomesTheLastRange)
         EXPECT_EQ(phasedone[2], 0);
         EXPECT_EQ(phasedone[1], 1);
         EXPECT_EQ(phasesets.phrecord[2][phrec::w], sync ? 0.003 : 0.1);
-        EXPECT_EQ(phasesets.phrecord[2][phrec::m0], 1.5);
+        EXPECT_EQ(phasesets.phrecord[2][phrec::m0], c.m0);
         EXPECT_EQ(phasesets.phrecord[2][phrec::scale], 1.0);
         EXPECT_EQ(phasesets.phrecord[1][phrec::scale], 0.7);
         // all eight reflections sorted; 29.8 and 30.0 are positions 3 and 4
@@ -106,6 +117,7 @@ TEST(Singlepeakranges, ChangedIntervalBecomesTheLastRange)
         freereflarrays();
     }
     datasettings.synchrotron = 0;
+    phasesets.profiletype[2] = type2;
 }
 
 TEST(Singlepeakranges, IntervalAroundTheLastPeakReachesTheEnd)
