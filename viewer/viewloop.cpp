@@ -73,6 +73,7 @@ void viewmenus()
     put(kColumnMenu, kColumnFirst, kColumn, 19, kCaptionWidth);
     put(kSettingsMenu, kSettingsFirst, kSettings, 5, 130);
     toolmenus();
+    geommenus();
 }
 
 // ---------------------------------------------------------------- level 1

@@ -9,6 +9,8 @@
 
 #include "gui/coldlgs.hpp"
 #include "viewer/atomtools.hpp"
+#include "viewer/geometry.hpp"
+#include "viewer/names.hpp"
 #include "viewer/scene.hpp"
 
 #include <string>
@@ -60,7 +62,7 @@ struct Viewhooks {
         polycommand, //  7 Polygon
         nullptr,     //  8 Orient
         infocommand, //  9 Info
-        nullptr,     // 10 Geometry
+        geomcommand, // 10 Geometry
         editcommand, // 11 Edit
         nullptr,     // 12
         nullptr,     // 13
