@@ -607,8 +607,12 @@ TEST_F(ViewNames, RelabelToAnotherSpecies)
             viewatoms.at(copies[1]).radius = -viewatoms.at(copies[1]).radius;
             return;
         }
+        if (winlevel >= 3) {
+            windowhelp::expectgolden("viewer_relabel_popup");
+            return;
+        }
         texts.push_back(shown());
-        if (probes == 2) {
+        if (probes == 3) {
             const Viewentry& n = viewatoms.at(3);
             EXPECT_EQ(viewatoms.at(1).label, "N(12)   ");
             EXPECT_EQ(atomtab.label(1), "N(12)   ");
@@ -623,7 +627,7 @@ TEST_F(ViewNames, RelabelToAnotherSpecies)
                 EXPECT_DOUBLE_EQ(viewatoms.at(copies[k]).radius, n.radius);
             }
         }
-        if (probes == 3) {
+        if (probes == 4) {
             EXPECT_EQ(viewatoms.at(1).label, "O(12)   ");
             EXPECT_EQ(viewatoms.at(2).label, "O(3)    ");
             EXPECT_EQ(atomtab.label(2), "O(3)    ");
@@ -633,7 +637,7 @@ TEST_F(ViewNames, RelabelToAnotherSpecies)
     // Edit 15, Relabel 3; picks on the row of menu 14 (OK 1); the pop-up
     // (title 1, then one control per species and Cancel): N 3, O 4,
     // Cancel 6.
-    run("key <Ctrl-P>\nctl 15\nctl 3\natom 1\nctl 1\nctl 3\nkey <Ctrl-P>\n"
+    run("key <Ctrl-P>\nctl 15\nctl 3\natom 1\nctl 1\nkey <Ctrl-P>\nctl 3\nkey <Ctrl-P>\n"
         "ctl 3\natom 1\natom 2\nctl 1\nctl 4\nkey <Ctrl-P>\n"
         "ctl 3\natom 3\nctl 1\nctl 6\nkey <Ctrl-P>\n"
         "ctl 3\nctl 1\nkey <Ctrl-P>\nctl 8\n" + kExitNo);
@@ -655,6 +659,10 @@ TEST_F(ViewNames, RenumberSeveralAndDuplicates)
           {"O(7)", "O(2)", "O(9)", "C(12)"});
     std::vector<std::string> texts, labels;
     probe = [&] {
+        if (winlevel >= 3) {
+            windowhelp::expectgolden("viewer_renumber_dialog");
+            return;
+        }
         texts.push_back(shown());
         std::string l;
         for (int i = 1; i <= 4; ++i) l += viewatoms.at(i).label;
@@ -663,7 +671,7 @@ TEST_F(ViewNames, RenumberSeveralAndDuplicates)
     // Renumber 4; the dialog: title 1, up 2, down 3, OK 4, Cancel 5. From
     // 5 (four ups); then two picks from 5 again (a duplicate of O(5));
     // the down arrow stops at 1; Cancel.
-    run("ctl 15\nctl 4\natom 1\natom 2\natom 3\nctl 1\nctl 2\nctl 2\nctl 2\nctl 2\nctl 4\nkey <Ctrl-P>\n"
+    run("ctl 15\nctl 4\natom 1\natom 2\natom 3\nctl 1\nctl 2\nctl 2\nctl 2\nctl 2\nkey <Ctrl-P>\nctl 4\nkey <Ctrl-P>\n"
         "ctl 4\natom 2\natom 3\nctl 1\nctl 2\nctl 2\nctl 2\nctl 2\nctl 4\nkey <Enter>\nkey <Ctrl-P>\n"
         "ctl 4\natom 4\natom 3\nctl 1\nctl 3\nctl 3\nctl 4\nkey <Enter>\nkey <Ctrl-P>\n"
         "ctl 4\natom 1\natom 2\nctl 1\nctl 5\nkey <Ctrl-P>\nctl 8\n" + kExitNo);
@@ -688,10 +696,16 @@ TEST_F(ViewNames, RenumberOneAtomByTypedLabel)
     named("p 1", {{"c", 1}, {"o", 1}}, {{"c", 0.5, 0.5, 0.5, 1, 1, 1}, {"o", 0.62, 0.5, 0.5, 1, 1, 1}},
           {"C(12)", "O(1)"});
     std::vector<std::string> texts;
-    probe = [&] { texts.push_back(shown() + "|" + viewatoms.at(1).label); };
+    probe = [&] {
+        if (winlevel >= 3) {
+            windowhelp::expectgolden("viewer_renumber_prompt");
+            return;
+        }
+        texts.push_back(shown() + "|" + viewatoms.at(1).label);
+    };
     // An empty answer and an illegal one ask again; "c34" is taken. Then
     // Cancel (button 2) of the dialog keeps the label.
-    run("ctl 15\nctl 4\natom 1\nctl 1\nkey <Enter>\nkey \"x34\"\nkey <Enter>\nkey <Enter>\n"
+    run("ctl 15\nctl 4\natom 1\nctl 1\nkey <Ctrl-P>\nkey <Enter>\nkey \"x34\"\nkey <Enter>\nkey <Enter>\n"
         "key \"c34\"\nkey <Enter>\nkey <Ctrl-P>\n"
         "ctl 4\natom 1\nctl 1\nctl 4\nkey <Ctrl-P>\nctl 4\nctl 1\nkey <Ctrl-P>\nctl 8\n" + kExitNo);
     EXPECT_EQ(texts, (std::vector<std::string>{
@@ -712,6 +726,10 @@ TEST_F(ViewNames, FindAtomMarksEveryCopy)
             expand();
             return;
         }
+        if (winlevel >= 3) {
+            windowhelp::expectgolden("viewer_find_prompt");
+            return;
+        }
         for (int i = 1; i <= viewatoms.ndisp; ++i) {
             const Viewentry& e = viewatoms.at(i);
             if (e.label != "O(1)    " || e.radius <= 0) continue;
@@ -720,11 +738,11 @@ TEST_F(ViewNames, FindAtomMarksEveryCopy)
                 windowhelp::px(e.px - 6, e.py) == 5)
                 marked.push_back(i);
         }
-        if (probes == 2) windowhelp::expectgolden("viewer_find_atom");
+        if (probes == 3) windowhelp::expectgolden("viewer_find_atom");
     };
     // Information 13, Find Atom 3: an empty answer asks again; "o(1)";
     // then "o1"; then a missing name and the warning.
-    run("key <Ctrl-P>\nctl 13\nctl 3\nkey <Enter>\nkey \"o(1)\"\nkey <Enter>\nkey <Ctrl-P>\n"
+    run("key <Ctrl-P>\nctl 13\nctl 3\nkey <Ctrl-P>\nkey <Enter>\nkey \"o(1)\"\nkey <Enter>\nkey <Ctrl-P>\n"
         "ctl 3\nkey \"o1\"\nkey <Enter>\nkey <Ctrl-P>\n"
         "ctl 3\nkey \"o(9)\"\nkey <Enter>\nkey <Enter>\nctl 8\n" + kExitNo);
     int copies = 0;

@@ -412,7 +412,9 @@ void findatom()
 {
     const std::string title = "Find Atom ...";
     const int* in = winstack.inner[winlevel];
-    const int w = int(std::lround(1.5 * textwidth(title)));
+    // Half as wide again as the title, and room for the prompt on one line
+    // and for the two buttons.
+    const int w = std::max({int(std::lround(1.5 * textwidth(title))), textwidth("Enter Atom name ...") + 2 * lineheight, 200});
     const int x1 = (in[0] + in[2] - w) / 2;
     std::vector<Promptfield> fields(1);
     fields[0].width = 10;
