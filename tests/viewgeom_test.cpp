@@ -398,8 +398,12 @@ TEST_F(ViewGeomLoop, DistancesBrowseAndPairs)
     std::vector<std::string> texts;
     int nbefore = 0;
     probe = [&] {
-        if (probes == 1) nbefore = viewatoms.ndisp;
-        else texts.push_back(shown());
+        if (probes == 1) {
+            nbefore = viewatoms.ndisp;
+            windowhelp::expectgolden("viewer_geom_row");
+        } else {
+            texts.push_back(shown());
+        }
         if (probes == 2) windowhelp::expectgolden("viewer_geom_browse");
     };
     // Geometry, Distances; one pick and OK: the browse row (Up 1, Down 2,
