@@ -160,9 +160,9 @@ TEST_F(ViewCommands, InformationRow)
             EXPECT_EQ(picklist.count, 0);
         }
     };
-    // Information is control 13; Atom List 1, Atom Info 4, General 5,
-    // Listing 6, About 7, Done 8; Chart and Find Atom beep.
-    run("ctl 13\nkey <Ctrl-P>\nctl 1\nctl 5\nctl 6\nctl 2\n"
+    // Information is control 13; Atom List 1, Chart 2 (its Cancel 1), Atom
+    // Info 4, General 5, Listing 6, About 7, Done 8.
+    run("ctl 13\nkey <Ctrl-P>\nctl 1\nctl 5\nctl 6\nctl 2\nctl 1\n"
         "ctl 4\natom 2\nkey <Ctrl-P>\nctl 1\nctl 8\n" + kExitNo);
     EXPECT_EQ(step, 2);
     EXPECT_EQ(browsed, (std::vector<int>{3, 4, 5}));

@@ -360,8 +360,17 @@ void infocommand(Mat3&, int&)
             helpon = savedhelp;
             break;
         }
-        case 2:
-        case 3: beep(); break;
+        case 2: {
+            Row cancel(16);
+            const int savedhelp = helpon;
+            helpon = 0;
+            int chart = -12;
+            while (chart == -12) heightchart(chart);
+            helpon = savedhelp;
+            redraw();
+            break;
+        }
+        case 3: findatom(); break;
         default: return;
         }
     }
@@ -398,6 +407,22 @@ void pageA(int button)
         }
         break;
     }
+    case 3:
+        picklist.count = 0;
+        if (pickuntil("Click on atom(s) to Relabel", 1)) {
+            int species = 0;
+            relabelsp(species);
+        }
+        toolend();
+        break;
+    case 4:
+        picklist.count = 0;
+        if (pickuntil("Click on atom(s) to Renumber", 1)) {
+            int result = 0;
+            renumber(result);
+        }
+        toolend();
+        break;
     case 5:
     case 6:
         picklist.count = 0;

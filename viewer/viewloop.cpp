@@ -75,6 +75,7 @@ void viewmenus()
     toolmenus();
     orientmenus();
     styledlgmenus();
+    geommenus();
 }
 
 // ---------------------------------------------------------------- level 1

@@ -11,6 +11,8 @@
 #include "viewer/atomtools.hpp"
 #include "viewer/molstore.hpp"
 #include "viewer/plottype.hpp"
+#include "viewer/geometry.hpp"
+#include "viewer/names.hpp"
 #include "viewer/scene.hpp"
 
 #include <string>
@@ -62,7 +64,7 @@ struct Viewhooks {
         polycommand, //  7 Polygon
         orientcommand, //  8 Orient
         infocommand, //  9 Info
-        nullptr,     // 10 Geometry
+        geomcommand, // 10 Geometry
         editcommand, // 11 Edit
         nullptr,     // 12
         nullptr,     // 13
