@@ -27,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -585,7 +587,19 @@ TEST(Projdlg, ModifyParseAgreesWithTheReaders)
     struct Case {
         std::string name;
         std::string text;
+        std::function<void()> setup = [] {};
     };
+    // A directive line of another step that begins with "cont" makes the
+    // command reader check the form-factor file's release.
+    const std::string cont = "%prelim\n  cont 1\n%rietveld\n%continue\n";
+    auto formfile = [](const std::string& name, const std::string& text) {
+        return [=] {
+            if (!text.empty() || name == "empty.xen") writetext(name, text);
+            instpaths.formfile = name;
+        };
+    };
+    std::string many;
+    for (int i = 0; i < 199; ++i) many += "%prelim\n";
     const std::vector<Case> cases = {
         {"check 1", golden("projdlg_mix.vdl")},
         {"user format", golden("projdlg_userformat.vdl")},
@@ -610,16 +624,57 @@ TEST(Projdlg, ModifyParseAgreesWithTheReaders)
         {"no mixture", "%window\n%data\n" + good + tail},
         {"no end", head + good},
         {"a directive before any command", "  phase a.pha\n" + head + good + tail},
+        {"more than 200 commands after %continue", head + good + many + "%continue\n"},
+        // The binary structure file as the command reader opens it.
+        {"a structure file in a missing directory",
+         "%window\n%job T\n%mixture nodir/mix\n%init\n%data\n" + good + tail},
+        {"a structure file that is a directory", head + good + tail, [] { fs::create_directory("mix.bin"); }},
+        {"a structure file another run holds", head + good + tail,
+         [] {
+             recio::openunit(77, "mix.bin", recio::Status::unknown, recio::Form::unformatted, recio::Access::direct);
+             recio::lockunit(77);
+         }},
+        {"a structure file that exists", head + good + tail, [] { writetext("mix.bin", std::string(4096, 'x')); }},
+        // The form-factor file's release.
+        {"cont with the form-factor file missing", head + good + cont, formfile("nosuch.xen", "")},
+        {"cont with an empty form-factor file", head + good + cont, formfile("empty.xen", "")},
+        {"cont with another release", head + good + cont, formfile("old.xen", "12.95 form factors\n")},
+        {"cont with the release read", head + good + cont, formfile("new.xen", "12.96 form factors\n")},
+        {"no cont line, no form-factor file", head + good + tail, formfile("nosuch.xen", "")},
+    };
+    const std::string formsaved = instpaths.formfile;
+    // Every file of the directory with its contents ("/" for a directory).
+    auto tree = [] {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator("."))
+            out[e.path().string()] = e.is_directory() ? "/" : slurpfile(e.path());
+        return out;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh f;
         writetext("p.vdl", c.text);
+        c.setup();
         Projrec rec;
         projnew(rec);
+        const auto before = tree();
+        const int units = recio::openunits();
         const std::string parsed = projparse("p.vdl", rec);
-        EXPECT_FALSE(fs::exists("mix.bin")); // the parse opens no binary file
+        // The parse creates, changes and leaves open no file.
+        EXPECT_EQ(tree(), before);
+        EXPECT_EQ(recio::openunits(), units);
         EXPECT_EQ(parsed, readertext("p.vdl"));
+        recio::closeunit(77);
+        instpaths.formfile = formsaved;
+        if (c.name.rfind("a structure file", 0) == 0 && c.name != "a structure file that exists") {
+            EXPECT_NE(parsed.find("  opening file "), std::string::npos) << parsed;
+        }
+        if (c.name.rfind("cont with", 0) == 0 && c.name != "cont with the release read") {
+            EXPECT_NE(parsed, "");
+        }
+        if (c.name.rfind("more than 200", 0) == 0) {
+            EXPECT_NE(parsed, "");
+        }
         if (c.name == "check 1") {
             EXPECT_EQ(parsed, "");
         }
@@ -637,6 +692,9 @@ TEST(Projdlg, ModifyLeavesTheRunningProjectAlone)
     recio::openunit(unitnos.project, "run.vdl", recio::Status::old, recio::Form::formatted);
     recio::openunit(unitnos.listing, "run.out", recio::Status::unknown, recio::Form::formatted);
     recio::writeline(unitnos.listing, " listing of the running project");
+    // Its structure file open and held, as the command reader leaves it.
+    recio::openunit(unitnos.bsf, "run.bin", recio::Status::unknown, recio::Form::unformatted, recio::Access::direct);
+    recio::lockunit(unitnos.bsf);
     jobopen = 1;
     jobfiles[1] = "run.bin";
     jobfiles[14] = "run.vdl";
@@ -659,9 +717,22 @@ TEST(Projdlg, ModifyLeavesTheRunningProjectAlone)
     EXPECT_EQ(jobopen, 1);
     EXPECT_TRUE(recio::isconnected(unitnos.project));
     EXPECT_TRUE(recio::isconnected(unitnos.listing));
+    EXPECT_EQ(recio::unitname(unitnos.bsf), "run.bin");
     EXPECT_EQ(jobfiles.names, jobs.names);
     EXPECT_EQ(phasefiles.count, 1);
     EXPECT_EQ(phasefiles.name[1], "run.pha");
+
+    // Modify of the running project itself: the structure file it holds
+    // would be opened again by its own run, so the dialog opens.
+    std::string self = golden("projdlg_mix.vdl");
+    self.replace(self.find("%mixture mix"), 12, "%mixture run");
+    writetext("run.vdl", self);
+    std::array<std::string, 4> selfdirs{padto("", 80), padto(f.here.root.string(), 80), padto("run.vdl", 80), padto("run.out", 80)};
+    platform::clearlog();
+    EXPECT_EQ(reread("run.vdl", ctl::cancel, selfdirs), 2);
+    EXPECT_TRUE(logged("Modify project"));
+    EXPECT_EQ(recio::unitname(unitnos.bsf), "run.bin");
+    recio::closeunit(unitnos.bsf);
     recio::closeunit(unitnos.project);
     recio::closeunit(unitnos.listing);
     jobopen = 0;
@@ -876,6 +947,10 @@ TEST(Projdlg, InstrumentCorrectionsGeneralAndPatternPages)
         EXPECT_EQ(rundlg(rec, ctl::corrections + "ctl 13\n" + ctl::cancel), kProjCancel);
         EXPECT_EQ(rec.opts.w[8], 0);
         EXPECT_EQ(ctrltable[14].active, 0);
+        // The dimmed monochromator options and factor take no clicks or keys.
+        EXPECT_EQ(rundlg(rec, ctl::corrections + "ctl 10\nctl 11\n" + type(12, "0.8") + ctl::cancel), kProjCancel);
+        EXPECT_EQ(rec.opts.w[7], 0);
+        EXPECT_EQ(rtrim(rec.polfrac), "");
     }
     {
         SCOPED_TRACE("Browse for the pattern, keys of Step, the user format");
