@@ -336,6 +336,51 @@ TEST(Projdlg, VariantsWriteTheirExpectedFiles)
     }
 }
 
+namespace {
+
+// The page (1 to 5) whose own label a drawn-text log line shows, 0 for none.
+int pageoflog(const std::string& line)
+{
+    const char* marks[5] = {"Project Name", "Step", "Parameters files", "Anomalous Scattering", "Polarization Correction"};
+    if (line.rfind("msgbox ", 0) == 0) return 0;
+    for (int k = 0; k < 5; ++k)
+        if (line.find(marks[k]) != std::string::npos) return k + 1;
+    return 0;
+}
+
+// Around the first box whose line holds text: whether it is of kind 0, the
+// page drawn last before it and the page drawn first after it.
+struct Aroundbox {
+    bool kind0 = false;
+    int before = 0, after = 0;
+};
+Aroundbox aroundbox(const std::string& text)
+{
+    Aroundbox a;
+    int page = 0;
+    bool seen = false;
+    for (std::string l : platform::eventlog()) {
+        for (char& c : l)
+            if (c == '|') c = ' ';
+        if (!seen && l.rfind("msgbox ", 0) == 0 && l.find(text) != std::string::npos) {
+            seen = true;
+            a.kind0 = l.find(" kind 0 ") != std::string::npos;
+            a.before = page;
+            continue;
+        }
+        const int p = pageoflog(l);
+        if (p == 0) continue;
+        if (seen) {
+            a.after = p;
+            break;
+        }
+        page = p;
+    }
+    return a;
+}
+
+} // namespace
+
 TEST(Projdlg, OkRefusesWhatTheReadersWouldRefuse)
 {
     struct Case {
@@ -390,6 +435,11 @@ TEST(Projdlg, OkRefusesWhatTheReadersWouldRefuse)
         EXPECT_TRUE(loggedbox("\"W A R N I N G ...\" \"" + c.message.substr(0, 20)));
         EXPECT_TRUE(loggedbox(c.message.substr(0, 45)));
         EXPECT_FALSE(fs::exists("mix.vdl"));
+        // A box to be acknowledged, and the page OK was pressed on comes back.
+        const Aroundbox a = aroundbox(c.message.substr(0, 45));
+        EXPECT_TRUE(a.kind0);
+        EXPECT_NE(a.before, 0);
+        EXPECT_EQ(a.after, a.before);
     }
 }
 
