@@ -18,6 +18,7 @@
 #include "datain/datadir.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
+#include "datain/patread.hpp"
 #include "datain/phasenames.hpp"
 #include "dialogs/newproject.hpp"
 #include "dialogs/projopts.hpp"
@@ -1042,6 +1043,19 @@ TEST(Projdlg, FormatWithoutFiletypeReadsWithTheFormat)
     EXPECT_EQ(readback("two.vdl"), 0);
     EXPECT_EQ(projopts[kOptFileType], 0);
     EXPECT_EQ(datasettings.patformat, "(8F8.0)");
+    // Its eight counts are read with the format: read as the earlier
+    // project's 2-theta and count pairs they would be 2, 4, 6 and 8.
+    writetext("two.vdl", "%window\n%job T\n%mixture mix\n%init\n%data\n  phase a.pha\n  pattern a.xy\n"
+                         "  range 5 5.14 0.02\n  record 8\n  wavelength 1.5406\n  Format (8F8.0)\n%continue\n");
+    writetext("a.xy", "       1       2       3       4       5       6       7       8\n");
+    EXPECT_EQ(readback("one.vdl"), 0);
+    EXPECT_EQ(readback("two.vdl"), 0);
+    datasettings.patunit = 34;
+    int st = 0;
+    rdpattern("a.xy", datasettings.patformat, datasettings.percount, 0, datasettings.caption, 0, st);
+    EXPECT_EQ(st, 0);
+    ASSERT_EQ(obspattern.npts, 8);
+    for (int i = 1; i <= 8; ++i) EXPECT_DOUBLE_EQ(obspattern.at(i, 2), i) << i;
     projopts[kOptFileType] = 3;
     EXPECT_EQ(readback("three.vdl"), 0);
     EXPECT_EQ(projopts[kOptFileType], 3); // neither: the type keeps its value
