@@ -15,7 +15,8 @@ void openbsfjob(int initflag, int& newfile, int& status)
     bsfreset();
     int ierr = 0;
     if (opndirect(unitnos.bsf, jobfiles[1], unitnos.reclen, 3, ierr) != 0) {
-        listline(" error " + fmti(ierr, 5) + "  opening file " + jobfiles[1]);
+        rdfailure = " error " + fmti(ierr, 5) + "  opening file " + jobfiles[1];
+        listline(rdfailure);
         status = -1;
         winmode = 0;
         return;
@@ -25,7 +26,8 @@ void openbsfjob(int initflag, int& newfile, int& status)
     const recio::IoResult lock = recio::lockunit(unitnos.bsf);
     if (!lock.ok()) {
         recio::closeunit(unitnos.bsf);
-        listline(" error " + fmti(lock.code, 5) + "  opening file " + jobfiles[1]);
+        rdfailure = " error " + fmti(lock.code, 5) + "  opening file " + jobfiles[1];
+        listline(rdfailure);
         status = -1;
         winmode = 0;
         return;

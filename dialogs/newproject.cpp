@@ -3,7 +3,10 @@
 //
 // The read-back reads the command layer with the rules of the command
 // reader (line length, "!" comments, skipped lines, command words, limits)
-// and takes the title, the mixture and the directive lines of "%data". The
+// and takes the title, the mixture and the directive lines of "%data". It
+// then judges, as the command reader would find them, the opening of the
+// binary structure file and, when a directive line begins with "cont", the
+// form-factor file's release; neither file is left open or changed. The
 // DATA directive reader itself then checks those lines as a dry run: every
 // storage area it fills is saved before and put back after, and its
 // messages are caught instead of going to the listing or the screen. The
@@ -13,6 +16,7 @@
 #include "dialogs/newproject.hpp"
 
 #include "control/cmdfile.hpp"
+#include "control/fileopen.hpp"
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
@@ -96,7 +100,17 @@ int commandcode(const std::string& line)
 struct Layer {
     std::string title, mixture;
     std::vector<std::string> datalines; // the first "%data" command's lines (256 characters)
+    bool cont = false;                  // a directive line begins with "cont"
 };
+
+// The commands "%continue" queues after the last listed command c.
+int followcount(int c)
+{
+    int n = 0;
+    for (int j = c == cmd_rietveld ? cmd_continue : c + 1; j <= 12; ++j)
+        if (j != cmd_end && !rtrim(cmdtable.word(j)).empty()) ++n;
+    return n;
+}
 
 // The command layer, with the command reader's rules and messages.
 std::string readlayer(const std::string& path, Layer& out)
@@ -104,7 +118,7 @@ std::string readlayer(const std::string& path, Layer& out)
     std::ifstream in(recio::resolvename(path));
     if (!in) return " *** error ***  open error, code =" + fmti(2, 5) + " file is " + path;
     const std::size_t buflen = static_cast<std::size_t>(kMaxProjectLine);
-    int count = 0, ndir = 0, datacmd = 0;
+    int count = 0, ndir = 0, datacmd = 0, lastcode = cmd_data;
     bool mixtureseen = false;
     std::string raw;
     while (std::getline(in, raw)) {
@@ -130,7 +144,11 @@ std::string readlayer(const std::string& path, Layer& out)
             split1(line, word, rest);
             switch (code) {
             case 0: return wrongcommand(line);
-            case cmd_continue: return out.mixture.empty() && !mixtureseen ? " No mixture name supplied" : "";
+            case cmd_continue:
+                if (count + followcount(lastcode) > Cmdlist::kMaxCommands)
+                    return "More than " + fmti(Cmdlist::kMaxCommands, 5) + " commands used." +
+                           " Check input file or submit two jobs ";
+                return mixtureseen ? "" : " No mixture name supplied";
             case cmd_mixture: {
                 if (rest.empty()) return " No mixture name supplied";
                 std::string name, more;
@@ -147,6 +165,7 @@ std::string readlayer(const std::string& path, Layer& out)
             default:
                 if (++count > Cmdlist::kMaxCommands)
                     return " more than " + fmti(Cmdlist::kMaxCommands, 5) + " commands used ";
+                lastcode = code;
                 if (code == cmd_data && datacmd == 0) datacmd = count;
                 if (code == cmd_end) return mixtureseen ? "" : " No mixture name supplied";
                 break;
@@ -155,9 +174,55 @@ std::string readlayer(const std::string& path, Layer& out)
             if (count == 0) return " no command specified for directive " + T(line);
             if (++ndir > Cmdlist::kMaxDirectives) return " more than 100 directives used ";
             if (datacmd == count) out.datalines.push_back(padto(line, Cmdlist::kDirLen));
+            std::string head = line.substr(0, 4);
+            lowcase(head, 4);
+            if (head == "cont") out.cont = true;
         }
     }
     return " no   %end or %continue   command specified";
+}
+
+// A unit no file is connected to, for a file opened and closed at once.
+int spareunit()
+{
+    int unit = 99;
+    while (unit > 60 && recio::isconnected(unit)) --unit;
+    return unit;
+}
+
+// The command reader's opening of the binary structure file, judged
+// without opening it: one that exists must open and must not be held by
+// another run; a missing one must be creatable. A relative mixture name
+// lies in the project file's directory, where the project runs.
+std::string checkbsf(const std::string& path, const std::string& mixture)
+{
+    const std::string name = mixture + jobext.at(1);
+    std::filesystem::path file(name);
+    if (file.is_relative()) file = std::filesystem::path(path).parent_path() / file;
+    std::error_code ec;
+    // The running project's own file, which the reader would close first.
+    const std::string running = recio::unitname(unitnos.bsf);
+    if (!running.empty() && std::filesystem::equivalent(running, recio::resolvename(file.string()), ec)) return "";
+    const recio::IoResult r = recio::probeopen(file.string(), recio::Status::unknown, true);
+    if (r.ok()) return "";
+    return " error " + fmti(r.code, 5) + "  opening file " + name;
+}
+
+// The form-factor file's release, which the command reader checks when a
+// directive line begins with "cont".
+std::string checkformfile()
+{
+    const std::string name = instpaths.formfile;
+    const int unit = spareunit();
+    int ierr = 0;
+    if (opnseq(unit, name, 0, 2, 1, ierr) != 0)
+        return " *** error ***  open error, code =" + fmti(ierr, 5) + " file is " + name;
+    std::string first;
+    const recio::IoResult r = recio::readline(unit, first);
+    recio::closeunit(unit);
+    if (!r.ok()) return " error " + fmti(r.code, 5) + " reading record no. " + fmti(1, 3) + " in file " + name;
+    if (padto(first, 5) != "12.96") return std::string(6, ' ') + "    *** error ***  update this file !!";
+    return "";
 }
 
 // The DATA directive reader over the lines, as a dry run.
@@ -393,8 +458,9 @@ std::string projparse(const std::string& path, Projrec& rec)
 {
     Layer layer;
     std::string err = readlayer(path, layer);
-    if (!err.empty()) return err;
-    err = checkdata(layer.datalines);
+    if (err.empty()) err = checkbsf(path, layer.mixture);
+    if (err.empty() && layer.cont) err = checkformfile();
+    if (err.empty()) err = checkdata(layer.datalines);
     if (!err.empty()) return err;
     rec.title = P(layer.title);
     fillrecord(layer.datalines, rec);

@@ -82,6 +82,13 @@ std::string unitname(int unit); // the file a unit is connected to, "" when none
 // file holds it; never waits.
 IoResult lockunit(int unit);
 
+// Whether openunit with this status would connect the file (and, with lock,
+// whether lockunit would then take it), found without connecting a unit,
+// creating a file or changing one: an existing file is opened and closed
+// again, a missing one is judged by its directory. The result carries the
+// code the open or the lock would fail with.
+IoResult probeopen(std::string_view name, Status status, bool lock);
+
 // Records read from a formatted sequential unit since its open or last
 // rewind, and the last of them ("" before the first).
 long recordsread(int unit);

@@ -229,6 +229,37 @@ IoResult lockunit(int unit)
     return {};
 }
 
+IoResult probeopen(std::string_view name, Status status, bool lock)
+{
+    if (status == Status::scratch) return {};
+    const std::string file = resolvename(name);
+    if (file.empty()) return fail(IoClass::other, ENOENT);
+    if (!inside(file)) return fail(IoClass::other, EACCES);
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        if (status == Status::old) return fail(IoClass::other, ENOENT);
+        // Created by the open: its directory must take a new entry.
+        const fs::path dir = fs::path(file).has_parent_path() ? fs::path(file).parent_path() : fs::path(".");
+        if (!fs::exists(dir, ec)) return fail(IoClass::other, ENOENT);
+        if (!fs::is_directory(dir, ec)) return fail(IoClass::other, ENOTDIR);
+        if (access(dir.c_str(), W_OK | X_OK) != 0) return syserror();
+        return {};
+    }
+    errno = 0;
+    std::FILE* fp = nullptr;
+    if (!deniedname().empty() && file == deniedname()) {
+        fp = std::fopen(file.c_str(), "rb");
+    } else {
+        fp = std::fopen(file.c_str(), "r+b");
+        if (!fp && (errno == EACCES || errno == EROFS)) fp = std::fopen(file.c_str(), "rb");
+    }
+    if (!fp) return syserror();
+    IoResult res;
+    if (lock && flock(fileno(fp), LOCK_EX | LOCK_NB) != 0) res = syserror();
+    std::fclose(fp); // also lets go of the lock taken here
+    return res;
+}
+
 long recordsread(int unit)
 {
     Unit* u = detail::findunit(unit);

@@ -18,6 +18,7 @@
 #include "datain/datadir.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
+#include "datain/patread.hpp"
 #include "datain/phasenames.hpp"
 #include "dialogs/newproject.hpp"
 #include "dialogs/projopts.hpp"
@@ -27,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -334,6 +337,51 @@ TEST(Projdlg, VariantsWriteTheirExpectedFiles)
     }
 }
 
+namespace {
+
+// The page (1 to 5) whose own label a drawn-text log line shows, 0 for none.
+int pageoflog(const std::string& line)
+{
+    const char* marks[5] = {"Project Name", "Step", "Parameters files", "Anomalous Scattering", "Polarization Correction"};
+    if (line.rfind("msgbox ", 0) == 0) return 0;
+    for (int k = 0; k < 5; ++k)
+        if (line.find(marks[k]) != std::string::npos) return k + 1;
+    return 0;
+}
+
+// Around the first box whose line holds text: whether it is of kind 0, the
+// page drawn last before it and the page drawn first after it.
+struct Aroundbox {
+    bool kind0 = false;
+    int before = 0, after = 0;
+};
+Aroundbox aroundbox(const std::string& text)
+{
+    Aroundbox a;
+    int page = 0;
+    bool seen = false;
+    for (std::string l : platform::eventlog()) {
+        for (char& c : l)
+            if (c == '|') c = ' ';
+        if (!seen && l.rfind("msgbox ", 0) == 0 && l.find(text) != std::string::npos) {
+            seen = true;
+            a.kind0 = l.find(" kind 0 ") != std::string::npos;
+            a.before = page;
+            continue;
+        }
+        const int p = pageoflog(l);
+        if (p == 0) continue;
+        if (seen) {
+            a.after = p;
+            break;
+        }
+        page = p;
+    }
+    return a;
+}
+
+} // namespace
+
 TEST(Projdlg, OkRefusesWhatTheReadersWouldRefuse)
 {
     struct Case {
@@ -388,6 +436,11 @@ TEST(Projdlg, OkRefusesWhatTheReadersWouldRefuse)
         EXPECT_TRUE(loggedbox("\"W A R N I N G ...\" \"" + c.message.substr(0, 20)));
         EXPECT_TRUE(loggedbox(c.message.substr(0, 45)));
         EXPECT_FALSE(fs::exists("mix.vdl"));
+        // A box to be acknowledged, and the page OK was pressed on comes back.
+        const Aroundbox a = aroundbox(c.message.substr(0, 45));
+        EXPECT_TRUE(a.kind0);
+        EXPECT_NE(a.before, 0);
+        EXPECT_EQ(a.after, a.before);
     }
 }
 
@@ -585,7 +638,19 @@ TEST(Projdlg, ModifyParseAgreesWithTheReaders)
     struct Case {
         std::string name;
         std::string text;
+        std::function<void()> setup = [] {};
     };
+    // A directive line of another step that begins with "cont" makes the
+    // command reader check the form-factor file's release.
+    const std::string cont = "%prelim\n  cont 1\n%rietveld\n%continue\n";
+    auto formfile = [](const std::string& name, const std::string& text) {
+        return [=] {
+            if (!text.empty() || name == "empty.xen") writetext(name, text);
+            instpaths.formfile = name;
+        };
+    };
+    std::string many;
+    for (int i = 0; i < 199; ++i) many += "%prelim\n";
     const std::vector<Case> cases = {
         {"check 1", golden("projdlg_mix.vdl")},
         {"user format", golden("projdlg_userformat.vdl")},
@@ -610,16 +675,57 @@ TEST(Projdlg, ModifyParseAgreesWithTheReaders)
         {"no mixture", "%window\n%data\n" + good + tail},
         {"no end", head + good},
         {"a directive before any command", "  phase a.pha\n" + head + good + tail},
+        {"more than 200 commands after %continue", head + good + many + "%continue\n"},
+        // The binary structure file as the command reader opens it.
+        {"a structure file in a missing directory",
+         "%window\n%job T\n%mixture nodir/mix\n%init\n%data\n" + good + tail},
+        {"a structure file that is a directory", head + good + tail, [] { fs::create_directory("mix.bin"); }},
+        {"a structure file another run holds", head + good + tail,
+         [] {
+             recio::openunit(77, "mix.bin", recio::Status::unknown, recio::Form::unformatted, recio::Access::direct);
+             recio::lockunit(77);
+         }},
+        {"a structure file that exists", head + good + tail, [] { writetext("mix.bin", std::string(4096, 'x')); }},
+        // The form-factor file's release.
+        {"cont with the form-factor file missing", head + good + cont, formfile("nosuch.xen", "")},
+        {"cont with an empty form-factor file", head + good + cont, formfile("empty.xen", "")},
+        {"cont with another release", head + good + cont, formfile("old.xen", "12.95 form factors\n")},
+        {"cont with the release read", head + good + cont, formfile("new.xen", "12.96 form factors\n")},
+        {"no cont line, no form-factor file", head + good + tail, formfile("nosuch.xen", "")},
+    };
+    const std::string formsaved = instpaths.formfile;
+    // Every file of the directory with its contents ("/" for a directory).
+    auto tree = [] {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator("."))
+            out[e.path().string()] = e.is_directory() ? "/" : slurpfile(e.path());
+        return out;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh f;
         writetext("p.vdl", c.text);
+        c.setup();
         Projrec rec;
         projnew(rec);
+        const auto before = tree();
+        const int units = recio::openunits();
         const std::string parsed = projparse("p.vdl", rec);
-        EXPECT_FALSE(fs::exists("mix.bin")); // the parse opens no binary file
+        // The parse creates, changes and leaves open no file.
+        EXPECT_EQ(tree(), before);
+        EXPECT_EQ(recio::openunits(), units);
         EXPECT_EQ(parsed, readertext("p.vdl"));
+        recio::closeunit(77);
+        instpaths.formfile = formsaved;
+        if (c.name.rfind("a structure file", 0) == 0 && c.name != "a structure file that exists") {
+            EXPECT_NE(parsed.find("  opening file "), std::string::npos) << parsed;
+        }
+        if (c.name.rfind("cont with", 0) == 0 && c.name != "cont with the release read") {
+            EXPECT_NE(parsed, "");
+        }
+        if (c.name.rfind("more than 200", 0) == 0) {
+            EXPECT_NE(parsed, "");
+        }
         if (c.name == "check 1") {
             EXPECT_EQ(parsed, "");
         }
@@ -637,6 +743,9 @@ TEST(Projdlg, ModifyLeavesTheRunningProjectAlone)
     recio::openunit(unitnos.project, "run.vdl", recio::Status::old, recio::Form::formatted);
     recio::openunit(unitnos.listing, "run.out", recio::Status::unknown, recio::Form::formatted);
     recio::writeline(unitnos.listing, " listing of the running project");
+    // Its structure file open and held, as the command reader leaves it.
+    recio::openunit(unitnos.bsf, "run.bin", recio::Status::unknown, recio::Form::unformatted, recio::Access::direct);
+    recio::lockunit(unitnos.bsf);
     jobopen = 1;
     jobfiles[1] = "run.bin";
     jobfiles[14] = "run.vdl";
@@ -659,9 +768,22 @@ TEST(Projdlg, ModifyLeavesTheRunningProjectAlone)
     EXPECT_EQ(jobopen, 1);
     EXPECT_TRUE(recio::isconnected(unitnos.project));
     EXPECT_TRUE(recio::isconnected(unitnos.listing));
+    EXPECT_EQ(recio::unitname(unitnos.bsf), "run.bin");
     EXPECT_EQ(jobfiles.names, jobs.names);
     EXPECT_EQ(phasefiles.count, 1);
     EXPECT_EQ(phasefiles.name[1], "run.pha");
+
+    // Modify of the running project itself: the structure file it holds
+    // would be opened again by its own run, so the dialog opens.
+    std::string self = golden("projdlg_mix.vdl");
+    self.replace(self.find("%mixture mix"), 12, "%mixture run");
+    writetext("run.vdl", self);
+    std::array<std::string, 4> selfdirs{padto("", 80), padto(f.here.root.string(), 80), padto("run.vdl", 80), padto("run.out", 80)};
+    platform::clearlog();
+    EXPECT_EQ(reread("run.vdl", ctl::cancel, selfdirs), 2);
+    EXPECT_TRUE(logged("Modify project"));
+    EXPECT_EQ(recio::unitname(unitnos.bsf), "run.bin");
+    recio::closeunit(unitnos.bsf);
     recio::closeunit(unitnos.project);
     recio::closeunit(unitnos.listing);
     jobopen = 0;
@@ -876,6 +998,10 @@ TEST(Projdlg, InstrumentCorrectionsGeneralAndPatternPages)
         EXPECT_EQ(rundlg(rec, ctl::corrections + "ctl 13\n" + ctl::cancel), kProjCancel);
         EXPECT_EQ(rec.opts.w[8], 0);
         EXPECT_EQ(ctrltable[14].active, 0);
+        // The dimmed monochromator options and factor take no clicks or keys.
+        EXPECT_EQ(rundlg(rec, ctl::corrections + "ctl 10\nctl 11\n" + type(12, "0.8") + ctl::cancel), kProjCancel);
+        EXPECT_EQ(rec.opts.w[7], 0);
+        EXPECT_EQ(rtrim(rec.polfrac), "");
     }
     {
         SCOPED_TRACE("Browse for the pattern, keys of Step, the user format");
@@ -917,6 +1043,19 @@ TEST(Projdlg, FormatWithoutFiletypeReadsWithTheFormat)
     EXPECT_EQ(readback("two.vdl"), 0);
     EXPECT_EQ(projopts[kOptFileType], 0);
     EXPECT_EQ(datasettings.patformat, "(8F8.0)");
+    // Its eight counts are read with the format: read as the earlier
+    // project's 2-theta and count pairs they would be 2, 4, 6 and 8.
+    writetext("two.vdl", "%window\n%job T\n%mixture mix\n%init\n%data\n  phase a.pha\n  pattern a.xy\n"
+                         "  range 5 5.14 0.02\n  record 8\n  wavelength 1.5406\n  Format (8F8.0)\n%continue\n");
+    writetext("a.xy", "       1       2       3       4       5       6       7       8\n");
+    EXPECT_EQ(readback("one.vdl"), 0);
+    EXPECT_EQ(readback("two.vdl"), 0);
+    datasettings.patunit = 34;
+    int st = 0;
+    rdpattern("a.xy", datasettings.patformat, datasettings.percount, 0, datasettings.caption, 0, st);
+    EXPECT_EQ(st, 0);
+    ASSERT_EQ(obspattern.npts, 8);
+    for (int i = 1; i <= 8; ++i) EXPECT_DOUBLE_EQ(obspattern.at(i, 2), i) << i;
     projopts[kOptFileType] = 3;
     EXPECT_EQ(readback("three.vdl"), 0);
     EXPECT_EQ(projopts[kOptFileType], 3); // neither: the type keeps its value

@@ -1,0 +1,137 @@
+// New through the workflow controller of the headless program: the bundled
+// example's files are entered as a new project at the stage-0 prompt, the
+// controller runs the written file with the window, and its data step comes
+// to the starting-values prompt with the same pattern, range and phases as
+// an unattended run of the example itself.
+
+#include "runhelp.hpp"
+
+#include "control/runctl.hpp"
+#include "control/listing.hpp"
+#include "dialogs/projdlg.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using runhelp::Outcome;
+using runhelp::Sandbox;
+
+// What the chooser double puts in its list file, one call after the other:
+// (directory, name) pairs.
+std::deque<std::vector<std::pair<std::string, std::string>>> chosen;
+
+void chooserdouble(Chooserreq& req, int& status)
+{
+    if (chosen.empty()) {
+        status = 2;
+        return;
+    }
+    std::ofstream out("belvoro.tmp");
+    for (const auto& [d, n] : chosen.front()) out << padto(d, 256) << "\n" << padto(n, 254) << "\n";
+    chosen.pop_front();
+    req.name = "";
+    status = 1;
+}
+
+std::string type(int control, const std::string& text) { return "ctl " + std::to_string(control) + "\nkey \"" + text + "\"\n"; }
+
+// The prompts shown and the boxes answered, in order, from the event log.
+std::vector<std::string> trace(const Sandbox& box)
+{
+    std::vector<std::string> out;
+    for (const auto& l : runhelp::linesof(box.root / "events.log"))
+        if (l.rfind("status1 Press", 0) == 0 || l.rfind("msgbox ", 0) == 0) out.push_back(l);
+    return out;
+}
+
+// The data step's listing lines of the pattern (its range, step and count,
+// and the moved start), and of the phases (cell and reflection tables).
+std::vector<std::string> patternandphases(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    bool data = false;
+    for (const std::string& l : lines) {
+        if (l.find("Data Routine") != std::string::npos) data = true;
+        if (l.find("Preliminary Routine") != std::string::npos) break;
+        if (!data) continue;
+        const std::string t(rtrim(l));
+        const std::size_t b = t.find_first_not_of(' ');
+        const std::string s = b == std::string::npos ? std::string() : t.substr(b);
+        const bool pattern = s.rfind("2-Theta min", 0) == 0 || s.rfind("2-Theta max", 0) == 0 ||
+                             s.rfind("Step ", 0) == 0 || s.rfind("Ncounts", 0) == 0 ||
+                             s.find("minimum two-theta has been moved") != std::string::npos;
+        const bool phase = s.rfind("1 corundum", 0) == 0 || s.rfind("2 fluorite", 0) == 0 || s.rfind("3 zincite", 0) == 0;
+        if (pattern || phase) out.push_back(t);
+    }
+    return out;
+}
+
+TEST(ProjNewRun, ANewProjectOfTheExampleRunsToTheStartingValuesPrompt)
+{
+    const fs::path ex = fs::path(VARDEL_SOURCE_DIR) / "examples/cfz";
+    Sandbox plain, box;
+    for (const auto& e : fs::directory_iterator(ex)) {
+        fs::copy_file(e.path(), plain.work / e.path().filename());
+        if (e.path().extension() != ".vdl") fs::copy_file(e.path(), box.work / e.path().filename());
+    }
+    ASSERT_EQ(plain.run({"cfz"}).exitcode, 0);
+
+    // At the stage-0 prompt: New, the pages, OK. The chooser answers with
+    // the working directory, as the real one does.
+    const std::string w = box.work.string();
+    const std::string dialog = type(12, "new") + type(13, "Corundum, fluorite and zincite") + "ctl 5\n" +
+                               type(9, "cfz.xy") + type(11, "5") + type(12, "150") + type(13, "0.02") + type(14, "1") +
+                               "ctl 15\nctl 18\n" + "ctl 6\n" + "ctl 12\nctl 10\nctl 12\n" + "ctl 7\n" +
+                               type(12, "1.540593") + type(13, "1.544427") + type(14, "0.5") + "ctl 19\n" + "ctl 2\n";
+    // Then the data step of the new project: Continue at the range prompt,
+    // YES to the moved start, and Exit at the starting-values prompt.
+    const std::string script = "wait 300\nmenu \"File\" \"New\"\n" + dialog + "wait 300\n" +
+                               "menu \"Continue\"\nctl 2\n" + "menu \"File\" \"Exit\"\nctl 2\nclick 300 300\n";
+    runhelp::writefile(box.root / "script.txt", script);
+    const Outcome o = box.fork(
+        [&] {
+            ::setenv("VARDEL_DISPLAY", "headless", 1);
+            ::setenv("VARDEL_FONT", "cell", 1);
+            ::setenv("VARDEL_SCRIPT", (box.root / "script.txt").c_str(), 1);
+            ::setenv("VARDEL_LOG", (box.root / "events.log").c_str(), 1);
+            ::setenv("VARDEL_SNAPDIR", box.root.c_str(), 1);
+            ::close(0);
+            ::alarm(600);
+            chosen = {{{w, "corundum.pha"}, {w, "fluorite.pha"}, {w, "zincite.pha"}},
+                      {{w, "corundum.par"}, {w, "fluorite.par"}, {w, "zincite.par"}}};
+            projchooser = chooserdouble;
+            mainprog({"vardel"});
+        },
+        box.home);
+    ASSERT_EQ(o.exitcode, 0) << o.out << runhelp::slurp(box.root / "events.log");
+
+    // The file was written and run: the data step's prompts, in order, with
+    // no message of a failure between them.
+    ASSERT_TRUE(fs::exists(box.work / "new.vdl"));
+    EXPECT_TRUE(fs::exists(box.work / "new.bin"));
+    const std::string range = "status1 Press \"Pattern > 2-Theta Range\" to modify 2-theta range or \"Continue\" to go on";
+    const std::string gap = "msgbox \"Message Window: DATA Routine \" \" Starting 2-theta will be moved from  5.000 to|22.780 "
+                            "degrees. Do you accept?\" kind 4 default 1 result 1";
+    const std::string params = "status1 Press \"Parameters\" to supply your starting values or \"Continue\" to go on";
+    const std::string exit = "msgbox \"Message Window: EXIT ...\" \"Do you want really stop the program?\" kind 4 default 1 result 1";
+    EXPECT_EQ(trace(box), (std::vector<std::string>{range, gap, params, exit}));
+
+    // Its listing: pattern, range and phases as the example's own run.
+    const std::vector<std::string> a = patternandphases(box.listing("new.out"));
+    const std::vector<std::string> b = patternandphases(plain.listing("cfz.out"));
+    EXPECT_EQ(a.size(), 11u);
+    EXPECT_EQ(a, b);
+}
+
+} // namespace
