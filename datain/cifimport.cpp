@@ -301,6 +301,10 @@ bool Importer::atomline(std::string rest, int restlen)
     if (!numbers(text, v, whole) || static_cast<int>(v.size()) != nwanted)
         return error(nwanted == 4 ? "atom line needs exactly x, y, z and occupancy"
                                   : "atom line needs exactly x, y and z");
+    // The phase file keeps coordinates and occupancy as F8.4, read back as
+    // words: a value that fills its field runs into the one before it.
+    for (const double x : v)
+        if (!(x > -9.99995 && x < 99.99995)) return error("a coordinate or occupancy outside -9.9999 to 99.9999");
     element.resize(3, ' ');
     if (src_ == Source::icsd)
         return write("('Coord ', A3, 3F8.4, 2F8.4)", {element, v[0], v[1], v[2], 1.0, v[3]});

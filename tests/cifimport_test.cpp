@@ -366,6 +366,14 @@ TEST(CifImport, EdgeCases)
          "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 0.0004\n_cell_length_b 4.9\n"
          "_cell_length_c 5.4\n_cell_angle_alpha 90.\n_cell_angle_beta 90.\n_cell_angle_gamma 120.\n",
          -1, "_cell_angle_gamma 120.", {}, {}},
+        {"an occupancy that fills its field would join the value before it", Src::icsd,
+         icsdcif("Zn1 Zn2+ 2 b 0.3333 0.66 0 760.98 0 d"), -1, "Zn1 Zn2+", {}, {}},
+        {"a negative coordinate that fills its field", Src::csd, csdcif("C1 . C -10.25 0.5 0.5 ."), -1,
+         "C1 . C", {}, {}},
+        {"coordinates and occupancy at the ends of their field", Src::icsd,
+         icsdcif("O1 O2- 6 c -9.9999 99.9999 0.3 99.9999 0 d"), 0, nullptr, {"t.pha"},
+         {"Title  test  (1 - ICSD)", "cell     5.000    6.000    7.000   90.000  91.000  92.000",
+          "space p 1", "Coord o   -9.9999 99.9999  0.3000  1.0000 99.9999"}},
         {"lengths after gamma leave the written cell empty", Src::icsd,
          "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_angle_alpha 90.\n"
          "_cell_angle_beta 90.\n_cell_angle_gamma 90.\n_cell_length_a 3.\n",

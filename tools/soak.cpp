@@ -553,6 +553,8 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--standin") return standin(args[1]);
+    // A line per run as it ends, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Options o;
     o.out = fs::temp_directory_path() / "vardel-soak";
     bool self = false;
