@@ -83,12 +83,16 @@ void lsderrow(int i, double* row);
 
 // Adds the m rows of J (element (t, c) at J[t rs + c cs]), weighted by w[t],
 // to the normal equations: w J J^T to the upper triangle of the n x n block
-// (by tiles of 4 x 4 to 4 x 12 held in registers) and w delta J to the right-hand
-// side. Every element takes its terms one at a time in row order, as a
-// point-by-point sum does (with fused multiply-adds where the processor has
-// them: the same sums to rounding).
+// and w delta J to the right-hand side, by tiles of 4 x 4 to 8 x 16 held in
+// registers (AVX-512 or AVX2 where the processor has them). Every element
+// takes its terms one at a time in row order, as a point-by-point sum does
+// (with fused multiply-adds where the processor has them: the same sums to
+// rounding, and the same bits for AVX2 and AVX-512).
 void lsaccumulate(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w,
                   const double* delta);
+// Lets lsaccumulate use instructions up to widest (0 plain vectors, 1 AVX2,
+// 2 AVX-512; 2 at start) and returns the widest it will use on this processor.
+int lskernel(int widest);
 // Mirrors the upper triangle into the lower one.
 void lsmirror(int n);
 
