@@ -190,6 +190,7 @@ struct Scratch {
     std::vector<unsigned char> small; // |X| <= 1e-7
     std::vector<double> cheb;        // per term and point: T_k(t)
     std::vector<double> jp, wjp;     // padded rows and weighted rows
+    std::vector<const double*> cols; // where each column of a block starts
     template <class T>
     static T* fit(std::vector<T>& v, std::size_t n)
     {
@@ -315,8 +316,8 @@ struct Accum {
         }
     }
 
-    [[gnu::always_inline]] static void block(int n, int m, const double* J, std::size_t rs, std::size_t cs,
-                                             const double* w, const double* delta)
+    [[gnu::always_inline]] static void block(int n, int m, const double* const* J, std::size_t rs, const double* w,
+                                             const double* delta)
     {
         NormalEq& q = normaleq;
         // the rows and, as column n, the deltas
@@ -335,7 +336,7 @@ struct Accum {
                 bool whole = rs == 1;
                 for (int i = 0; i < 4; ++i) {
                     const int c = k0 + b + i;
-                    src[i] = c < n ? J + std::size_t(c) * cs : c == n ? delta : nullptr;
+                    src[i] = c < n ? J[c] : c == n ? delta : nullptr;
                     step[i] = c < n ? rs : 1;
                     whole = whole && src[i];
                 }
@@ -373,16 +374,16 @@ int tilecount(int n, int K, int P)
 // multiply-add (the compiler fuses w j j and its sum): the width of the
 // fewest instructions for n, each tile row of P costing P / 4 loads, four
 // broadcasts and P fused multiply-adds per point.
-[[gnu::target("avx2,fma")]] void blockwide(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w,
+[[gnu::target("avx2,fma")]] void blockwide(int n, int m, const double* const* J, std::size_t rs, const double* w,
                                        const double* delta)
 {
     const int c1 = tilecount(n, 4, 4) * 9, c2 = tilecount(n, 4, 8) * 14, c3 = tilecount(n, 4, 12) * 19;
     if (c3 <= c2 && c3 <= c1)
-        Accum<v4d, 3, 4>::block(n, m, J, rs, cs, w, delta);
+        Accum<v4d, 3, 4>::block(n, m, J, rs, w, delta);
     else if (c2 <= c1)
-        Accum<v4d, 2, 4>::block(n, m, J, rs, cs, w, delta);
+        Accum<v4d, 2, 4>::block(n, m, J, rs, w, delta);
     else
-        Accum<v4d, 1, 4>::block(n, m, J, rs, cs, w, delta);
+        Accum<v4d, 1, 4>::block(n, m, J, rs, w, delta);
 }
 
 // Tiles of 8 x 8, 4 x 16 or 8 x 16 with eight doubles to a register (twice
@@ -390,22 +391,22 @@ int tilecount(int n, int K, int P)
 // and the same fused multiply-adds: the fewest cycles for n, a point costing
 // a tile its multiply-adds, two to a cycle, and no fewer than the four
 // cycles a sum waits for its last term.
-[[gnu::target("avx512f,avx2,fma")]] void blockwide512(int n, int m, const double* J, std::size_t rs, std::size_t cs,
-                                                   const double* w, const double* delta)
+[[gnu::target("avx512f,avx2,fma")]] void blockwide512(int n, int m, const double* const* J, std::size_t rs, const double* w,
+                                                   const double* delta)
 {
     const int c1 = tilecount(n, 8, 8) * 4, c2 = tilecount(n, 4, 16) * 4, c3 = tilecount(n, 8, 16) * 8;
     if (c1 <= c2 && c1 <= c3)
-        Accum<v8d, 1, 8>::block(n, m, J, rs, cs, w, delta);
+        Accum<v8d, 1, 8>::block(n, m, J, rs, w, delta);
     else if (c2 <= c3)
-        Accum<v8d, 2, 4>::block(n, m, J, rs, cs, w, delta);
+        Accum<v8d, 2, 4>::block(n, m, J, rs, w, delta);
     else
-        Accum<v8d, 2, 8>::block(n, m, J, rs, cs, w, delta);
+        Accum<v8d, 2, 8>::block(n, m, J, rs, w, delta);
 }
 
 // Tiles of 4 x 4 with two doubles to a register.
-void blocknarrow(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w, const double* delta)
+void blocknarrow(int n, int m, const double* const* J, std::size_t rs, const double* w, const double* delta)
 {
-    Accum<v2d, 2, 4>::block(n, m, J, rs, cs, w, delta);
+    Accum<v2d, 2, 4>::block(n, m, J, rs, w, delta);
 }
 
 const bool haveavx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -414,7 +415,7 @@ int kernelcap = 2;
 
 } // namespace
 
-void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs)
+void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs, const double** cols)
 {
     const NormalEq& q = normaleq;
     const int n = q.n;
@@ -466,9 +467,13 @@ void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs)
     for (int r = 1; r <= n; ++r) {
         const RowSrc& s = rowsrc[r];
         double* col = J + std::size_t(r - 1) * cs;
+        if (cols) cols[r - 1] = col;
         switch (s.kind) {
         case RowKind::column:
-            if (consecutive && !s.b) {
+            if (cols && consecutive && !s.b && s.fa == 1) {
+                // a run of points of a plain column: read where it stands
+                cols[r - 1] = s.a + pts[0];
+            } else if (consecutive && !s.b) {
                 // a run of points: the source read straight along
                 const double* __restrict a = s.a + pts[0];
                 const double fa = s.fa;
@@ -520,14 +525,30 @@ void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs)
     }
 }
 
-void lsderrow(int i, double* row) { lsderrows(&i, 1, row, 1, 1); }
+void lsderrow(int i, double* row) { lsderrows(&i, 1, row, 1, 1, nullptr); }
+
+namespace {
+
+void accumulate(int n, int m, const double* const* cols, std::size_t rs, const double* w, const double* delta)
+{
+    if (n <= 0 || m <= 0) return;
+    if (haveavx512 && kernelcap >= 2) blockwide512(n, m, cols, rs, w, delta);
+    else if (haveavx2 && kernelcap >= 1) blockwide(n, m, cols, rs, w, delta);
+    else blocknarrow(n, m, cols, rs, w, delta);
+}
+
+} // namespace
 
 void lsaccumulate(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w, const double* delta)
 {
-    if (n <= 0 || m <= 0) return;
-    if (haveavx512 && kernelcap >= 2) blockwide512(n, m, J, rs, cs, w, delta);
-    else if (haveavx2 && kernelcap >= 1) blockwide(n, m, J, rs, cs, w, delta);
-    else blocknarrow(n, m, J, rs, cs, w, delta);
+    const double** cols = Scratch::fit(scratch.cols, std::size_t(std::max(n, 0)));
+    for (int c = 0; c < n; ++c) cols[c] = J + std::size_t(c) * cs;
+    accumulate(n, m, cols, rs, w, delta);
+}
+
+void lsaccumulate(int n, int m, const double* const* cols, const double* w, const double* delta)
+{
+    accumulate(n, m, cols, 1, w, delta);
 }
 
 int lskernel(int widest)
@@ -558,21 +579,23 @@ void sumnormal(int n)
     const int bp = std::clamp(16384 / std::max(n, 1), 32, 256);
     static std::vector<int> pts;
     static std::vector<double> rows, wt, delta;
+    static std::vector<const double*> cols;
     pts.resize(std::size_t(bp));
     rows.resize(std::size_t(bp) * std::size_t(n));
+    cols.resize(std::size_t(n));
     wt.resize(std::size_t(bp));
     delta.resize(std::size_t(bp));
     int m = 0;
     auto flush = [&] {
         // column by column: each derivative source is read and written in
-        // point order
-        lsderrows(pts.data(), m, rows.data(), 1, std::size_t(bp));
+        // point order, a run of a plain column read where it stands
+        lsderrows(pts.data(), m, rows.data(), 1, std::size_t(bp), cols.data());
         for (int t = 0; t < m; ++t) {
             const int i = pts[std::size_t(t)];
             wt[std::size_t(t)] = patarrays.w[i];
             delta[std::size_t(t)] = patarrays.y[i] - patarrays.bkg[i] - patarrays.yc[i];
         }
-        lsaccumulate(n, m, rows.data(), 1, std::size_t(bp), wt.data(), delta.data());
+        lsaccumulate(n, m, cols.data(), wt.data(), delta.data());
         m = 0;
     };
     for (int i = 1; i <= patarrays.npts; ++i) {

@@ -76,8 +76,11 @@ int lsnumber(int slot);
 // The derivative rows of the m points pts[0..m) for the rows numbered by
 // lsnumber: the derivative of point pts[t] for row c + 1 at J[t rs + c cs]
 // (rs 1 and cs >= m: column by column). The background powers come by
-// recurrence along the terms, as the background curve has them.
-void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs);
+// recurrence along the terms, as the background curve has them. With cols
+// (and rs 1), cols[c] gets where the derivatives of row c + 1 start: in J,
+// or, for a run of consecutive points of a column taken as it stands, in the
+// column itself, which is then not copied.
+void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs, const double** cols = nullptr);
 // The derivative row of point i alone, row[c] for row c + 1.
 void lsderrow(int i, double* row);
 
@@ -90,6 +93,8 @@ void lsderrow(int i, double* row);
 // rounding, and the same bits for AVX2 and AVX-512).
 void lsaccumulate(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w,
                   const double* delta);
+// The same with column c of the rows at cols[c][0 .. m).
+void lsaccumulate(int n, int m, const double* const* cols, const double* w, const double* delta);
 // Lets lsaccumulate use instructions up to widest (0 plain vectors, 1 AVX2,
 // 2 AVX-512; 2 at start) and returns the widest it will use on this processor.
 int lskernel(int widest);
