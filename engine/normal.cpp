@@ -190,6 +190,7 @@ struct Scratch {
     std::vector<unsigned char> small; // |X| <= 1e-7
     std::vector<double> cheb;        // per term and point: T_k(t)
     std::vector<double> jp, wjp;     // padded rows and weighted rows
+    std::vector<const double*> cols; // where each column of a block starts
     template <class T>
     static T* fit(std::vector<T>& v, std::size_t n)
     {
@@ -200,36 +201,68 @@ struct Scratch {
 Scratch scratch;
 
 // The accumulation of one block of rows. The rows are packed in panels: the
-// weighted rows by 4 columns (w j(t, k0 + a) at wp[4 t + a] of the panel of
+// weighted rows by K columns (w j(t, k0 + a) at wp[K t + a] of the panel of
 // k0), the rows by P = NV L columns (j(t, j0 + b) at jp[P t + b] of the
-// panel of j0), so that a tile of the matrix, 4 rows by P columns held in
+// panel of j0), so that a tile of the matrix, K rows by P columns held in
 // registers of L doubles while the block passes, reads contiguous memory.
 // Every element takes its terms one by one in row order; where the
 // processor has fused multiply-add, each term is added with one rounding
-// instead of two.
-template <class V, int NV>
+// instead of two (the same sums, whatever the tile shape or vector width).
+typedef double v2d __attribute__((vector_size(16)));
+typedef double v4d __attribute__((vector_size(32)));
+typedef double v8d __attribute__((vector_size(64)));
+
+template <int K>
+struct KVec;
+template <>
+struct KVec<4> {
+    using type = v4d;
+    typedef double unaligned __attribute__((vector_size(32), aligned(8), may_alias));
+    [[gnu::always_inline]] static v4d load(const double* p) { return *reinterpret_cast<const unaligned*>(p); }
+};
+template <>
+struct KVec<8> {
+    using type = v8d;
+    typedef double unaligned __attribute__((vector_size(64), aligned(8), may_alias));
+};
+
+template <class V, int NV, int K>
 struct Accum {
     static constexpr int L = sizeof(V) / sizeof(double);
     static constexpr int P = NV * L;
-    static constexpr int K = 4;
+    static_assert(P % K == 0 && K % 4 == 0);
     typedef double VU __attribute__((vector_size(sizeof(V)), aligned(8), may_alias));
+    // K doubles: one weighted row of a panel, the K sums of the right-hand side
+    using VK = typename KVec<K>::type;
+    using VKU = typename KVec<K>::unaligned;
 
     [[gnu::always_inline]] static V load(const double* p) { return *reinterpret_cast<const VU*>(p); }
-    [[gnu::always_inline]] static V splat(double x)
+    [[gnu::always_inline]] static VK loadk(const double* p) { return *reinterpret_cast<const VKU*>(p); }
+    template <class W>
+    [[gnu::always_inline]] static W splat(double x)
     {
-        V v;
-        for (int i = 0; i < L; ++i) v[i] = x;
+        W v;
+        for (int i = 0; i < int(sizeof(W) / sizeof(double)); ++i) v[i] = x;
         return v;
     }
 
-    [[gnu::always_inline]] static void tile(double* mat, int n, int k0, int j0, const double* wp, const double* jp, int m)
+    // Element (k, j) of the tiles: the matrix for j < n, the right-hand side
+    // for j = n (the deltas are column n of the packed rows).
+    [[gnu::always_inline]] static double* element(NormalEq& q, int n, int k, int j)
+    {
+        if (k >= n || j > n) return nullptr;
+        if (j == n) return &q.rhs[std::size_t(k) + 1];
+        return &q.mat[std::size_t(k) + std::size_t(kMaxLsParams) * std::size_t(j)];
+    }
+
+    [[gnu::always_inline]] static void tile(NormalEq& q, int n, int k0, int j0, const double* wp, const double* jp, int m)
     {
         double tmp[K][P];
         for (int a = 0; a < K; ++a)
-            for (int b = 0; b < P; ++b)
-                tmp[a][b] = k0 + a < n && j0 + b < n
-                                ? mat[std::size_t(k0 + a) + std::size_t(kMaxLsParams) * std::size_t(j0 + b)]
-                                : 0.0;
+            for (int b = 0; b < P; ++b) {
+                const double* e = element(q, n, k0 + a, j0 + b);
+                tmp[a][b] = e ? *e : 0.0;
+            }
         V acc[K][NV];
         for (int a = 0; a < K; ++a)
             for (int v = 0; v < NV; ++v) acc[a][v] = load(tmp[a] + v * L);
@@ -240,14 +273,16 @@ struct Accum {
             for (int a = 0; a < K; ++a) {
                 V wv;
 #if defined(__clang__)
-                wv = splat(wr[a]);
+                wv = splat<V>(wr[a]);
 #else
                 if constexpr (L == 4)
                     // straight from memory: a load, not a shuffle on the
                     // ports the arithmetic needs
                     asm("vbroadcastsd %1, %0" : "=x"(wv) : "m"(wr[a]));
+                else if constexpr (L == 8)
+                    asm("vbroadcastsd %1, %0" : "=v"(wv) : "m"(wr[a]));
                 else
-                    wv = splat(wr[a]);
+                    wv = splat<V>(wr[a]);
 #endif
                 for (int v = 0; v < NV; ++v) acc[a][v] += wv * jv[v];
             }
@@ -257,73 +292,81 @@ struct Accum {
                 for (int b = 0; b < L; ++b) tmp[a][v * L + b] = acc[a][v][b];
         for (int a = 0; a < K; ++a)
             for (int b = 0; b < P; ++b)
-                if (k0 + a < n && j0 + b < n)
-                    mat[std::size_t(k0 + a) + std::size_t(kMaxLsParams) * std::size_t(j0 + b)] = tmp[a][b];
+                if (double* e = element(q, n, k0 + a, j0 + b)) *e = tmp[a][b];
     }
 
-    [[gnu::always_inline]] static void block(int n, int m, const double* J, std::size_t rs, std::size_t cs,
-                                             const double* w, const double* delta)
+    // Columns c .. c + 3 of the rows t0 .. t0 + 3 (each column contiguous
+    // from src[c]) into the panel rows at dst (P apart), and the same rows
+    // weighted by w[t] into the weighted panel rows at wdst (K apart): a
+    // 4 x 4 transpose.
+    [[gnu::always_inline]] static void transpose4(const double* const* src, int t0, const double* w, double* dst,
+                                                  double* wdst)
+    {
+        typedef long long v4l __attribute__((vector_size(32)));
+        const v4d r0 = KVec<4>::load(src[0] + t0), r1 = KVec<4>::load(src[1] + t0);
+        const v4d r2 = KVec<4>::load(src[2] + t0), r3 = KVec<4>::load(src[3] + t0);
+        const v4d e0 = __builtin_shuffle(r0, r1, v4l{0, 4, 2, 6}), e1 = __builtin_shuffle(r0, r1, v4l{1, 5, 3, 7});
+        const v4d e2 = __builtin_shuffle(r2, r3, v4l{0, 4, 2, 6}), e3 = __builtin_shuffle(r2, r3, v4l{1, 5, 3, 7});
+        const v4d o[4] = {__builtin_shuffle(e0, e2, v4l{0, 1, 4, 5}), __builtin_shuffle(e1, e3, v4l{0, 1, 4, 5}),
+                          __builtin_shuffle(e0, e2, v4l{2, 3, 6, 7}), __builtin_shuffle(e1, e3, v4l{2, 3, 6, 7})};
+        for (int i = 0; i < 4; ++i) {
+            const v4d x = splat<v4d>(w[t0 + i]) * o[i];
+            std::memcpy(dst + std::size_t(P) * std::size_t(i), &o[i], sizeof o[i]);
+            std::memcpy(wdst + std::size_t(K) * std::size_t(i), &x, sizeof x);
+        }
+    }
+
+    [[gnu::always_inline]] static void block(int n, int m, const double* const* J, std::size_t rs, const double* w,
+                                             const double* delta)
     {
         NormalEq& q = normaleq;
-        const int lp = (n + P - 1) / P * P;
+        // the rows and, as column n, the deltas
+        const int lp = (n + 1 + P - 1) / P * P;
         const std::size_t um = std::size_t(m), size = um * std::size_t(lp);
         double* jp = Scratch::fit(scratch.jp, size);
         double* wp = Scratch::fit(scratch.wjp, size);
-        // pack the rows and the weighted rows panel by panel, the padding
-        // columns zero
+        // pack the rows and the weighted rows panel by panel, four columns
+        // at a time, the padding columns zero
         for (int k0 = 0; k0 < lp; k0 += P) {
             double* jpan = jp + std::size_t(k0) * um;
-            for (int b = 0; b < P; ++b) {
-                if (k0 + b < n) {
-                    const double* src = J + std::size_t(k0 + b) * cs;
-                    for (int t = 0; t < m; ++t) jpan[std::size_t(P) * std::size_t(t) + b] = src[std::size_t(t) * rs];
-                } else {
-                    for (int t = 0; t < m; ++t) jpan[std::size_t(P) * std::size_t(t) + b] = 0.0;
+            for (int b = 0; b < P; b += 4) {
+                double* wpan = wp + std::size_t(k0 + b / K * K) * um + b % K;
+                const double* src[4];
+                std::size_t step[4];
+                bool whole = rs == 1;
+                for (int i = 0; i < 4; ++i) {
+                    const int c = k0 + b + i;
+                    src[i] = c < n ? J[c] : c == n ? delta : nullptr;
+                    step[i] = c < n ? rs : 1;
+                    whole = whole && src[i];
                 }
-            }
-            for (int h = 0; h < P; h += K) {
-                double* wpan = wp + std::size_t(k0 + h) * um;
-                for (int t = 0; t < m; ++t) {
-                    const V wt = splat(w[t]);
-                    for (int v = 0; v < K / L; ++v) {
-                        const V x = wt * load(jpan + std::size_t(P) * std::size_t(t) + h + v * L);
-                        std::memcpy(wpan + std::size_t(K) * std::size_t(t) + v * L, &x, sizeof x);
+                int t = 0;
+                if (whole)
+                    for (; t + 4 <= m; t += 4)
+                        transpose4(src, t, w, jpan + std::size_t(P) * std::size_t(t) + b, wpan + std::size_t(K) * std::size_t(t));
+                for (; t < m; ++t)
+                    for (int i = 0; i < 4; ++i) {
+                        const double j = src[i] ? src[i][std::size_t(t) * step[i]] : 0.0;
+                        jpan[std::size_t(P) * std::size_t(t) + b + i] = j;
+                        wpan[std::size_t(K) * std::size_t(t) + i] = w[t] * j;
                     }
-                }
             }
         }
-        // the right-hand side, four rows at a time
-        for (int k0 = 0; k0 < n; k0 += K) {
-            const double* wk = wp + std::size_t(k0) * um;
-            double init[K] = {};
-            for (int a = 0; a < K && k0 + a < n; ++a) init[a] = q.rhs[std::size_t(k0 + a) + 1];
-            V acc[K / L];
-            for (int v = 0; v < K / L; ++v) acc[v] = load(init + v * L);
-            for (int t = 0; t < m; ++t) {
-                const V d = splat(delta[t]);
-                for (int v = 0; v < K / L; ++v) acc[v] += load(wk + std::size_t(K) * std::size_t(t) + v * L) * d;
-            }
-            for (int v = 0; v < K / L; ++v)
-                for (int b = 0; b < L; ++b) init[v * L + b] = acc[v][b];
-            for (int a = 0; a < K && k0 + a < n; ++a) q.rhs[std::size_t(k0 + a) + 1] = init[a];
-        }
-        // the upper triangle by tiles; the tiles across the diagonal also
-        // fill part of the lower half, which the mirror overwrites
-        for (int j0 = 0; j0 < n; j0 += P)
+        // the upper triangle and the right-hand side by tiles; the tiles
+        // across the diagonal also fill part of the lower half, which the
+        // mirror overwrites
+        for (int j0 = 0; j0 <= n; j0 += P)
             for (int k0 = 0; k0 < std::min(n, j0 + P); k0 += K)
-                tile(q.mat.data(), n, k0, j0, wp + std::size_t(k0) * um, jp + std::size_t(j0) * um, m);
+                tile(q, n, k0, j0, wp + std::size_t(k0) * um, jp + std::size_t(j0) * um, m);
     }
 };
 
-typedef double v2d __attribute__((vector_size(16)));
-typedef double v4d __attribute__((vector_size(32)));
-
-// Tiles held in registers over the upper triangle of an n-column block:
-// how many of 4 x P a block takes (the tiles on the diagonal count whole).
-int tilecount(int n, int P)
+// Tiles of K x P held in registers over the upper triangle of an n-column
+// block and its right-hand side (the tiles on the diagonal count whole).
+int tilecount(int n, int K, int P)
 {
     int t = 0;
-    for (int j0 = 0; j0 < n; j0 += P) t += (std::min(n, j0 + P) + 3) / 4;
+    for (int j0 = 0; j0 <= n; j0 += P) t += (std::min(n, j0 + P) + K - 1) / K;
     return t;
 }
 
@@ -331,29 +374,48 @@ int tilecount(int n, int P)
 // multiply-add (the compiler fuses w j j and its sum): the width of the
 // fewest instructions for n, each tile row of P costing P / 4 loads, four
 // broadcasts and P fused multiply-adds per point.
-[[gnu::target("avx2,fma")]] void blockwide(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w,
+[[gnu::target("avx2,fma")]] void blockwide(int n, int m, const double* const* J, std::size_t rs, const double* w,
                                        const double* delta)
 {
-    const int c1 = tilecount(n, 4) * 9, c2 = tilecount(n, 8) * 14, c3 = tilecount(n, 12) * 19;
+    const int c1 = tilecount(n, 4, 4) * 9, c2 = tilecount(n, 4, 8) * 14, c3 = tilecount(n, 4, 12) * 19;
     if (c3 <= c2 && c3 <= c1)
-        Accum<v4d, 3>::block(n, m, J, rs, cs, w, delta);
+        Accum<v4d, 3, 4>::block(n, m, J, rs, w, delta);
     else if (c2 <= c1)
-        Accum<v4d, 2>::block(n, m, J, rs, cs, w, delta);
+        Accum<v4d, 2, 4>::block(n, m, J, rs, w, delta);
     else
-        Accum<v4d, 1>::block(n, m, J, rs, cs, w, delta);
+        Accum<v4d, 1, 4>::block(n, m, J, rs, w, delta);
+}
+
+// Tiles of 8 x 8, 4 x 16 or 8 x 16 with eight doubles to a register (twice
+// the work of an AVX2 instruction where the processor executes them whole)
+// and the same fused multiply-adds: the fewest cycles for n, a point costing
+// a tile its multiply-adds, two to a cycle, and no fewer than the four
+// cycles a sum waits for its last term.
+[[gnu::target("avx512f,avx2,fma")]] void blockwide512(int n, int m, const double* const* J, std::size_t rs, const double* w,
+                                                   const double* delta)
+{
+    const int c1 = tilecount(n, 8, 8) * 4, c2 = tilecount(n, 4, 16) * 4, c3 = tilecount(n, 8, 16) * 8;
+    if (c1 <= c2 && c1 <= c3)
+        Accum<v8d, 1, 8>::block(n, m, J, rs, w, delta);
+    else if (c2 <= c3)
+        Accum<v8d, 2, 4>::block(n, m, J, rs, w, delta);
+    else
+        Accum<v8d, 2, 8>::block(n, m, J, rs, w, delta);
 }
 
 // Tiles of 4 x 4 with two doubles to a register.
-void blocknarrow(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w, const double* delta)
+void blocknarrow(int n, int m, const double* const* J, std::size_t rs, const double* w, const double* delta)
 {
-    Accum<v2d, 2>::block(n, m, J, rs, cs, w, delta);
+    Accum<v2d, 2, 4>::block(n, m, J, rs, w, delta);
 }
 
 const bool haveavx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+const bool haveavx512 = haveavx2 && __builtin_cpu_supports("avx512f");
+int kernelcap = 2;
 
 } // namespace
 
-void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs)
+void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs, const double** cols)
 {
     const NormalEq& q = normaleq;
     const int n = q.n;
@@ -405,9 +467,13 @@ void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs)
     for (int r = 1; r <= n; ++r) {
         const RowSrc& s = rowsrc[r];
         double* col = J + std::size_t(r - 1) * cs;
+        if (cols) cols[r - 1] = col;
         switch (s.kind) {
         case RowKind::column:
-            if (consecutive && !s.b) {
+            if (cols && consecutive && !s.b && s.fa == 1) {
+                // a run of points of a plain column: read where it stands
+                cols[r - 1] = s.a + pts[0];
+            } else if (consecutive && !s.b) {
                 // a run of points: the source read straight along
                 const double* __restrict a = s.a + pts[0];
                 const double fa = s.fa;
@@ -459,13 +525,36 @@ void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs)
     }
 }
 
-void lsderrow(int i, double* row) { lsderrows(&i, 1, row, 1, 1); }
+void lsderrow(int i, double* row) { lsderrows(&i, 1, row, 1, 1, nullptr); }
+
+namespace {
+
+void accumulate(int n, int m, const double* const* cols, std::size_t rs, const double* w, const double* delta)
+{
+    if (n <= 0 || m <= 0) return;
+    if (haveavx512 && kernelcap >= 2) blockwide512(n, m, cols, rs, w, delta);
+    else if (haveavx2 && kernelcap >= 1) blockwide(n, m, cols, rs, w, delta);
+    else blocknarrow(n, m, cols, rs, w, delta);
+}
+
+} // namespace
 
 void lsaccumulate(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w, const double* delta)
 {
-    if (n <= 0 || m <= 0) return;
-    if (haveavx2) blockwide(n, m, J, rs, cs, w, delta);
-    else blocknarrow(n, m, J, rs, cs, w, delta);
+    const double** cols = Scratch::fit(scratch.cols, std::size_t(std::max(n, 0)));
+    for (int c = 0; c < n; ++c) cols[c] = J + std::size_t(c) * cs;
+    accumulate(n, m, cols, rs, w, delta);
+}
+
+void lsaccumulate(int n, int m, const double* const* cols, const double* w, const double* delta)
+{
+    accumulate(n, m, cols, 1, w, delta);
+}
+
+int lskernel(int widest)
+{
+    kernelcap = std::clamp(widest, 0, 2);
+    return haveavx512 && kernelcap >= 2 ? 2 : haveavx2 && kernelcap >= 1 ? 1 : 0;
 }
 
 void lsmirror(int n)
@@ -490,21 +579,23 @@ void sumnormal(int n)
     const int bp = std::clamp(16384 / std::max(n, 1), 32, 256);
     static std::vector<int> pts;
     static std::vector<double> rows, wt, delta;
+    static std::vector<const double*> cols;
     pts.resize(std::size_t(bp));
     rows.resize(std::size_t(bp) * std::size_t(n));
+    cols.resize(std::size_t(n));
     wt.resize(std::size_t(bp));
     delta.resize(std::size_t(bp));
     int m = 0;
     auto flush = [&] {
         // column by column: each derivative source is read and written in
-        // point order
-        lsderrows(pts.data(), m, rows.data(), 1, std::size_t(bp));
+        // point order, a run of a plain column read where it stands
+        lsderrows(pts.data(), m, rows.data(), 1, std::size_t(bp), cols.data());
         for (int t = 0; t < m; ++t) {
             const int i = pts[std::size_t(t)];
             wt[std::size_t(t)] = patarrays.w[i];
             delta[std::size_t(t)] = patarrays.y[i] - patarrays.bkg[i] - patarrays.yc[i];
         }
-        lsaccumulate(n, m, rows.data(), 1, std::size_t(bp), wt.data(), delta.data());
+        lsaccumulate(n, m, cols.data(), wt.data(), delta.data());
         m = 0;
     };
     for (int i = 1; i <= patarrays.npts; ++i) {

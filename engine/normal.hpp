@@ -76,19 +76,28 @@ int lsnumber(int slot);
 // The derivative rows of the m points pts[0..m) for the rows numbered by
 // lsnumber: the derivative of point pts[t] for row c + 1 at J[t rs + c cs]
 // (rs 1 and cs >= m: column by column). The background powers come by
-// recurrence along the terms, as the background curve has them.
-void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs);
+// recurrence along the terms, as the background curve has them. With cols
+// (and rs 1), cols[c] gets where the derivatives of row c + 1 start: in J,
+// or, for a run of consecutive points of a column taken as it stands, in the
+// column itself, which is then not copied.
+void lsderrows(const int* pts, int m, double* J, std::size_t rs, std::size_t cs, const double** cols = nullptr);
 // The derivative row of point i alone, row[c] for row c + 1.
 void lsderrow(int i, double* row);
 
 // Adds the m rows of J (element (t, c) at J[t rs + c cs]), weighted by w[t],
 // to the normal equations: w J J^T to the upper triangle of the n x n block
-// (by tiles of 4 x 4 to 4 x 12 held in registers) and w delta J to the right-hand
-// side. Every element takes its terms one at a time in row order, as a
-// point-by-point sum does (with fused multiply-adds where the processor has
-// them: the same sums to rounding).
+// and w delta J to the right-hand side, by tiles of 4 x 4 to 8 x 16 held in
+// registers (AVX-512 or AVX2 where the processor has them). Every element
+// takes its terms one at a time in row order, as a point-by-point sum does
+// (with fused multiply-adds where the processor has them: the same sums to
+// rounding, and the same bits for AVX2 and AVX-512).
 void lsaccumulate(int n, int m, const double* J, std::size_t rs, std::size_t cs, const double* w,
                   const double* delta);
+// The same with column c of the rows at cols[c][0 .. m).
+void lsaccumulate(int n, int m, const double* const* cols, const double* w, const double* delta);
+// Lets lsaccumulate use instructions up to widest (0 plain vectors, 1 AVX2,
+// 2 AVX-512; 2 at start) and returns the widest it will use on this processor.
+int lskernel(int widest);
 // Mirrors the upper triangle into the lower one.
 void lsmirror(int n);
 

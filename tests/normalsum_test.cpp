@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "engine/lscycle.hpp"
@@ -128,6 +129,74 @@ TEST(NormalSum, BlocksEqualThePointByPointSum)
                     << c.what << ": element " << k + 1 << ", " << j + 1;
         }
     }
+}
+
+// The accumulation alone on random rows, for row counts that take each tile
+// shape, put the deltas in a panel of their own or leave the last panel one
+// column short, and for blocks whose length is no multiple of four; rows
+// stored column by column (as the cycle hands them over) and point by point;
+// every instruction set the processor has. AVX2 and AVX-512 give the same bits.
+TEST(NormalSum, TileShapesEqualThePlainSum)
+{
+    struct Case {
+        int n, m;
+        bool bycolumn;
+    };
+    const Case cases[] = {{1, 7, true},    {3, 1, true},     {4, 256, true},  {7, 13, false},  {8, 256, true},
+                          {12, 255, true}, {15, 64, true},   {16, 97, false}, {24, 40, true},  {33, 256, true},
+                          {47, 129, true}, {48, 256, false}, {60, 256, true}, {64, 30, true},  {95, 50, true}};
+    std::vector<std::vector<double>> fused(std::size(cases)); // the sums with fused multiply-adds
+    for (int cap = 0; cap <= 2; ++cap) {
+        if (lskernel(cap) != cap) continue;
+        for (std::size_t ci = 0; ci < std::size(cases); ++ci) {
+            const Case& c = cases[ci];
+            const std::size_t un = std::size_t(c.n), um = std::size_t(c.m);
+            const std::size_t rs = c.bycolumn ? 1 : un, cs = c.bycolumn ? um : 1;
+            for (std::size_t j = 0; j < un; ++j)
+                std::fill_n(normaleq.mat.begin() + std::size_t(kMaxLsParams) * j, un, 0.0);
+            std::fill_n(normaleq.rhs.begin(), un + 1, 0.0);
+            std::vector<double> mat(un * un, 0.0), rhs(un, 0.0);
+            double chi = 0;
+            std::mt19937 gen(17 + unsigned(ci));
+            std::uniform_real_distribution<double> u(-1.0, 1.0);
+            // two blocks onto the same sums
+            for (int pass = 0; pass < 2; ++pass) {
+                std::vector<double> J(un * um), w(um), delta(um);
+                for (double& v : J) v = u(gen);
+                for (double& v : w) v = 1.5 + u(gen);
+                for (double& v : delta) v = 10 * u(gen);
+                lsaccumulate(c.n, c.m, J.data(), rs, cs, w.data(), delta.data());
+                for (std::size_t t = 0; t < um; ++t) {
+                    chi += w[t] * delta[t] * delta[t];
+                    for (std::size_t k = 0; k < un; ++k) {
+                        const double wk = w[t] * J[t * rs + k * cs];
+                        rhs[k] += wk * delta[t];
+                        for (std::size_t j = 0; j < un; ++j) mat[k + un * j] += wk * J[t * rs + j * cs];
+                    }
+                }
+            }
+            lsmirror(c.n);
+            for (std::size_t k = 0; k < un; ++k) {
+                const double dk = mat[k + un * k];
+                EXPECT_NEAR(normaleq.rhs[k + 1], rhs[k], 1e-12 * std::sqrt(dk * chi))
+                    << "set " << cap << ", " << c.n << " rows, " << c.m << " points: right-hand side " << k + 1;
+                for (std::size_t j = 0; j < un; ++j)
+                    EXPECT_NEAR(normaleq(int(k) + 1, int(j) + 1), mat[k + un * j], 1e-12 * std::sqrt(dk * mat[j + un * j]))
+                        << "set " << cap << ", " << c.n << " rows, " << c.m << " points: element " << k + 1 << ", "
+                        << j + 1;
+            }
+            if (cap == 0) continue;
+            std::vector<double> got(normaleq.rhs.begin() + 1, normaleq.rhs.begin() + c.n + 1);
+            for (std::size_t j = 0; j < un; ++j)
+                got.insert(got.end(), normaleq.mat.begin() + std::size_t(kMaxLsParams) * j,
+                           normaleq.mat.begin() + std::size_t(kMaxLsParams) * j + c.n);
+            if (!fused[ci].empty()) {
+                EXPECT_EQ(got, fused[ci]) << c.n << " rows: AVX2 and AVX-512 sums differ";
+            }
+            fused[ci] = got;
+        }
+    }
+    lskernel(2);
 }
 
 } // namespace
