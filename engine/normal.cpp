@@ -302,13 +302,12 @@ struct Accum {
     [[gnu::always_inline]] static void transpose4(const double* const* src, int t0, const double* w, double* dst,
                                                   double* wdst)
     {
-        typedef long long v4l __attribute__((vector_size(32)));
         const v4d r0 = KVec<4>::load(src[0] + t0), r1 = KVec<4>::load(src[1] + t0);
         const v4d r2 = KVec<4>::load(src[2] + t0), r3 = KVec<4>::load(src[3] + t0);
-        const v4d e0 = __builtin_shuffle(r0, r1, v4l{0, 4, 2, 6}), e1 = __builtin_shuffle(r0, r1, v4l{1, 5, 3, 7});
-        const v4d e2 = __builtin_shuffle(r2, r3, v4l{0, 4, 2, 6}), e3 = __builtin_shuffle(r2, r3, v4l{1, 5, 3, 7});
-        const v4d o[4] = {__builtin_shuffle(e0, e2, v4l{0, 1, 4, 5}), __builtin_shuffle(e1, e3, v4l{0, 1, 4, 5}),
-                          __builtin_shuffle(e0, e2, v4l{2, 3, 6, 7}), __builtin_shuffle(e1, e3, v4l{2, 3, 6, 7})};
+        const v4d e0 = __builtin_shufflevector(r0, r1, 0, 4, 2, 6), e1 = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+        const v4d e2 = __builtin_shufflevector(r2, r3, 0, 4, 2, 6), e3 = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+        const v4d o[4] = {__builtin_shufflevector(e0, e2, 0, 1, 4, 5), __builtin_shufflevector(e1, e3, 0, 1, 4, 5),
+                          __builtin_shufflevector(e0, e2, 2, 3, 6, 7), __builtin_shufflevector(e1, e3, 2, 3, 6, 7)};
         for (int i = 0; i < 4; ++i) {
             const v4d x = splat<v4d>(w[t0 + i]) * o[i];
             std::memcpy(dst + std::size_t(P) * std::size_t(i), &o[i], sizeof o[i]);
