@@ -32,8 +32,9 @@ namespace {
 
 // ------------------------------------------------------------- captions
 
-// Items 560 to 599 are free in the shipped tree and in the viewer's menus.
-constexpr int kPlotTypeFirst = 560, kViewOptsFirst = 580;
+// Items 500 to 529 are free in the shipped tree and in the viewer's menus
+// (the Geometry row and the species pop-up take 560 to 590).
+constexpr int kPlotTypeFirst = 500, kViewOptsFirst = 520;
 const char* const kPlotTypes[14] = {
     "Fast (lines)", "Sticks", "Ball and Stick", "Open Balls", "Shaded Balls", "Thermal Ellipsoids",
     // The caption holds 20 characters: type 7 draws only the axis triad.
