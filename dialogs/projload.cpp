@@ -32,8 +32,8 @@ namespace fs = std::filesystem;
 constexpr int kHome = 0, kWork = 1, kFile = 2, kList = 3;
 // Fields up to the 256 characters a prompt field holds.
 constexpr int kFieldWidth = 256;
-// Buttons of promptdlg.
-constexpr int kOk = 1, kCancel = 2, kBrowse = 3, kEdit = 4, kModify = 5;
+// Buttons of promptdlg (2 is Cancel).
+constexpr int kOk = 1, kBrowse = 3, kEdit = 4, kModify = 5;
 
 std::string trimmed(std::string_view s)
 {
