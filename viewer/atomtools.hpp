@@ -11,6 +11,7 @@
 
 #include "viewer/scene.hpp"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,5 +81,8 @@ void polysel(int& count, int& mode);
 void polycommand(Mat3& m, int& ret);
 void infocommand(Mat3& m, int& ret);
 void editcommand(Mat3& m, int& ret);
+// Writes labels as items first, first + 1, ... of menu in the menu tree,
+// each button width pixels wide; with fit, wider where a caption needs it.
+void putmenu(int menu, int first, std::span<const char* const> labels, int width, bool fit = false);
 // Writes the captions of menus 5, 6, 9, 12 and 20 into the menu tree.
 void toolmenus();

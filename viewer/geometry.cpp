@@ -412,16 +412,7 @@ void measure(int tool)
 
 void geommenus()
 {
-    menutree.first[kGeomMenu] = kGeomFirst;
-    menutree.last[kGeomMenu] = kGeomFirst + 3;
-    for (int k = 0; k < 4; ++k) {
-        const std::size_t i = std::size_t(kGeomFirst + k);
-        menutree.label[i] = kGeomCaps[k];
-        menutree.label[i].resize(Menutree::kLabel, ' ');
-        menutree.width[i] = std::max(70, textwidth(kGeomCaps[k]) + 12);
-        menutree.offset[i] = 0;
-        menutree.submenu[i] = 0;
-    }
+    putmenu(kGeomMenu, kGeomFirst, kGeomCaps, 70, true);
 }
 
 void geomcommand(Mat3&, int&)

@@ -43,20 +43,6 @@ const char* const kPlotTypes[14] = {
 const char* const kViewOpts[9] = {"Labels", "Cell",        "Auto Fit", "Hydrogens", "Peaks",
                                   "Depth Shading", "Perspective", "OK", "Cancel"};
 
-void putmenu(int menu, int first, const char* const* labels, int n)
-{
-    menutree.first[std::size_t(menu)] = first;
-    menutree.last[std::size_t(menu)] = first + n - 1;
-    for (int k = 0; k < n; ++k) {
-        const std::size_t i = std::size_t(first + k);
-        menutree.label[i] = labels[k];
-        menutree.label[i].resize(Menutree::kLabel, ' ');
-        menutree.width[i] = 70;
-        menutree.offset[i] = 0;
-        menutree.submenu[i] = 0;
-    }
-}
-
 // Item k (1-based) of the current menu, without trailing blanks.
 std::string item(int k)
 {
@@ -148,8 +134,8 @@ void option(int x, int y, const std::string& label, int on, int enabled, int& la
 
 void styledlgmenus()
 {
-    putmenu(kPlotTypeMenu, kPlotTypeFirst, kPlotTypes, 14);
-    putmenu(kViewOptsMenu, kViewOptsFirst, kViewOpts, 9);
+    putmenu(kPlotTypeMenu, kPlotTypeFirst, kPlotTypes, 70);
+    putmenu(kViewOptsMenu, kViewOptsFirst, kViewOpts, 70);
 }
 
 // ------------------------------------------------------- plot-type dialog

@@ -137,19 +137,7 @@ bool pickatoms(const std::string& text)
 
 void orientmenus()
 {
-    for (const Page& p : kPages) {
-        const int n = int(p.labels.size());
-        menutree.first[std::size_t(p.menu)] = p.first;
-        menutree.last[std::size_t(p.menu)] = p.first + n - 1;
-        for (int k = 0; k < n; ++k) {
-            const std::size_t i = std::size_t(p.first + k);
-            menutree.label[i] = p.labels[std::size_t(k)];
-            menutree.label[i].resize(Menutree::kLabel, ' ');
-            menutree.width[i] = std::max(70, textwidth(p.labels[std::size_t(k)]) + 12);
-            menutree.offset[i] = 0;
-            menutree.submenu[i] = 0;
-        }
-    }
+    for (const Page& p : kPages) putmenu(p.menu, p.first, p.labels, 70, true);
 }
 
 void orientcommand(Mat3&, int&)

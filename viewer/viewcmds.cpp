@@ -46,22 +46,25 @@ const Rowmenu kRows[] = {
 
 } // namespace
 
+void putmenu(int menu, int first, std::span<const char* const> labels, int width, bool fit)
+{
+    const int n = int(labels.size());
+    menutree.first[std::size_t(menu)] = first;
+    menutree.last[std::size_t(menu)] = first + n - 1;
+    for (int k = 0; k < n; ++k) {
+        const std::size_t i = std::size_t(first + k);
+        menutree.label[i] = labels[std::size_t(k)];
+        menutree.label[i].resize(Menutree::kLabel, ' ');
+        menutree.width[i] = fit ? std::max(width, textwidth(labels[std::size_t(k)]) + 12) : width;
+        menutree.offset[i] = 0;
+        menutree.submenu[i] = 0;
+    }
+}
+
 void toolmenus()
 {
-    for (const Rowmenu& r : kRows) {
-        const int n = int(r.labels.size());
-        menutree.first[std::size_t(r.menu)] = r.first;
-        menutree.last[std::size_t(r.menu)] = r.first + n - 1;
-        for (int k = 0; k < n; ++k) {
-            const std::size_t i = std::size_t(r.first + k);
-            menutree.label[i] = r.labels[std::size_t(k)];
-            menutree.label[i].resize(Menutree::kLabel, ' ');
-            // 70 pixels, or what a longer caption needs.
-            menutree.width[i] = std::max(70, textwidth(r.labels[std::size_t(k)]) + 12);
-            menutree.offset[i] = 0;
-            menutree.submenu[i] = 0;
-        }
-    }
+    // 70 pixels, or what a longer caption needs.
+    for (const Rowmenu& r : kRows) putmenu(r.menu, r.first, r.labels, 70, true);
     // OK and Cancel at the right, as the common rows have them.
     menutree.offset[157] = 160;
     menutree.offset[158] = 80;

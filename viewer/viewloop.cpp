@@ -58,20 +58,8 @@ bool spacer(int code) { return code >= 1 && code <= 19 && kColumn[code - 1][0] =
 
 void viewmenus()
 {
-    auto put = [](int menu, int first, const char* const* labels, int n, int width) {
-        menutree.first[std::size_t(menu)] = first;
-        menutree.last[std::size_t(menu)] = first + n - 1;
-        for (int k = 0; k < n; ++k) {
-            const std::size_t i = std::size_t(first + k);
-            menutree.label[i] = labels[k];
-            menutree.label[i].resize(Menutree::kLabel, ' ');
-            menutree.width[i] = width;
-            menutree.offset[i] = 0;
-            menutree.submenu[i] = 0;
-        }
-    };
-    put(kColumnMenu, kColumnFirst, kColumn, 19, kCaptionWidth);
-    put(kSettingsMenu, kSettingsFirst, kSettings, 5, 130);
+    putmenu(kColumnMenu, kColumnFirst, kColumn, kCaptionWidth);
+    putmenu(kSettingsMenu, kSettingsFirst, kSettings, 130);
     toolmenus();
     orientmenus();
     styledlgmenus();
