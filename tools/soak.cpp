@@ -15,7 +15,9 @@
 //
 // A run passes when it exits with 0 or 1 within the limit, its standard
 // output ends "OK", "ERROR" or " Error", its listing ends "  Vardel ends ok",
-// "  Vardel ends in error" or "  VARDEL  ends in error", no input file
+// "  Vardel ends in error", "  VARDEL  ends in error" or, where the
+// least-squares solution or the pattern calculation stops the run itself,
+// " Vardel ends in error", no input file
 // changed and nothing was written outside its directory. A failing run's
 // directory is kept (its path is printed); passing ones are removed.
 
@@ -369,7 +371,8 @@ Verdict runone(const Runspec& spec, const fs::path& dir)
     if (out != "OK" && out != "ERROR" && out != " Error") fail("standard output", "ends \"" + out + "\"");
     v.ending = out;
     const std::string lst = lastline(slurp(dir / "work" / spec.listing));
-    if (lst != "  Vardel ends ok" && lst != "  Vardel ends in error" && lst != "  VARDEL  ends in error")
+    if (lst != "  Vardel ends ok" && lst != "  Vardel ends in error" && lst != "  VARDEL  ends in error" &&
+        lst != " Vardel ends in error")
         fail("listing", spec.listing + " ends \"" + lst + "\"");
     for (const Input& in : spec.inputs) {
         if (spec.owned.count(in.name)) continue;
