@@ -81,6 +81,18 @@ void polysel(int& count, int& mode);
 void polycommand(Mat3& m, int& ret);
 void infocommand(Mat3& m, int& ret);
 void editcommand(Mat3& m, int& ret);
+// A row of buttons of menu over the status strip while it lives; the
+// destructor closes it and puts the menu and colour scheme back. On menu 20
+// (Edit page B) button 3 is an inactive spacer.
+struct Toolrow {
+    explicit Toolrow(int menu);
+    ~Toolrow();
+    Toolrow(const Toolrow&) = delete;
+    Toolrow& operator=(const Toolrow&) = delete;
+
+private:
+    int saved;
+};
 // Writes labels as items first, first + 1, ... of menu in the menu tree,
 // each button width pixels wide; with fit, wider where a caption needs it.
 void putmenu(int menu, int first, std::span<const char* const> labels, int width, bool fit = false);

@@ -335,23 +335,6 @@ void keep(int mode)
     keepimage(in[0], in[1], in[2], in[3], mode);
 }
 
-// A row of buttons of menu over the strip; closed by the destructor.
-struct Row {
-    int saved;
-    explicit Row(int menu) : saved(curmenu)
-    {
-        curmenu = menu;
-        pushbtnrow();
-    }
-    ~Row()
-    {
-        poplevel();
-        curmenu = saved;
-        curscheme = winstack.scheme[winlevel];
-    }
-    Row(const Row&) = delete;
-    Row& operator=(const Row&) = delete;
-};
 
 void warnpicks(int needed)
 {
@@ -370,7 +353,7 @@ void measure(int tool)
     const std::string text = tool == 1 ? "Click on wanted atom(s) ..."
                              : tool == 2 ? "Click on three atoms ..."
                                          : "Click on four atoms ...";
-    Row row(tool == 1 ? 14 : 16);
+    Toolrow row(tool == 1 ? 14 : 16);
     const int cancel = tool == 1 ? 2 : 1;
     picklist.count = 0;
     show(text);
@@ -418,7 +401,7 @@ void geommenus()
 void geomcommand(Mat3&, int&)
 {
     keep(1);
-    Row row(kGeomMenu);
+    Toolrow row(kGeomMenu);
     Mat3 turn = kUnit3;
     int lastx = 0, lasty = 0;
     bool dragging = false;

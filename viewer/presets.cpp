@@ -95,28 +95,11 @@ void prompt(const std::string& text)
     statprompt();
 }
 
-// A row of buttons of one menu over the status strip while it lives.
-struct Row {
-    int saved;
-    explicit Row(int menu) : saved(curmenu)
-    {
-        curmenu = menu;
-        pushbtnrow();
-    }
-    ~Row()
-    {
-        poplevel();
-        curmenu = saved;
-        curscheme = winstack.scheme[winlevel];
-    }
-    Row(const Row&) = delete;
-    Row& operator=(const Row&) = delete;
-};
 
 // Clicks pick atoms until OK (true) or Cancel (false).
 bool pickatoms(const std::string& text)
 {
-    Row row(14);
+    Toolrow row(14);
     prompt(text);
     for (;;) {
         int x = 0, y = 0, ctl = 0;
@@ -148,7 +131,7 @@ void orientcommand(Mat3&, int&)
     int lastx = 0, lasty = 0;
     bool dragging = false;
     for (;;) {
-        Row row(page);
+        Toolrow row(page);
         int next = 0;
         while (next == 0) {
             int x = 0, y = 0, ctl = 0;

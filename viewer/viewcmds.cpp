@@ -61,6 +61,25 @@ void putmenu(int menu, int first, std::span<const char* const> labels, int width
     }
 }
 
+Toolrow::Toolrow(int menu) : saved(curmenu)
+{
+    curmenu = menu;
+    pushbtnrow();
+    if (menu == 20) {
+        Ctrlentry& e = ctrltable[levelbase(winlevel) + 3];
+        fillbox(e.x1, e.y1, e.x2, e.y2, wincolour(kNormal), wincolour(kNormal));
+        e.active = 0;
+        e.focus = 0;
+    }
+}
+
+Toolrow::~Toolrow()
+{
+    poplevel();
+    curmenu = saved;
+    curscheme = winstack.scheme[winlevel];
+}
+
 void toolmenus()
 {
     // 70 pixels, or what a longer caption needs.
@@ -108,30 +127,6 @@ void showstatus()
     if (statmsg.count > 0) statusbar(statmsg.text.substr(0, std::size_t(statmsg.count)), 0, -1);
 }
 
-// A row of buttons of menu over the strip; closed by the destructor.
-struct Row {
-    int saved;
-    explicit Row(int menu) : saved(curmenu)
-    {
-        curmenu = menu;
-        pushbtnrow();
-        if (menu == 20) {
-            // Button 3 of page B is an inactive spacer.
-            Ctrlentry& e = ctrltable[levelbase(winlevel) + 3];
-            fillbox(e.x1, e.y1, e.x2, e.y2, wincolour(kNormal), wincolour(kNormal));
-            e.active = 0;
-            e.focus = 0;
-        }
-    }
-    ~Row()
-    {
-        poplevel();
-        curmenu = saved;
-        curscheme = winstack.scheme[winlevel];
-    }
-    Row(const Row&) = delete;
-    Row& operator=(const Row&) = delete;
-};
 
 // One event of the drawing area outside a tool: a drag turns the view, a
 // click without a drag beeps.
@@ -161,7 +156,7 @@ struct Dragger {
 // menu 14.
 bool pickuntil(const std::string& text, int mode)
 {
-    Row row(14);
+    Toolrow row(14);
     prompt(text);
     for (;;) {
         int x = 0, y = 0, ctl = 0;
@@ -182,7 +177,7 @@ bool pickuntil(const std::string& text, int mode)
 // with the polygon closed (the first corner again, then -1).
 bool drawpolygon()
 {
-    Row row(6);
+    Toolrow row(6);
     prompt("Draw a polygon around the atoms ...");
     int count = 0, lastx = 0, lasty = 0;
     for (;;) {
@@ -235,7 +230,7 @@ bool bondlength(const std::string& label, double& bond)
 void polycommand(Mat3&, int&)
 {
     keep(1);
-    Row row(5);
+    Toolrow row(5);
     Dragger drag;
     int next = 0; // an action to run without waiting for a button
     for (;;) {
@@ -275,7 +270,7 @@ void polycommand(Mat3&, int&)
         } else if (action == 0) {
             showstatus();
             {
-                Row more(15);
+                Toolrow more(15);
                 for (;;) {
                     int x = 0, y = 0, ctl = 0;
                     getevent(x, y, ctl);
@@ -321,7 +316,7 @@ void browse(int mode)
 
 void infocommand(Mat3&, int&)
 {
-    Row row(9);
+    Toolrow row(9);
     Dragger drag;
     for (;;) {
         int x = 0, y = 0, ctl = 0;
@@ -338,7 +333,7 @@ void infocommand(Mat3&, int&)
         switch (ctl) {
         case 1: browse(3); break;
         case 4: {
-            Row cancel(16);
+            Toolrow cancel(16);
             prompt("Click on atom(s) ...");
             picklist.count = 0;
             for (;;) {
@@ -364,7 +359,7 @@ void infocommand(Mat3&, int&)
             break;
         }
         case 2: {
-            Row cancel(16);
+            Toolrow cancel(16);
             const int savedhelp = helpon;
             helpon = 0;
             int chart = -12;
@@ -522,7 +517,7 @@ void editcommand(Mat3&, int&)
     int page = 12;
     Dragger drag;
     for (;;) {
-        Row row(page);
+        Toolrow row(page);
         int turn = 0;
         for (;;) {
             int x = 0, y = 0, ctl = 0;
