@@ -387,8 +387,9 @@ bool Importer::line(std::string text)
         symfield(cells);
         sym.assign(cells.begin(), cells.end());
         // The grammar alone passes symbols such as 'r -6 c' that name no
-        // group; the phase reader would refuse the file later.
-        if (sgstatus == 0 && !rhombaxes && !sgnamesgroup(sym)) sgstatus = -1;
+        // group, and a lattice letter alone ('f'); the phase reader would
+        // refuse the file later.
+        if (sgstatus == 0 && !rhombaxes && (rtrimmed(sym).size() < 2 || !sgnamesgroup(sym))) sgstatus = -1;
         if (rhombaxes) {
             // Written as read; the phase reader will refuse it.
             error("setting R, rhombohedral axes, not read: the group is needed in hexagonal axes");

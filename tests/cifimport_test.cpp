@@ -413,6 +413,10 @@ TEST(CifImport, EdgeCases)
          "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n"
          "_symmetry_space_group_name_H-M 'R -6 c'\n_cell_formula_units_Z 1\n",
          -1, "'R -6 c'", {"t.pha"}, {"Title  x  (1 - ICSD)", "space r -6 c", "z  1"}},
+        {"a lattice letter alone, the rest outside the apostrophes, names no group", Src::icsd,
+         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n"
+         "_symmetry_space_group_name_H-M 'F '-m 3m\n",
+         -1, "'F '-m 3m", {"t.pha"}, {"Title  x  (1 - ICSD)", "space f"}},
         {"a glide without a translation in its direction names no group", Src::icsd,
          "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n"
          "_symmetry_space_group_name_H-M 'P 4 a m'\n",
