@@ -13,6 +13,9 @@ namespace {
 
 // Expanded formats larger than this are refused (a runaway repeat count).
 constexpr size_t kMaxOps = 100000;
+// Groups nested deeper than this are refused: the parser recurses once per
+// level, and a text of parentheses alone must not exhaust the stack.
+constexpr int kMaxNesting = 100;
 
 struct Node {
     Op op;
@@ -25,6 +28,7 @@ struct Node {
 struct Parser {
     std::string_view s;
     size_t i = 0;
+    int depth = 0; // groups open around the current item
 
     char peek()
     {
@@ -71,7 +75,8 @@ bool parseitem(Parser& p, std::vector<Node>& out)
     if (c == '(') {
         p.get();
         node.group = true;
-        if (!parselist(p, node.kids)) return false;
+        if (++p.depth > kMaxNesting || !parselist(p, node.kids)) return false;
+        --p.depth;
         out.push_back(std::move(node));
         return true;
     }

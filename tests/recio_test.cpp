@@ -450,6 +450,23 @@ TEST(RecioFormat, BadFormatTextsAreErrorsNotCrashes)
     }
 }
 
+TEST(RecioFormat, DeeplyNestedGroups)
+{
+    // A hundred levels read as the bare descriptor; far deeper ones are a bad
+    // format, not a stack overflow.
+    auto nested = [](int levels) {
+        return "(" + std::string(levels, '(') + "f8.1" + std::string(levels, ')') + ")";
+    };
+    double v = 0;
+    ASSERT_TRUE(readstr("    12.5", nested(100), {&v}).ok());
+    EXPECT_DOUBLE_EQ(v, 12.5);
+    for (int levels : {101, 200000}) {
+        EXPECT_EQ(readstr("    12.5", nested(levels), {&v}).code, kFormatCode) << levels;
+        std::string buf(10, ' ');
+        EXPECT_EQ(writestr(buf, nested(levels), {1.5}).code, kFormatCode) << levels;
+    }
+}
+
 TEST(RecioFormat, ItemsThatDoNotFitTheDescriptor)
 {
     std::string buf(10, ' ');
