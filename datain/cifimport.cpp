@@ -432,10 +432,11 @@ bool Importer::line(std::string text)
             cell_[5] = v[0];
             if (!cellspans(cell_)) return error("the cell spans no volume");
             // The phase file keeps the lengths as F9.3: a length that rounds
-            // to 0.000 or overflows the field would be read back wrong.
+            // to 0.000 would be read back wrong, and one of five digits before
+            // the point fills the field and runs into the length before it.
             for (int i = 0; i < 3; ++i)
-                if (!(cell_[i] >= 0.0005 && cell_[i] < 99999.9995))
-                    return error("a cell length outside 0.001 to 99999.999");
+                if (!(cell_[i] >= 0.0005 && cell_[i] < 9999.9995))
+                    return error("a cell length outside 0.001 to 9999.999");
             cellmet_ = phaseopen_;
             if (!cellfitsgroup()) return false;
             return write("('cell ', 3F9.3, 1X, 3F8.3)",

@@ -362,6 +362,15 @@ TEST(CifImport, EdgeCases)
          "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 4.9\n_cell_length_b 4.9\n"
          "_cell_length_c 554052(3)\n_cell_angle_alpha 90.\n_cell_angle_beta 90.\n_cell_angle_gamma 120.\n",
          -1, "_cell_angle_gamma 120.", {}, {}},
+        {"a length of five digits fills its field and would join the length before it", Src::icsd,
+         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 4.759\n_cell_length_b 4.759\n"
+         "_cell_length_c 19912.\n_cell_angle_alpha 90.\n_cell_angle_beta 90.\n_cell_angle_gamma 120.\n",
+         -1, "_cell_angle_gamma 120.", {}, {}},
+        {"the longest length the field holds", Src::icsd,
+         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 4.759\n_cell_length_b 4.759\n"
+         "_cell_length_c 9999.999\n_cell_angle_alpha 90.\n_cell_angle_beta 90.\n_cell_angle_gamma 120.\n",
+         0, nullptr, {"t.pha"},
+         {"Title  x  (1 - ICSD)", "cell     4.759    4.759 9999.999   90.000  90.000 120.000"}},
         {"a cell length that rounds to nothing in the field", Src::icsd,
          "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 0.0004\n_cell_length_b 4.9\n"
          "_cell_length_c 5.4\n_cell_angle_alpha 90.\n_cell_angle_beta 90.\n_cell_angle_gamma 120.\n",
