@@ -9,6 +9,7 @@
 #include "viewer/viewsettings.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -64,6 +65,8 @@ int walk(listtype k, int& natoms, int n, bool unpack, int* lastend = nullptr)
             for (int i = 1; i <= cnt; ++i) {
                 const int r = s + pos + kRecord * (i - 1); // first word of record i
                 const int w1 = store.integer(r), w3 = store.integer(r + 2);
+                // As putrecords writes them: |type| / 100 and type % 100.
+                if (w1 < 0 || w1 > (INT_MAX - 99) / 100 || w3 < 0 || w3 > 99) bsfcorrupt();
                 int type = 0;
                 if (w3 != 0) type = 100 * w1 + w3;
                 else type = w1 >= 1 ? -100 * w1 : 100 * w1;
