@@ -287,7 +287,9 @@ bool Importer::atomline(std::string rest, int restlen)
     } else {
         nextword(rest, restlen); // not used
         element = nextword(rest, restlen);
-        if (element.size() >= 3 || restlen <= 0)
+        // A NUL ends a word like a blank, so a symbol field of NULs leaves
+        // no word at all: that names no element either.
+        if (element.empty() || element.size() >= 3 || restlen <= 0)
             return error("no element symbol followed by coordinates");
         // One or two letters: a byte of another kind names no element.
         for (const char c : element)

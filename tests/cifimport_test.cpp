@@ -450,6 +450,8 @@ TEST(CifImport, EdgeCases)
          "data_2\n_database_code_ICSD 2\n_chemical_name_mineral 'Y'\n_symmetry_space_group_name_H-M 'P 4'\n",
          0, nullptr, {"t.pha", "t_01.pha"}, {}},
         {"CSD third word of three characters", Src::csd, csdcif("C1 . Cxx 0.1 0.2 0.3 ?"), -1, "C1 . Cxx", {}, {}},
+        {"CSD third word of NULs", Src::csd, csdcif("C1 . " + std::string(2, '\0') + " 0.1 0.2 0.3 ?"), -1, "C1 . ", {},
+         {}},
         {"CSD cut after the third point: three numbers, one record", Src::csd,
          csdcif("C1 . C 0.1(1) 0.2 0.3 0.4 ?"), 0, nullptr, {"t.pha"},
          {"Title  xyz  (XYZ - CSD)", "cell     5.000    5.000    5.000   90.000  90.000  90.000",
