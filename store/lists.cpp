@@ -241,6 +241,9 @@ void loadlist(listtype k, int& count, int& first, int& last)
 {
     int ffile = 0, lfile = 0, hdrlen = 0, length = 0;
     listinfo(k, count, ffile, lfile, hdrlen, length);
+    // A negative length, or one beyond any store, comes only from a damaged
+    // directory entry.
+    if (length < 0 || length > INT_MAX - store.top) bsfcorrupt();
     first = store.top;
     last = store.top + length - 1;
     reglist(k, count, first, last);
