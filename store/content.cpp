@@ -25,6 +25,11 @@ constexpr int kEntryLines = 9;
 
 int roundint(float x) { return static_cast<int>(std::lround(x)); }
 
+// The atomic-number word of an element record as an integer; -1 for a word
+// no element has (negative, 1000 or more, or not a number), which only a
+// damaged file can hold.
+int atomicnumber(float word) { return word >= 0.0f && word < 1000.0f ? static_cast<int>(word) : -1; }
+
 // The next item of the scanner line (delimited by blanks or commas), "" when
 // the line holds no further item.
 std::string scanitem()
@@ -276,8 +281,7 @@ void wrcontent(double wavelength, int& status, int p)
         std::array<AnomTerms, Cellcont::kMaxTypes> t{};
         const auto n = static_cast<std::size_t>(ntypes);
         for (int e = 0; e < ntypes; ++e)
-            z[static_cast<std::size_t>(e)] =
-                static_cast<int>(std::trunc(store.real(s + kFirstRec + kRecLen * e + 13)));
+            z[static_cast<std::size_t>(e)] = atomicnumber(store.real(s + kFirstRec + kRecLen * e + 13));
         if (anomterms(unit, anomfile(), wavelength, std::span<const int>(z.data(), n),
                       std::span<AnomTerms>(t.data(), n)) != 0) {
             status = -1;
@@ -334,7 +338,8 @@ void ldcontent(int& n)
             Cellcont::Element& el = cellcont.e(e);
             el.symbol = recio::unpack4(store.integer(r));
             el.natoms = word(13);
-            el.atomicno = static_cast<int>(std::trunc(word(14)));
+            el.atomicno = atomicnumber(store.real(r + 13));
+            if (el.atomicno < 0) bsfcorrupt();
             el.mass = word(22);
             el.atomval = word(16);
             el.name = recio::unpack4(store.integer(r + 18)) + recio::unpack4(store.integer(r + 19)) +
@@ -347,6 +352,9 @@ void ldcontent(int& n)
             el.fprime = word(2);
             el.fdprime = word(12);
             el.murho = word(17);
+            // Atoms of a type in the cell: a count no cell holds would
+            // overflow the sum.
+            if (!(std::fabs(el.natoms) < 1e7)) bsfcorrupt();
             if (datasettings.neutron != 0 || el.atomicno > 1)
                 cellcont.nscatter += static_cast<int>(std::lround(word(13)));
         }
