@@ -289,6 +289,22 @@ std::string icsdcif(const std::string& atoms, const std::string& after = "")
            atoms + "\n" + after;
 }
 
+// An ICSD structure "X" whose cell is given as six values, a b c alpha beta
+// gamma, one record each, followed by the text after.
+std::string icsdcell(const std::string& cell, const std::string& after = "")
+{
+    static const char* const names[] = {"_cell_length_a",   "_cell_length_b",   "_cell_length_c",
+                                        "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+    std::istringstream in(cell);
+    std::string out = "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n";
+    for (const char* name : names) {
+        std::string v;
+        in >> v;
+        out += std::string(name) + " " + v + "\n";
+    }
+    return out + after;
+}
+
 std::string csdcif(const std::string& atoms, const std::string& after = "")
 {
     return "data_XYZ\n"
@@ -349,31 +365,25 @@ TEST(CifImport, EdgeCases)
          icsdcif("O1 O2- 6 c 0.1 0.2 0.3 1. 0 d", "_cell_formula_units_Z 2\n"), -1,
          "_cell_formula_units_Z 2", {}, {}},
         {"one cell record, at gamma", Src::icsd,
-         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 3.\n_cell_length_b 4.\n"
-         "_cell_length_c 5.\n_cell_angle_alpha 80.\n_cell_angle_beta 70.\n_cell_angle_gamma 90.\n"
-         "_cell_angle_beta 60.\n",
+         icsdcell("3. 4. 5. 80. 70. 90.",
+                  "_cell_angle_beta 60.\n"),
          0, nullptr, {"t.pha"},
          {"Title  x  (1 - ICSD)", "cell     3.000    4.000    5.000   80.000  70.000  90.000"}},
         {"a cell that spans no volume: the partial file goes", Src::icsd,
-         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 3.2\n_cell_length_b 3.2\n"
-         "_cell_length_c 5.2\n_cell_angle_alpha 90.\n_cell_angle_beta 90.\n_cell_angle_gamma 0\n",
+         icsdcell("3.2 3.2 5.2 90. 90. 0"),
          -1, "_cell_angle_gamma 0", {}, {}},
         {"a cell length the phase file's field cannot hold", Src::icsd,
-         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 4.9\n_cell_length_b 4.9\n"
-         "_cell_length_c 554052(3)\n_cell_angle_alpha 90.\n_cell_angle_beta 90.\n_cell_angle_gamma 120.\n",
+         icsdcell("4.9 4.9 554052(3) 90. 90. 120."),
          -1, "_cell_angle_gamma 120.", {}, {}},
         {"a length of five digits fills its field and would join the length before it", Src::icsd,
-         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 4.759\n_cell_length_b 4.759\n"
-         "_cell_length_c 19912.\n_cell_angle_alpha 90.\n_cell_angle_beta 90.\n_cell_angle_gamma 120.\n",
+         icsdcell("4.759 4.759 19912. 90. 90. 120."),
          -1, "_cell_angle_gamma 120.", {}, {}},
         {"the longest length the field holds", Src::icsd,
-         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 4.759\n_cell_length_b 4.759\n"
-         "_cell_length_c 9999.999\n_cell_angle_alpha 90.\n_cell_angle_beta 90.\n_cell_angle_gamma 120.\n",
+         icsdcell("4.759 4.759 9999.999 90. 90. 120."),
          0, nullptr, {"t.pha"},
          {"Title  x  (1 - ICSD)", "cell     4.759    4.759 9999.999   90.000  90.000 120.000"}},
         {"a cell length that rounds to nothing in the field", Src::icsd,
-         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 0.0004\n_cell_length_b 4.9\n"
-         "_cell_length_c 5.4\n_cell_angle_alpha 90.\n_cell_angle_beta 90.\n_cell_angle_gamma 120.\n",
+         icsdcell("0.0004 4.9 5.4 90. 90. 120."),
          -1, "_cell_angle_gamma 120.", {}, {}},
         {"an occupancy that fills its field would join the value before it", Src::icsd,
          icsdcif("Zn1 Zn2+ 2 b 0.3333 0.66 0 760.98 0 d"), -1, "Zn1 Zn2+", {}, {}},
@@ -435,9 +445,8 @@ TEST(CifImport, EdgeCases)
         {"records before any structure has started", Src::icsd,
          "data_1\n_database_code_ICSD 1\n_cell_formula_units_Z 4\n", -1, "_cell_formula_units_Z 4", {}, {}},
         {"a monoclinic cell with a tetragonal group: the file goes", Src::icsd,
-         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 5.\n_cell_length_b 6.\n"
-         "_cell_length_c 7.\n_cell_angle_alpha 90.\n_cell_angle_beta 100.\n_cell_angle_gamma 90.\n"
-         "_symmetry_space_group_name_H-M 'P 42/m'\n",
+         icsdcell("5. 6. 7. 90. 100. 90.",
+                  "_symmetry_space_group_name_H-M 'P 42/m'\n"),
          -1, "'P 42/m'", {}, {}},
         {"a cubic group, then a cell that is not cubic", Src::icsd,
          "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_symmetry_space_group_name_H-M 'F m -3 m'\n"
@@ -445,9 +454,8 @@ TEST(CifImport, EdgeCases)
          "_cell_angle_beta 90.\n_cell_angle_gamma 90.\n",
          -1, "_cell_angle_gamma 90.", {}, {}},
         {"the group of the next structure leaves the earlier cell alone", Src::icsd,
-         "data_1\n_database_code_ICSD 1\n_chemical_name_mineral 'X'\n_cell_length_a 5.\n_cell_length_b 6.\n"
-         "_cell_length_c 7.\n_cell_angle_alpha 90.\n_cell_angle_beta 100.\n_cell_angle_gamma 90.\n"
-         "data_2\n_database_code_ICSD 2\n_chemical_name_mineral 'Y'\n_symmetry_space_group_name_H-M 'P 4'\n",
+         icsdcell("5. 6. 7. 90. 100. 90.",
+                  "data_2\n_database_code_ICSD 2\n_chemical_name_mineral 'Y'\n_symmetry_space_group_name_H-M 'P 4'\n"),
          0, nullptr, {"t.pha", "t_01.pha"}, {}},
         {"CSD third word of three characters", Src::csd, csdcif("C1 . Cxx 0.1 0.2 0.3 ?"), -1, "C1 . Cxx", {}, {}},
         {"CSD third word of NULs", Src::csd, csdcif("C1 . " + std::string(2, '\0') + " 0.1 0.2 0.3 ?"), -1, "C1 . ", {},
