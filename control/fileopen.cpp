@@ -1,6 +1,12 @@
 #include "control/fileopen.hpp"
 
+#include "control/listing.hpp"
+#include "control/messages.hpp"
+#include "control/runctl.hpp"
 #include "platform/recio.hpp"
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -33,4 +39,23 @@ int opndirect(int unit, std::string_view name, int reclen, int status, int& ierr
                         recio::Form::unformatted, recio::Access::direct, reclen);
     ierr = r.ok() ? 0 : (r.code > 0 ? r.code : 1);
     return r.ok() ? 0 : -1;
+}
+
+std::string ioreason(int code)
+{
+    if (code == EBADF) return "the file is not open for writing (it may be read-only)";
+    if (code == EWOULDBLOCK) return "another run of Vardel is using it";
+    if (code <= 0) return "end of file";
+    return std::strerror(code);
+}
+
+std::string Writefailure::text() const { return "Cannot write " + file + ": " + ioreason(code); }
+
+void writefailed(const std::string& file, int code, std::string_view detail)
+{
+    const Writefailure failure{file, code};
+    listline(" *** error ***  " + std::string(detail) + " code =" + fmti(code, 5) + " file is " + file);
+    if (winmode != 0 && grafopen != 0) throw failure;
+    msgreport(kMsgFatal, failure.text(), 1);
+    recio::stopwith(" Error"); // not reached: the fatal code stops the run
 }

@@ -5,6 +5,7 @@
 // Both return 0 or -1 and write no message: the caller reports
 // " *** error ***  open error, code =" with ierr and the name.
 
+#include <string>
 #include <string_view>
 
 // Sequential file, positioned at its start. reclen is not used.
@@ -12,3 +13,26 @@ int opnseq(int unit, std::string_view name, int reclen, int status, int form, in
 
 // Direct-access unformatted file with records of reclen bytes.
 int opndirect(int unit, std::string_view name, int reclen, int status, int& ierr);
+
+// The system's reason for an I/O error code, for the user to read:
+// "Permission denied", "No space left on device" and the like; a write on a
+// unit whose file is not open for writing says so.
+std::string ioreason(int code);
+
+// A write to a file of the project (structure file, listing, project file)
+// that failed while the window is open: the caller that can keep the user's
+// state catches it, tells the user what failed, on which file and why, and
+// goes back to the prompt. Without a window the run ends in error instead.
+struct Writefailure {
+    std::string file;
+    int code = 0;
+    std::string text() const; // "Cannot write FILE: REASON"
+};
+
+// Reports the failed write: the code goes to the listing with `detail`, and
+// then either a Writefailure is thrown (window open) or the run ends in error.
+[[noreturn]] void writefailed(const std::string& file, int code, std::string_view detail);
+
+// The user's text of the last failure to open a project's files (project
+// file, listing, structure file); "" when the open succeeded.
+inline std::string jobfailure;

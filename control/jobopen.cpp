@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace {
@@ -31,6 +32,61 @@ std::size_t namestart(const std::string& path)
 std::string openerror(int ierr, const std::string& name)
 {
     return " *** error ***  open error, code =" + fmti(ierr, 5) + " file is " + name;
+}
+
+// "%test" in any case names no listing: the lines go to the standard output.
+bool istestlisting(const std::string& listing)
+{
+    std::string head = listing.substr(0, 5);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return head == "%test";
+}
+
+// Whether the file ends inside a line (its last byte is no line end).
+bool endsmidline(const std::string& name)
+{
+    std::ifstream in(recio::resolvename(name), std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() <= 0) return false;
+    in.seekg(-1, std::ios::end);
+    return in.get() != '\n';
+}
+
+// Opens the listing on the listing unit and takes its lock (another run
+// writing it holds the lock: nothing of the file is cut or written before
+// the lock is ours). A continued run keeps the lines of the earlier runs and
+// marks with a dated line where its own begin; otherwise the file is
+// written anew. False with ierr set when the file cannot be written.
+bool openlisting(const std::string& listing, bool continued, int& ierr)
+{
+    ierr = recio::probewrite(listing).code;
+    if (ierr != 0) return false;
+    const bool midline = continued && endsmidline(listing);
+    if (opnseq(unitnos.listing, listing, 0, 3, 1, ierr) != 0) return false;
+    const recio::IoResult lock = recio::lockunit(unitnos.listing);
+    if (!lock.ok()) {
+        recio::closeunit(unitnos.listing);
+        ierr = lock.code;
+        return false;
+    }
+    if (!continued) return true;
+    std::string line;
+    long lines = 0;
+    while (recio::readline(unitnos.listing, line).ok()) ++lines;
+    if (lines == 0) return true;
+    if (midline) listline("");
+    std::string stamp;
+    datestamp(stamp);
+    listline(" " + std::string(20, '=') + " continued" + stamp + " " + std::string(23, '='));
+    return true;
+}
+
+// A file of the job that cannot be opened: the code goes to the listing (the
+// standard output, as no listing is open), the reason to the user.
+void openfailed(int& status, int value, int ierr, const std::string& what, const std::string& name)
+{
+    status = value;
+    listline(openerror(ierr, name));
+    jobfailure = "Cannot open " + what + " " + name + ": " + ioreason(ierr);
 }
 
 } // namespace
@@ -53,6 +109,7 @@ bool hasextension(const std::string& path)
 void openjob(int& status)
 {
     status = 0;
+    jobfailure.clear();
     jobopen = 1;
     std::string project(rtrim(jobfiles[14]));
     std::string listing(rtrim(jobfiles[15]));
@@ -61,33 +118,21 @@ void openjob(int& status)
 
     int ierr = 0;
     if (opnseq(unitnos.project, project, 0, 2, 1, ierr) != 0) {
-        status = -2;
-        listline(openerror(ierr, project));
+        openfailed(status, -2, ierr, "the project file", project);
         return;
     }
     if (listing.empty()) listing = root + ".out";
-    std::string head = listing.substr(0, 5);
-    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (head != "%test") {
+    if (!istestlisting(listing)) {
         // A listing written over the project would destroy it at the first line.
         std::error_code ec;
         if (std::filesystem::equivalent(recio::resolvename(project), recio::resolvename(listing), ec)) {
             status = -1;
             listline(" *** error ***  the listing " + listing + " is the project file " + project);
+            jobfailure = "The listing " + listing + " is the project file itself: choose another output file name.";
             return;
         }
-        if (opnseq(unitnos.listing, listing, 0, 3, 1, ierr) != 0) {
-            status = -1;
-            listline(openerror(ierr, listing));
-            return;
-        }
-        // Another run writing this listing holds its lock: nothing of the
-        // file is cut or written before the lock is ours.
-        const recio::IoResult lock = recio::lockunit(unitnos.listing);
-        if (!lock.ok()) {
-            recio::closeunit(unitnos.listing);
-            status = -1;
-            listline(openerror(lock.code, listing));
+        if (!openlisting(listing, false, ierr)) {
+            openfailed(status, -1, ierr, "the listing", listing);
             return;
         }
     }
@@ -99,22 +144,22 @@ void openjob(int& status)
 void restartproj(int& status)
 {
     status = 0;
+    jobfailure.clear();
     jobopen = 1;
     const std::string bsfname(rtrim(jobfiles[1]));
     std::string listing(rtrim(jobfiles[15]));
 
     bsfreset();
-    int ierr = 0;
-    if (opndirect(unitnos.bsf, bsfname, unitnos.reclen, 2, ierr) != 0) {
-        status = -2;
-        listline(openerror(ierr, bsfname));
+    // The refinement writes its results back into the structure file.
+    int ierr = recio::probewrite(bsfname).code;
+    if (ierr != 0 || opndirect(unitnos.bsf, bsfname, unitnos.reclen, 2, ierr) != 0) {
+        openfailed(status, -2, ierr, "the structure file", bsfname);
         return;
     }
     const recio::IoResult lock = recio::lockunit(unitnos.bsf);
     if (!lock.ok()) {
         recio::closeunit(unitnos.bsf);
-        status = -2;
-        listline(openerror(lock.code, bsfname));
+        openfailed(status, -2, lock.code, "the structure file", bsfname);
         return;
     }
     // A short or foreign file must not grow while its header and directory
@@ -125,19 +170,12 @@ void restartproj(int& status)
     clearlists();
     bsfsetnoextend(false);
 
-    if (listing.empty()) {
-        const std::size_t start = namestart(bsfname);
-        const std::size_t dot = bsfname.find('.', start);
-        listing = (dot == std::string::npos ? bsfname : bsfname.substr(0, dot)) + ".out";
-    }
-    std::string head = listing.substr(0, 5);
-    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (head != "%test") {
-        if (opnseq(unitnos.listing, listing, 0, 3, 1, ierr) != 0) {
-            status = -1;
-            listline(openerror(ierr, listing));
-            return;
-        }
+    // The project's root, as openjob and runson cut it.
+    if (listing.empty()) listing = pathroot(bsfname) + ".out";
+    if (!istestlisting(listing) && !openlisting(listing, true, ierr)) {
+        recio::closeunit(unitnos.bsf);
+        openfailed(status, -1, ierr, "the listing", listing);
+        return;
     }
     jobfiles[1] = bsfname;
     jobfiles[15] = listing;

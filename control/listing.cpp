@@ -9,6 +9,8 @@ void listline(std::string_view text)
     recio::writeline(6, rtrim(text));
 }
 
+void listflush() { recio::flushall(); }
+
 std::string fmti(long value, int w)
 {
     std::string s = std::to_string(value);

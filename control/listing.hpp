@@ -9,6 +9,10 @@
 // Writes text as one listing line without its trailing blanks.
 void listline(std::string_view text);
 
+// Hands every line written so far to the system, so that a run killed while
+// it waits for the user leaves a listing of what it did.
+void listflush();
+
 // An integer right-aligned in w columns; "*" x w when it does not fit.
 std::string fmti(long value, int w);
 

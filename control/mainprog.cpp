@@ -2,6 +2,7 @@
 
 #include "control/cmdfile.hpp"
 #include "control/dispatch.hpp"
+#include "control/fileopen.hpp"
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "control/sysdir.hpp"
@@ -61,8 +62,28 @@ void stage0prompt()
         stagewait(-1, runvars.plotmode, runvars.waitflag, runvars.step, runvars.action);
 }
 
-// Old Project: the structure file reopened and the rietveld command alone.
-void oldproject()
+// A project whose files cannot be opened or written: with the window open
+// the user reads what failed, on which file and why, and the stage-0 prompt
+// comes back; without it the run ends in error. Returns only when a project
+// was chosen at that prompt.
+void failedproject(const std::string& text)
+{
+    if (winmode == 0 || grafopen == 0) {
+        if (runvars.action >= 0) runvars.action = -1;
+        endofrun();
+    }
+    const int amount = autocont.amount;
+    autocont.amount = 0; // the box waits for a click
+    msgreport(kMsgBoxOnly, text, 1);
+    autocont.amount = amount;
+    stage0prompt();
+    const int action = runvars.action;
+    if (runvars.waitflag == -1 || (action != wa_runproject && action != wa_oldproject)) endofrun();
+}
+
+// Old Project: the structure file reopened and the rietveld command alone;
+// false when its files cannot be opened.
+bool oldproject()
 {
     int& action = runvars.action;
     action = 0;
@@ -71,7 +92,7 @@ void oldproject()
         recio::closeunit(unitnos.listing);
     }
     restartproj(action);
-    if (action != 0) endofrun();
+    if (action != 0) return false;
     if (winmode == 0) {
         winmode = 1;
         grafopen = 0;
@@ -90,6 +111,7 @@ void oldproject()
     listline("      Direct access file actually contains:");
     listline("");
     dasummary();
+    return true;
 }
 
 void startdefaults(const std::vector<std::string>& args)
@@ -111,6 +133,8 @@ void startdefaults(const std::vector<std::string>& args)
     imgredraw = Imgredraw{};
     for (int i = 1; i <= 15; ++i) jobfiles[i].clear();
 }
+
+[[noreturn]] void projectloop();
 
 } // namespace
 
@@ -137,10 +161,30 @@ void mainprog(const std::vector<std::string>& args)
         if (runvars.waitflag == -1) endofrun();
     }
 
+    // A write that fails with the window open ends the project, not the run.
+    for (;;) {
+        try {
+            projectloop();
+        } catch (const Writefailure& failure) {
+            failedproject(failure.text());
+        }
+    }
+}
+
+namespace {
+
+// The main loop: runs the chosen project, then the next one chosen at a
+// prompt, until the end of the run.
+void projectloop()
+{
+    int& action = runvars.action;
     for (;;) {
         bool runlist = true;
         if (action == wa_oldproject) {
-            oldproject();
+            if (!oldproject()) {
+                failedproject(jobfailure);
+                continue;
+            }
         } else {
             // A project file to run.
             action = 0;
@@ -149,7 +193,10 @@ void mainprog(const std::vector<std::string>& args)
                 recio::closeunit(unitnos.listing);
             }
             openjob(action);
-            if (action != 0) endofrun();
+            if (action != 0) {
+                failedproject(jobfailure);
+                continue;
+            }
 
             const int savedamount = autocont.amount;
             autocont.amount = 0;
@@ -199,3 +246,5 @@ void mainprog(const std::vector<std::string>& args)
         if (runvars.waitflag == -1 || (action != wa_runproject && action != wa_oldproject)) endofrun();
     }
 }
+
+} // namespace

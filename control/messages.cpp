@@ -29,6 +29,16 @@ std::string banner(int severity)
     return " >>>>>> WARNING <<<<<< ";
 }
 
+// The text of the message box: the step that reports tells the user where
+// it happened; outside the steps the listing's "Main program" word says
+// nothing to the user and is left out.
+std::string boxtext(const std::string& module, std::string_view text)
+{
+    if (module != "Main program") return module + " module: " + std::string(text);
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
 } // namespace
 
 std::string moduleword()
@@ -80,7 +90,8 @@ void msgreport(int code, std::string_view text, int severity)
     const int savedpick = pickmode;
     pickmode = 0;
 
-    std::string message = moduleword() + " module: " + std::string(text);
+    const std::string module = moduleword();
+    std::string message = module + " module: " + std::string(text);
     const std::string head = banner(severity);
 
     if (code != kMsgBoxOnly) {
@@ -97,7 +108,7 @@ void msgreport(int code, std::string_view text, int severity)
         const bool wasbusy = busystate == 1;
         selwindow(0);
         int result = 0;
-        msgbox(head, message, kind, result);
+        msgbox(head, boxtext(module, text), kind, result);
         waitflagoff();
         if (wasbusy) selwindow(1);
     }

@@ -568,6 +568,7 @@ void positionbar(int item)
 
 void stagewait(int stage, int& plotmode, int& waitflag, int step, int& action)
 {
+    listflush();
     plotmode = 1;
     if (winmode == 0 || grafopen == 0) {
         // Without the window nobody can answer: every prompt is passed.

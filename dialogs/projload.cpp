@@ -18,7 +18,9 @@
 #include "platform/recio.hpp"
 
 #include <array>
+#include <cctype>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -107,6 +109,28 @@ bool intodir(const std::string& dir)
     if (!fs::is_directory(p, ec)) return false;
     fs::current_path(p, ec);
     return !ec;
+}
+
+// A box that waits for OK.
+void errorbox(const std::string& text)
+{
+    int answer = 0;
+    msgbox("ERROR", text, msg_ok, answer);
+}
+
+// What the user reads when a file the run will write cannot be written
+// ("Cannot write NAME: REASON"); "" when every one can. A blank name and
+// the "%test" listing (the standard output) are no files.
+std::string unwritable(std::initializer_list<std::string> files)
+{
+    for (const std::string& file : files) {
+        std::string head = file.substr(0, 5);
+        for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (file.empty() || head == "%test") continue;
+        const int code = recio::probewrite(file).code;
+        if (code != 0) return Writefailure{file, code}.text();
+    }
+    return "";
 }
 
 // Asked before the names of another project replace the one loaded.
@@ -258,6 +282,11 @@ void loaddlg(int, int y, std::string& workdir, std::string& input, std::string& 
                 names[kList] = pathroot(names[kFile]) + ".out";
         } else if (button == kOk) {
             if (!projectthere(names)) continue;
+            const std::string output = names[kList].empty() ? pathroot(names[kFile]) + ".out" : names[kList];
+            if (const std::string why = unwritable({output}); !why.empty()) {
+                errorbox(why);
+                continue;
+            }
             loadcfgwrite(names);
             workdir = names[kWork];
             input = names[kFile];
@@ -290,10 +319,6 @@ void oldprojdlg(int, int y, std::string& workdir, std::string& binary, std::stri
     names[kFile] = withext(names[kFile], "bin");
 
     const std::string startdir = curpath();
-    auto error = [](const std::string& text) {
-        int answer = 0;
-        msgbox("ERROR", text, msg_ok, answer);
-    };
     for (;;) {
         const int button = showprompt(y, "Define Vardel binary file name", "Binary file name", 3, names);
         if (button != kOk && button != kBrowse) {
@@ -302,19 +327,19 @@ void oldprojdlg(int, int y, std::string& workdir, std::string& binary, std::stri
             return;
         }
         if (names[kWork].empty()) {
-            error("You must supply the working directory.");
+            errorbox("You must supply the working directory.");
             continue;
         }
         if (button == kOk && names[kFile].empty()) {
-            error("You must supply the binary file name.");
+            errorbox("You must supply the binary file name.");
             continue;
         }
         if (button == kOk && names[kList].empty()) {
-            error("You must supply the output file name.");
+            errorbox("You must supply the output file name.");
             continue;
         }
         if (!intodir(names[kWork])) {
-            error("Path not found: " + names[kWork]);
+            errorbox("Path not found: " + names[kWork]);
             continue;
         }
         names[kFile] = defaultext(names[kFile], "bin");
@@ -326,7 +351,12 @@ void oldprojdlg(int, int y, std::string& workdir, std::string& binary, std::stri
         // The structure file of a project still running stays open on its
         // unit: the name is only looked up.
         if (!recio::fileexists(names[kFile])) {
-            error("File not found: " + names[kFile]);
+            errorbox("File not found: " + names[kFile]);
+            continue;
+        }
+        // The refinement writes its results into both.
+        if (const std::string why = unwritable({names[kFile], names[kList]}); !why.empty()) {
+            errorbox(why);
             continue;
         }
         for (int i = 0; i < 4; ++i) lines[static_cast<std::size_t>(i)] = names[static_cast<std::size_t>(i)];

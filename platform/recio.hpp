@@ -89,6 +89,11 @@ IoResult lockunit(int unit);
 // code the open or the lock would fail with.
 IoResult probeopen(std::string_view name, Status status, bool lock);
 
+// Whether the file could be opened for writing: an existing file must take
+// writes (a file held read only by denywrite fails with EACCES), a missing
+// one is judged by its directory. Nothing is created or changed.
+IoResult probewrite(std::string_view name);
+
 // Records read from a formatted sequential unit since its open or last
 // rewind, and the last of them ("" before the first).
 long recordsread(int unit);

@@ -150,7 +150,21 @@ std::string& deniedname()
 }
 } // namespace
 
-void denywrite(std::string_view name) { deniedname() = name.empty() ? std::string() : resolvename(name); }
+void denywrite(std::string_view name)
+{
+    std::error_code ec;
+    deniedname() = name.empty() ? std::string() : fs::absolute(resolvename(name), ec).lexically_normal().string();
+}
+
+namespace {
+// The file is the one denywrite holds read only, however it is named.
+bool denied(const std::string& file)
+{
+    if (deniedname().empty()) return false;
+    std::error_code ec;
+    return fs::absolute(file, ec).lexically_normal().string() == deniedname();
+}
+} // namespace
 
 IoResult openunit(int unit, std::string_view name, Status status, Form form, Access access, int recl)
 {
@@ -171,7 +185,7 @@ IoResult openunit(int unit, std::string_view name, Status status, Form form, Acc
         std::error_code ec;
         bool exists = fs::exists(u.name, ec);
         if (status == Status::old && !exists) return fail(IoClass::other, ENOENT);
-        if (exists && !deniedname().empty() && u.name == deniedname()) {
+        if (exists && denied(u.name)) {
             u.fp = std::fopen(u.name.c_str(), "rb");
         } else if (exists) {
             u.fp = std::fopen(u.name.c_str(), "r+b");
@@ -247,7 +261,7 @@ IoResult probeopen(std::string_view name, Status status, bool lock)
     }
     errno = 0;
     std::FILE* fp = nullptr;
-    if (!deniedname().empty() && file == deniedname()) {
+    if (denied(file)) {
         fp = std::fopen(file.c_str(), "rb");
     } else {
         fp = std::fopen(file.c_str(), "r+b");
@@ -258,6 +272,19 @@ IoResult probeopen(std::string_view name, Status status, bool lock)
     if (lock && flock(fileno(fp), LOCK_EX | LOCK_NB) != 0) res = syserror();
     std::fclose(fp); // also lets go of the lock taken here
     return res;
+}
+
+IoResult probewrite(std::string_view name)
+{
+    const std::string file = resolvename(name);
+    std::error_code ec;
+    if (file.empty() || !fs::exists(file, ec)) return probeopen(name, Status::unknown, false);
+    if (!inside(file) || denied(file)) return fail(IoClass::other, EACCES);
+    errno = 0;
+    std::FILE* fp = std::fopen(file.c_str(), "r+b");
+    if (!fp) return syserror();
+    std::fclose(fp);
+    return {};
 }
 
 long recordsread(int unit)

@@ -57,6 +57,11 @@ std::string resultlabel(int p)
     return padded(n + " " + phasebase(p, 11), 15);
 }
 
+// A value in F8.3 that only a least-squares solution gives (an e.s.d., or
+// Re and GoF, which count the refined parameters): "n/a" in its 8 columns
+// while no cycle stands behind the values reported.
+std::string lsfield(double value) { return esdsknown ? fmtf(value, 8, 3) : "     n/a"; }
+
 // Why the internal standard s cannot rescale the weights, or "" when it can.
 std::string standardproblem(int s, int n, double ws, double wstd)
 {
@@ -135,9 +140,9 @@ void finalresults(int unit)
     line(u, std::string(20, ' ') + " VARDEL FINAL RESULTS ");
     blank(u);
     fmt(u, "(4x,' Rp =',f8.3,8x,' Rwp =',f8.3)", {rfacs[rfac::rp], rfacs[rfac::rwp]});
-    fmt(u, "(4x,' Re =',f8.3,8x,' GoF =',f8.3)", {rfacs[rfac::re], rfacs[rfac::gof]});
+    fmt(u, "(4x,' Re =',a,8x,' GoF =',a)", {lsfield(rfacs[rfac::re]), lsfield(rfacs[rfac::gof])});
     fmt(u, "(4x,' Rp''=',f8.3,8x,' Rwp''=',f8.3)", {rfacs[rfac::rpnet], rfacs[rfac::rwpnet]});
-    fmt(u, "(4x,' Re''=',f8.3)", {rfacs[rfac::renet]});
+    fmt(u, "(4x,' Re''=',a)", {lsfield(rfacs[rfac::renet])});
     blank(u, 2);
 
     line(u, kRule);
@@ -147,13 +152,14 @@ void finalresults(int unit)
         line(u, "  Phase           %w      e.s.d(%w)          R(F) ");
     line(u, kRule);
     for (int p = 1; p <= n; ++p) {
+        const std::string esd = lsfield(100.0 * phwesd[p]);
         if (two)
-            fmt(u, "(a,2f8.3,12x,2f8.2)",
-                {resultlabel(p), 100.0 * wfraction[p], 100.0 * phwesd[p], rfphase.rf1[p], rfphase.rf2[p]});
+            fmt(u, "(a,f8.3,a,12x,2f8.2)", {resultlabel(p), 100.0 * wfraction[p], esd, rfphase.rf1[p], rfphase.rf2[p]});
         else
-            fmt(u, "(a,2f8.3,12x,f8.2)", {resultlabel(p), 100.0 * wfraction[p], 100.0 * phwesd[p], rfphase.rf1[p]});
+            fmt(u, "(a,f8.3,a,12x,f8.2)", {resultlabel(p), 100.0 * wfraction[p], esd, rfphase.rf1[p]});
     }
     line(u, kRule);
+    if (!esdsknown) line(u, "   n/a: no refinement cycle has run on these values yet");
 
     if (brindley > 0) {
         blank(u, 2);
@@ -163,8 +169,8 @@ void finalresults(int unit)
         line(u, "   Phase           %w      e.s.d(%w)      tau ");
         line(u, kRule);
         for (int p = 1; p <= n; ++p)
-            fmt(u, "(a,2f8.3,6x,f8.3)",
-                {resultlabel(p), 100.0 * brindleyw.w[p], 100.0 * brindleyesd[p], brindleytau[p]});
+            fmt(u, "(a,f8.3,a,6x,f8.3)",
+                {resultlabel(p), 100.0 * brindleyw.w[p], lsfield(100.0 * brindleyesd[p]), brindleytau[p]});
         line(u, kRule);
     }
 

@@ -45,7 +45,8 @@ bool openfiles(int p)
         int ierr = 0;
         if (opnseq(unitnos.refl[k], name, 0, 3, 1, ierr) != 0) {
             for (int m = 0; m < k; ++m) recio::closeunit(unitnos.refl[m]);
-            msgreport(0, " *** error ***  open error, code =" + fmti(ierr, 5) + " file is " + name, 2);
+            listline(" *** error ***  open error, code =" + fmti(ierr, 5) + " file is " + name);
+            msgreport(0, "Cannot write the reflection list " + name + ": " + ioreason(ierr), 2);
             return false;
         }
         record(name);

@@ -69,6 +69,9 @@ void rietload()
 
     for (int g = 1; g <= 39; ++g) globpars[g] = 0.0;
     for (int p = 1; p <= nph; ++p) {
+        // Scale e.s.d.s come from this step's cycles, never from an earlier
+        // project or step: the loaded values have none yet.
+        phpars.esd(parslot::scale, p) = 0;
         phaseon[p] = 1;
         phasesets.npoplanes[p] = 0;
         anisoflags.sw[p].fill(0);

@@ -6,6 +6,7 @@
 
 #include "control/cmdfile.hpp"
 #include "control/dirqueue.hpp"
+#include "control/fileopen.hpp"
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
@@ -28,6 +29,7 @@
 #include "rietveld/usercorrect.hpp"
 #include "rietveld/rietwords.hpp"
 #include "rietveld/workstore.hpp"
+#include "store/bsfile.hpp"
 #include "store/lists.hpp"
 #include "store/patlists.hpp"
 
@@ -69,6 +71,24 @@ bool savedlistexists()
     int count = 0, firstword = -1, last = 0, hdr = 0, length = 0;
     listinfo(36, count, firstword, last, hdr, length);
     return firstword > 0;
+}
+
+// Save, written through to the file at once: a structure file that cannot
+// take the copy leaves the refinement as it is at the prompt, and the user
+// reads which file failed and why.
+bool savetofile(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1)
+{
+    try {
+        savestate(ihkl, phkl, setfc, setfc1);
+        bsfflush();
+        return true;
+    } catch (const Writefailure& failure) {
+        const int amount = autocont.amount;
+        autocont.amount = 0;
+        msgreport(kMsgBoxOnly, failure.text() + ". Nothing was saved; the refinement goes on as it was.", 1);
+        autocont.amount = amount;
+        return false;
+    }
 }
 
 } // namespace
@@ -195,8 +215,7 @@ void rietstages(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& phkl
                 return;
             }
             if (runflags.save == 1 && status == wa_save) {
-                savestate(ihkl, phkl, setfc, setfc1);
-                msgreport(0, "Data have been saved!", 2);
+                if (savetofile(ihkl, phkl, setfc, setfc1)) msgreport(0, "Data have been saved!", 2);
                 at = next::again;
                 continue;
             }

@@ -111,9 +111,11 @@ void cyclesummary()
     }
     const int n = nphasework.nphase;
     PhArray s{}, z{}, sigs{};
+    esdsknown = false;
     for (int p = 1; p <= n; ++p) {
         s[p] = phasesets.phrecord[p][phrec::scale];
         sigs[p] = phpars.esd(parslot::scale, p);
+        esdsknown = esdsknown || sigs[p] > 0;
         z[p] = zmvtab.zmv[p];
         if (!(z[p] > 0)) {
             z[p] = 0;

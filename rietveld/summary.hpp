@@ -29,6 +29,11 @@
 inline std::array<double, kMaxPhases + 1> szmv{};
 // E.s.d. of the weight fraction of every phase (a fraction).
 inline std::array<double, kMaxPhases + 1> phwesd{};
+// Whether the fraction e.s.d.s and the agreement factors Re and GoF rest on
+// a least-squares solution of the values in use: set by cyclesummary from
+// the scale e.s.d.s. Values loaded from the structure file (a reopened
+// project) carry none until a cycle of this run has refined them.
+inline bool esdsknown = false;
 // Brindley terms t'(p) = S ZMV / tau and the corrected fractions W(p).
 struct BrindleyW {
     std::array<double, kMaxPhases + 1> t{};

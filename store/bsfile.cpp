@@ -2,6 +2,7 @@
 
 #include "store/bsfile.hpp"
 
+#include "control/fileopen.hpp"
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "platform/recio.hpp"
@@ -89,6 +90,18 @@ void moveput(int address, const T* src, int n)
     }
 }
 
+// A record that cannot be written: the page is given up (the file is
+// unchanged by it), so that nothing later tries to write it again, and the
+// failure is reported with the file's name and the system's reason.
+[[noreturn]] void writefail(const char* routine, int code)
+{
+    bsfbuf.page = kBsfEmpty;
+    bsfbuf.dirty = 0;
+    const std::string name = recio::unitname(bsfbuf.unit);
+    writefailed(name.empty() ? "the structure file" : name, code,
+                std::string(routine) + ": error writing the structure file,");
+}
+
 } // namespace
 
 void bsfcorrupt()
@@ -137,11 +150,7 @@ void xftch(int page, std::uint32_t* buffer, int length)
     if (bsfbuf.noextend) return;
     note('w', page + 1);
     const recio::IoResult w = recio::writerec(bsfbuf.unit, page + 1, asints(buffer, whole));
-    if (!w.ok())
-        msgreport(1111,
-                  " xftch: " + fmti(w.code, 5) + " error - unit =" + fmti(bsfbuf.unit, 5) +
-                      ". File protected or disk full.",
-                  1);
+    if (!w.ok()) writefail("xftch", w.code);
 }
 
 void xstor(int page, const std::uint32_t* buffer, int length)
@@ -151,6 +160,5 @@ void xstor(int page, const std::uint32_t* buffer, int length)
     const recio::IoResult w = recio::writerec(
         bsfbuf.unit, page + 1,
         {reinterpret_cast<const std::int32_t*>(buffer), static_cast<std::size_t>(whole)});
-    if (!w.ok())
-        msgreport(1111, " xstor: " + fmti(w.code, 5) + " error. File protected or disk full.", 1);
+    if (!w.ok()) writefail("xstor", w.code);
 }

@@ -3,7 +3,9 @@
 
 #include "bsffixture.hpp"
 
+#include "control/fileopen.hpp"
 #include "control/listing.hpp"
+#include "control/runctl.hpp"
 
 #include <bit>
 #include <cerrno>
@@ -192,25 +194,54 @@ TEST_F(BsfWords, NegativeAddressEndsTheRunAsDamage)
     expectfatal(c, " The binary structure file has been corrupted");
 }
 
-// A unit that is no longer connected makes every transfer fail; the texts
-// carry the status code of the record layer.
-TEST_F(BsfWords, FailedWritesEndTheRun)
+// A unit that is no longer connected makes every transfer fail: without a
+// window the run ends, the listing keeping the status code of the record
+// layer and the user reading what failed and why.
+TEST_F(BsfWords, FailedWritesEndARunWithoutWindow)
 {
     attach(numbered(5));
+    const std::string why = "Cannot write the structure file: the file is not open for writing (it may be read-only)";
     Child stor = dies([] {
         const std::int32_t w = 1;
         bsfput(1600, &w, 1);
         recio::closeunit(30);
         bsfflush();
     });
-    expectfatal(stor, " xstor: " + fmti(EBADF, 5) + " error. File protected or disk full.");
+    expectfatal(stor, why);
+    EXPECT_NE(stor.listing.find(" xstor: error writing the structure file, code =" + fmti(EBADF, 5)), std::string::npos);
     Child ftch = dies([] {
         recio::closeunit(30);
         std::int32_t w;
         bsfget(1600, &w, 1);
     });
-    expectfatal(ftch,
-                " xftch: " + fmti(EBADF, 5) + " error - unit =   30. File protected or disk full.");
+    expectfatal(ftch, why);
+    EXPECT_NE(ftch.listing.find(" xftch: error writing the structure file, code =" + fmti(EBADF, 5)), std::string::npos);
+}
+
+// With the window open the failure goes back to a caller that can keep the
+// user's work: it names the file, and the page that could not be written
+// is given up so that no later flush fails on it again.
+TEST_F(BsfWords, FailedWriteWithWindowNamesTheFileAndGivesThePageUp)
+{
+    const fs::path p = numbered(5);
+    recio::denywrite(p.string());
+    attach(p);
+    recio::denywrite("");
+    winmode = 1;
+    grafopen = 1;
+    const std::int32_t w = 1;
+    bsfput(1600, &w, 1);
+    try {
+        bsfflush();
+        ADD_FAILURE() << "the write did not fail";
+    } catch (const Writefailure& f) {
+        EXPECT_EQ(f.file, recio::resolvename(p.string()));
+        EXPECT_EQ(f.code, EBADF);
+    }
+    grafopen = 0;
+    EXPECT_EQ(bsfbuf.dirty, 0);
+    EXPECT_EQ(bsfbuf.page, kBsfEmpty);
+    EXPECT_NO_THROW(bsfflush());
 }
 
 } // namespace

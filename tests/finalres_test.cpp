@@ -86,6 +86,7 @@ void threephases()
     datasettings.stdphase = -1;
     datasettings.stdweight = 0;
     wavecount.count = 0;
+    esdsknown = true;
 }
 
 const std::string kHead = "\n"
@@ -181,6 +182,27 @@ TEST(Finalresults, GoldenReports)
         datasettings.stdweight = r.stdweight;
         EXPECT_EQ(capture(finalresults), r.expect);
     }
+}
+
+// Values no least-squares cycle has refined yet (a project reopened from
+// its structure file): their e.s.d.s and Re, GoF, Re' (which count the
+// refined parameters) are not available, and the report says so instead of
+// printing zeros.
+TEST(Finalresults, WithoutACycleTheEsdsAndReAreNotAvailable)
+{
+    threephases();
+    esdsknown = false;
+    brindley = 1;
+    const std::vector<std::string> l = lines(capture(finalresults));
+    ASSERT_GE(l.size(), 25u);
+    EXPECT_EQ(l[3], "     Rp =  10.100         Rwp =  12.250");
+    EXPECT_EQ(l[4], "     Re =     n/a         GoF =     n/a");
+    EXPECT_EQ(l[6], "     Re'=     n/a");
+    EXPECT_EQ(l[12], " 1 quartz        50.000     n/a                3.21");
+    EXPECT_EQ(l[15], kRule.substr(0, kRule.size() - 1));
+    EXPECT_EQ(l[16], "   n/a: no refinement cycle has run on these values yet");
+    EXPECT_EQ(l[24], " 1 quartz        45.000     n/a         1.100");
+    esdsknown = true;
 }
 
 TEST(Finalresults, HeaderWidthsAndStandardOfZeroWeight)

@@ -7,6 +7,7 @@
 #include "control/dispatch.hpp"
 #include "control/runctl.hpp"
 #include "gui/guisvc.hpp"
+#include "platform/recio.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,14 @@ namespace fs = std::filesystem;
 using runhelp::Outcome;
 using runhelp::Sandbox;
 
-std::string g_bin; // the file the Old Project dialog double chooses
+std::string g_bin;                // the file the Old Project dialog double chooses
+std::string g_listing = "old.out"; // and the listing it accepts
 
 void oldprojdouble(int, int, std::string& a, std::string& b, std::string& c, int& st)
 {
     a = g_bin;
     b = g_bin;
-    c = "old.out";
+    c = g_listing;
     st = 1;
 }
 
@@ -35,7 +37,8 @@ void rietdouble(int& status)
     status = 1111;
 }
 
-Outcome oldproject(const Sandbox& box, const std::string& bin, const std::string& end = "click 300 300\n")
+Outcome oldproject(const Sandbox& box, const std::string& bin, const std::string& end = "click 300 300\n",
+                   const std::string& denied = "")
 {
     g_bin = bin;
     runhelp::writefile(box.root / "script.txt", "wait 300\nmenu \"File\" \"Old Project\"\n" + end);
@@ -45,6 +48,8 @@ Outcome oldproject(const Sandbox& box, const std::string& bin, const std::string
             ::setenv("VARDEL_FONT", "cell", 1);
             ::setenv("VARDEL_SCRIPT", (box.root / "script.txt").c_str(), 1);
             ::setenv("VARDEL_SNAPDIR", box.root.c_str(), 1);
+            ::setenv("VARDEL_LOG", (box.root / "events.log").c_str(), 1);
+            recio::denywrite(denied);
             guisvc.oldprojdlg = oldprojdouble;
             steptable.rietveld = rietdouble;
             mainprog({"vardel"});
@@ -53,6 +58,22 @@ Outcome oldproject(const Sandbox& box, const std::string& bin, const std::string
 }
 
 std::string bytes(const fs::path& p) { return runhelp::slurp(p); }
+
+// The bundled example run unattended in the sandbox: cfz.bin and cfz.out.
+void runexample(const Sandbox& box)
+{
+    for (const auto& e : fs::directory_iterator(fs::path(VARDEL_SOURCE_DIR) / "examples" / "cfz"))
+        fs::copy_file(e.path(), box.work / e.path().filename());
+    ASSERT_EQ(box.run({"cfz"}).exitcode, 0);
+}
+
+// The event log holds text, with the line breaks of message boxes removed.
+bool logged(const Sandbox& box, const std::string& text)
+{
+    std::string log = runhelp::slurp(box.root / "events.log");
+    std::erase(log, '|');
+    return log.find(text) != std::string::npos;
+}
 
 TEST(OldProject, ReopensTheStructureFileOfAnUnattendedRun)
 {
@@ -104,6 +125,45 @@ TEST(OldProject, ATextFileIsRefusedAndLeftAsItWas)
     EXPECT_NE(o.out.find("been corrupted"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("rietveld step"), std::string::npos);
     EXPECT_EQ(bytes(text), before);
+}
+
+// The listing of the run that made the structure file holds its final
+// results: a continued run writes after them, never over them.
+TEST(OldProject, ContinuesTheListingOfTheRunBefore)
+{
+    Sandbox box;
+    runexample(box);
+    const std::string before = bytes(box.work / "cfz.out");
+    ASSERT_NE(before.find("VARDEL FINAL RESULTS"), std::string::npos);
+
+    g_listing = "cfz.out";
+    const Outcome o = oldproject(box, (box.work / "cfz.bin").string());
+    g_listing = "old.out";
+    EXPECT_EQ(o.exitcode, 0) << o.out;
+    const std::string after = bytes(box.work / "cfz.out");
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    const std::string added = after.substr(before.size());
+    const std::string mark = " ==================== continued    1/ 1/2001 at 10: 0:";
+    EXPECT_EQ(added.substr(0, mark.size()), mark) << added.substr(0, 200);
+    EXPECT_NE(added.find("\n " + std::string(78, '*') + "\n"), std::string::npos);
+}
+
+// A structure file the user may not write: Old Project would lose the
+// refinement at its first write. The user reads which file and why, the
+// stage-0 prompt comes back, and Exit there ends the run ok.
+TEST(OldProject, AStructureFileThatCannotBeWrittenBringsBackThePrompt)
+{
+    Sandbox box;
+    runexample(box);
+    const fs::path bin = box.work / "cfz.bin";
+    const std::string before = bytes(bin);
+    const Outcome o = oldproject(box, bin.string(), "ctl 2\nmenu \"File\" \"Exit\"\nctl 2\nclick 300 300\n", bin.string());
+    EXPECT_EQ(o.exitcode, 0) << o.out << runhelp::slurp(box.root / "events.log");
+    EXPECT_TRUE(logged(box, "Cannot open the structure file " + bin.string() + ": Permission denied"));
+    EXPECT_EQ(o.out.find("rietveld step"), std::string::npos);
+    EXPECT_FALSE(fs::exists(box.work / "old.out"));
+    EXPECT_EQ(bytes(bin), before);
 }
 
 } // namespace

@@ -266,20 +266,29 @@ TEST_F(ProjLoad, LoadRefusesBadDirectoriesAndBlankNames)
         const char* what;
         std::string workdir, file;
         std::string script, logged;
+        std::string denied = ""; // a file of the working directory the user may not write
     };
     const Case cases[] = {
         {"a directory that does not exist", nope, "mix.vdl", kOk + kBoxOk + kCancel,
          "Illegal directory in: " + nope},
         {"a blank working directory", "", "mix.vdl", kOk + kCancel, "beep 100 100"},
         {"a blank input name", "w/x", "", kBrowse + kCancel, "beep 100 100"},
+        {"a listing that cannot be written", "w/x", "mix.vdl", kOk + kBoxOk + kCancel,
+         "Cannot write mix.out: Permission denied", "mix.out"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::current_path(root);
         writecfg({"/h", c.workdir, c.file, "mix.out", " 15  6Arial", " 16  8Courier"});
+        if (!c.denied.empty()) {
+            touch(work / "mix.vdl");
+            touch(work / c.denied);
+        }
+        recio::denywrite(c.denied.empty() ? "" : (work / c.denied).string());
         const std::string before = filehelp::slurp(instpaths.cfgpath);
         platform::clearlog();
         const Result r = load(c.script);
+        recio::denywrite("");
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(logged(c.logged) || boxsays(c.logged));
         EXPECT_EQ(filehelp::slurp(instpaths.cfgpath), before);
@@ -403,6 +412,7 @@ TEST_F(ProjLoad, OldProjectChecksEachName)
         const char* what;
         std::vector<std::string> cfg;
         std::string script, box;
+        std::string denied = ""; // a file of the working directory the user may not write
     };
     const Case cases[] = {
         {"a blank working directory", {"/h", "", "mix.bin", "mix.out"}, kOk, "You must supply the working directory."},
@@ -411,15 +421,22 @@ TEST_F(ProjLoad, OldProjectChecksEachName)
         {"a directory that does not exist", {"/h", nope, "mix.bin", "mix.out"}, kOk, "Path not found: " + nope},
         {"a missing file", {"/h", "w/x", "gone.bin", "mix.out"}, kOk, "File not found: gone.bin"},
         {"Browse with a blank output name", {"/h", "w/x", "mix.bin", ""}, kBrowse + "ctl 24\n", ""},
+        {"a structure file that cannot be written", {"/h", "w/x", "mix.bin", "mix.out"}, kOk,
+         "Cannot write mix.bin: Permission denied", "mix.bin"},
+        {"a listing that cannot be written", {"/h", "w/x", "mix.bin", "mix.out"}, kOk,
+         "Cannot write mix.out: Permission denied", "mix.out"},
     };
     touch(work / "mix.bin");
+    touch(work / "mix.out");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::current_path(root);
         writecfg(c.cfg);
         const std::string before = filehelp::slurp(instpaths.cfgpath);
         platform::clearlog();
+        recio::denywrite(c.denied.empty() ? "" : (work / c.denied).string());
         const Result r = old(c.script + (c.box.empty() ? "" : kBoxOk) + kCancel);
+        recio::denywrite("");
         EXPECT_EQ(r.status, 2);
         if (c.box.empty())
             EXPECT_FALSE(logged("msgbox \"ERROR\""));

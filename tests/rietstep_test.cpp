@@ -590,4 +590,48 @@ TEST(Rietstages, NoAutomaticModeWithoutWindowIsAnError)
     freereflarrays();
 }
 
+// Restart > Preliminary starts the profiles again from the record of the
+// refinement driver: the background, zero and Abs1 (globals 1-38) cleared,
+// Abs2 kept, every profile record cleared but its starting w and m0; the
+// narrower w of synchrotron peaks.
+struct ResetCase {
+    int synchrotron;
+    int profile;
+    double w;
+    double m0;
+};
+
+class Restartreset : public ::testing::TestWithParam<ResetCase> {};
+
+TEST_P(Restartreset, GlobalsAndProfileRecords)
+{
+    const ResetCase c = GetParam();
+    datasettings.synchrotron = c.synchrotron;
+    nphasework.nphase = 2;
+    for (int g = 1; g <= 39; ++g) globpars[std::size_t(g)] = 0.5 * g;
+    for (int p = 1; p <= 2; ++p) {
+        phasesets.profiletype[std::size_t(p)] = c.profile;
+        auto& rec = phasesets.phrecord[std::size_t(p)];
+        for (std::size_t i = 1; i < rec.size(); ++i) rec[i] = 7.25;
+    }
+    restartreset();
+    for (int g = 1; g <= 38; ++g) EXPECT_EQ(globpars[std::size_t(g)], 0.0) << g;
+    EXPECT_EQ(globpars[globslot::abs2], 19.5);
+    for (int p = 1; p <= 2; ++p) {
+        const auto& rec = phasesets.phrecord[std::size_t(p)];
+        for (std::size_t i = 1; i < rec.size(); ++i) {
+            const double want = int(i) == phrec::w ? c.w : int(i) == phrec::m0 ? c.m0 : 0.0;
+            EXPECT_EQ(rec[i], want) << "phase " << p << " place " << i;
+        }
+    }
+    datasettings.synchrotron = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(, Restartreset,
+                         ::testing::Values(ResetCase{0, profiletype::pearson7, 0.1, 1.5},
+                                           ResetCase{0, profiletype::pseudovoigt, 0.1, 0.5},
+                                           ResetCase{0, profiletype::gaussian, 0.1, 0.0},
+                                           ResetCase{1, profiletype::pearson7, 0.003, 1.5},
+                                           ResetCase{1, profiletype::lorentzian, 0.003, 0.0}));
+
 } // namespace

@@ -7,8 +7,10 @@
 #include "control/clock.hpp"
 #include "control/cmdfile.hpp"
 #include "control/dispatch.hpp"
+#include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
+#include "control/workflow.hpp"
 #include "gui/gwin.hpp"
 #include "platform/recio.hpp"
 
@@ -106,6 +108,22 @@ TEST(Msgreport, FatalCodeEndsTheRunInError)
     EXPECT_EQ(lst[lst.size() - 3], "");
     EXPECT_EQ(lst[lst.size() - 2], "");
     EXPECT_EQ(lst.back(), "  VARDEL  ends in error");
+}
+
+// Every prompt hands the listing to the system: a run killed while it
+// waits leaves on disc what it did so far.
+TEST(Listing, EveryPromptFlushesIt)
+{
+    Sandbox box;
+    const fs::path file = box.work / "flush.lst";
+    ASSERT_TRUE(recio::openunit(6, file.string(), recio::Status::unknown, recio::Form::formatted).ok());
+    listline(" before the prompt");
+    winmode = 0;
+    int plotmode = 1, waitflag = 1, action = 1;
+    stagewait(2, plotmode, waitflag, 1, action);
+    EXPECT_EQ(slurp(file), " before the prompt\n");
+    recio::closeunit(6);
+    winmode = 1;
 }
 
 TEST(Clock, TextsOfAnInjectedClock)

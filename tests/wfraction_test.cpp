@@ -89,6 +89,20 @@ void twosummarieswarnonce()
 
 } // namespace
 
+// Only scale e.s.d.s of a solution make the fraction e.s.d.s known: the
+// values a reopened project loads carry none.
+TEST(WeightFractions, EsdsAreKnownOnlyFromScaleEsds)
+{
+    mixture(kTwo);
+    ListCapture cap;
+    cyclesummary();
+    EXPECT_TRUE(esdsknown);
+    mixture({{2.0, 100, 1000, 0, 0, 0}, {1.0, 100, 3000, 0, 0, 0}});
+    cyclesummary();
+    EXPECT_FALSE(esdsknown);
+    EXPECT_EQ(phwesd[1], 0.0);
+}
+
 TEST(WeightFractions, TwoPhasesByHand)
 {
     mixture(kTwo);
