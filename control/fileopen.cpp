@@ -45,7 +45,7 @@ std::string ioreason(int code)
 {
     if (code == EBADF) return "the file is not open for writing (it may be read-only)";
     if (code == EWOULDBLOCK) return "another run of Vardel is using it";
-    if (code <= 0) return "end of file";
+    if (code == recio::kEofCode) return "end of file";
     return std::strerror(code);
 }
 

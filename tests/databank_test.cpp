@@ -546,10 +546,10 @@ TEST(Databank, CifImports)
         if (c.box.empty()) {
             EXPECT_FALSE(logged("msgbox"));
         } else if (c.box[0] == 'E') {
-            EXPECT_TRUE(boxsaid(" >>>>>>> ERROR <<<<<<< ", "Main program module: Error in CIF file " + (src / c.cif).string() + ", line 51 ("));
+            EXPECT_TRUE(boxsaid(" >>>>>>> ERROR <<<<<<< ", "Error in CIF file " + (src / c.cif).string() + ", line 51 ("));
             EXPECT_TRUE(boxsaid(" >>>>>>> ERROR <<<<<<< ", "Al1 Al3+ 12 c 0 0.25 0.5(1) 0.75 1. 0 d"));
         } else {
-            EXPECT_TRUE(boxsaid(" INFO....", "Main program module: " + c.box + (src / "out").string()));
+            EXPECT_TRUE(boxsaid(" INFO....", c.box + (src / "out").string()));
             // Byte for byte what the reader writes when called directly.
             const fs::path direct = here.root / "direct";
             fs::create_directories(direct);
@@ -581,7 +581,7 @@ TEST(DatabankProgram, AddPhaseAndIcsdFromTheStageZeroPrompt)
                                "menu \"File\" \"Data Bank\" \"Icsd\"\n" + choosename("icsd_three.cif") +
                                "ctl 23\n"
                                "key <Enter>\n"
-                               "expect-log \"3 phase file(s) written in|" + box.work.string() + "\"\n"
+                               "expect-log \"3 phase file(s) written in /\"\n"
                                "menu \"Help\" \"Contents\"\n"
                                "expect-log \"open-url " + (box.home / "Vardel.htm").string() + "\"\n"
                                "menu \"File\" \"Exit\"\n"

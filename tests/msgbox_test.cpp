@@ -213,7 +213,7 @@ TEST(Msgbox, MsgreportShowsItsBox)
     platform::loadscript("wait 300\n");
     msgreport(-1, "a wrong value", 1);
     EXPECT_EQ(lastlog("msgbox "),
-              "msgbox \" >>>>>>> ERROR <<<<<<< \" \"Main program module: a wrong value\" kind 0 default 1 result 1");
+              "msgbox \" >>>>>>> ERROR <<<<<<< \" \"a wrong value\" kind 0 default 1 result 1");
     EXPECT_EQ(pickmode, 2);
     EXPECT_EQ(autocont.word, 0);
     recio::closeunit(6);
@@ -224,7 +224,7 @@ TEST(Msgbox, MsgreportShowsItsBox)
     platform::loadscript("key <Enter>\n");
     msgreport(2222, "box only", 9);
     recio::closeunit(6);
-    EXPECT_EQ(lastlog("msgbox "), "msgbox \" INFO....\" \"Main program module: box only\" kind 9 default 1 result 1");
+    EXPECT_EQ(lastlog("msgbox "), "msgbox \" INFO....\" \"box only\" kind 9 default 1 result 1");
     EXPECT_EQ(std::filesystem::file_size(quiet), 0u);
 }
 

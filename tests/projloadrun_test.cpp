@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -92,7 +94,13 @@ TEST(ProjLoadRun, LoadRunsTheProjectAndOldProjectRestartsFromItsStructureFile)
     o = headless(box, "wait 300\nmenu \"File\" \"Old Project\"\nctl 6\nclick 300 300\n", true);
     EXPECT_EQ(o.exitcode, 0) << o.out;
     EXPECT_NE(o.out.find("rietveld step"), std::string::npos) << o.out;
-    const auto lst = runhelp::linesof(x / "cfz.out");
+    // The listing of the Load run stays; the continued run writes after a dated line.
+    const auto all = runhelp::linesof(x / "cfz.out");
+    const auto mark = std::find_if(all.begin(), all.end(),
+                                   [](const std::string& l) { return l.rfind(" ==================== continued ", 0) == 0; });
+    ASSERT_NE(mark, all.end());
+    EXPECT_NE(std::find(all.begin(), mark, "                     VARDEL FINAL RESULTS "), mark);
+    const std::vector<std::string> lst(mark, all.end());
     bool runson = false, counts = false, range = false;
     int phases = 0;
     for (const auto& l : lst) {

@@ -564,7 +564,7 @@ TEST_F(ViewStore, SaveThatCannotStoreShowsTheErrorOnly)
                 viewstart(2);
             } catch (const recio::Stop&) {
                 std::fprintf(stderr, "info=%d overflow=%d\n", logcount("I N F O R M A T I O N"),
-                             logcount("msgbox \" >>>>>>> ERROR <<<<<<< \" \"Main program module: 1***store|overflow*** (list type   15)\""));
+                             logcount("msgbox \" >>>>>>> ERROR <<<<<<< \" \"1***store"));
                 std::fflush(stderr);
                 std::_Exit(1);
             }

@@ -670,7 +670,7 @@ TEST(Refused, AnUnknownCommandOnTheCommandLineWaitsForAClickThenPrompts)
                                       kExit);
     EXPECT_EQ(o.exitcode, 0) << o.out;
     const auto log = runhelp::linesof(box.root / "events.log");
-    EXPECT_TRUE(haslog(log, "Main program module: Wrong command: %foo\" kind 0 default 1 result 1"));
+    EXPECT_TRUE(haslog(log, "\"Wrong command: %foo\" kind 0 default 1 result 1"));
 }
 
 TEST(Refused, AProjectWithoutItsEndShowsTheReadersText)
