@@ -230,7 +230,7 @@ TEST(Browser, ModeSevenFailuresOpenNoWindow)
         const char* text;
     };
     for (const Case& c : {Case{"missing.vdl", "Open error #    2 on file missing.vdl"},
-                          Case{"empty.vdl", " Empty file: empty.vdl"}}) {
+                          Case{"empty.vdl", "Empty file: empty.vdl"}}) {
         SCOPED_TRACE(c.file);
         jobfiles[1] = c.file;
         platform::clearlog();
