@@ -155,7 +155,7 @@ void fontdlg(int x1, int y1, int x2, int y2)
         getevent(x, y, ctl);
         const int ev = ctl - 1;
         if (ctl == -1) continue;
-        if (ctl < -99) break;
+        if (ctl < -99 || ctl == -27) break; // Esc, like Cancel, keeps the font in use
         if (ev == 2 || ev == 3) {
             ci = std::clamp(ci + (ev == 2 ? -1 : 1), 1, std::max(fonttable.count, 1));
         } else if (ev == 5 || ev == 6) {
