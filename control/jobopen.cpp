@@ -4,6 +4,7 @@
 #include "control/cmdfile.hpp"
 #include "control/fileopen.hpp"
 #include "control/listing.hpp"
+#include "control/userconf.hpp"
 #include "control/workflow.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"
@@ -185,6 +186,7 @@ void restartproj(int& status)
 void cfgremember(const std::string& inname, const std::string& lstname)
 {
     int ierr = 0;
+    if (!cfgwritable()) return;
     if (opnseq(unitnos.rewrite, instpaths.cfgpath, 0, 2, 1, ierr) != 0) {
         listline(openerror(ierr, instpaths.cfgpath));
         return;

@@ -4,6 +4,7 @@
 #include "control/fileopen.hpp"
 #include "control/listing.hpp"
 #include "control/sysdir.hpp"
+#include "control/userconf.hpp"
 #include "platform/recio.hpp"
 #include "plot/palette.hpp"
 
@@ -71,14 +72,16 @@ void cfgfile()
     instpaths.jobdir = cur;
     std::string home = instpaths.homedir;
     while (home.size() > 1 && home.back() == '/') home.pop_back();
-    instpaths.cfgpath = home + "/BelvoroV.cfg";
     instpaths.homedir = home + "/";
+    instpaths.cfgpath = readablecopy(home + "/BelvoroV.cfg");
 
     int ierr = 0;
     if (opnseq(unitnos.aux, instpaths.cfgpath, 0, 2, 1, ierr) == 0) {
         recio::closeunit(unitnos.aux);
         return;
     }
+    // A new file goes to the user's folder, never into the home directory.
+    if (!cfgwritable()) return;
     if (opnseq(unitnos.aux, instpaths.cfgpath, 0, 3, 1, ierr) != 0) {
         listline(openerror(ierr, instpaths.cfgpath));
         return;

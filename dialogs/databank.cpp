@@ -80,6 +80,7 @@ void editphase(int x, int y, int& status)
     for (;;) {
         filechooser(req, status);
         if (status != 1) return;
+        if (!isfilename(req.name)) continue; // a mask chooses no file
         std::string errtext;
         if (rdphaserec(req.dir, req.name, editrec, errtext) == 0) break;
         int result = 0;
@@ -92,8 +93,10 @@ void editphase(int x, int y, int& status)
 void delphase(int, int, int& status)
 {
     Chooserreq req = phasechoice(kPhaseType, "Choose the file to delete :");
-    filechooser(req, status);
-    if (status != 1) return;
+    do {
+        filechooser(req, status);
+        if (status != 1) return;
+    } while (!isfilename(req.name)); // a mask is no file to delete
     const std::string path = phasepath(req.dir, req.name);
     msgbox(" Warning !", "OK to delete the file(s) : " + path + " ?", msg_okcancel, status);
     if (status != 1) return;

@@ -12,6 +12,7 @@
 #include "dialogs/fieldtext.hpp"
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"
+#include "gui/events.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/msgbox.hpp"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -245,6 +247,7 @@ void projframe(int x, int y, int mode, int page, int& lastctl)
 void projdlg(int x, int y, int mode, Projrec& rec, int& status)
 {
     status = kProjCancel;
+    const int savedraw = rawenter;
     raiselevel();
     const int lv = winlevel;
     const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
@@ -301,6 +304,7 @@ void projdlg(int x, int y, int mode, Projrec& rec, int& status)
     if (saved) scrsave(0, 0, 0, 0, 0);
     winlevel = lv - 1;
     curscheme = winstack.scheme[winlevel];
+    rawenter = savedraw;
     waitflagon();
 }
 
@@ -318,6 +322,10 @@ std::vector<Chosenfile> chosenfiles(const Chooserreq& req)
             if (!f.name.empty()) out.push_back(f);
         }
         recio::closeunit(u);
+        // The list is the chooser's message to this dialog alone: once read
+        // it goes, so that the working folder keeps only the user's files.
+        std::error_code ec;
+        std::filesystem::remove("belvoro.tmp", ec);
     }
     if (out.empty()) {
         const std::string n = T(req.name);

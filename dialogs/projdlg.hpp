@@ -61,8 +61,9 @@ void projframe(int x, int y, int mode, int page, int& lastctl);
 inline void (*projchooser)(Chooserreq& req, int& status) = filechooser;
 
 // The files a chooser left: the pairs of directory and name lines of the
-// list file "belvoro.tmp" in the current directory (whole lines, trimmed);
-// without a list file or pairs, the one file req names (no wildcard).
+// list file "belvoro.tmp" in the current directory (whole lines, trimmed),
+// which is removed once read; without a list file or pairs, the one file
+// req names (no wildcard).
 struct Chosenfile {
     std::string dir, name;
 };

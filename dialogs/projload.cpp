@@ -7,6 +7,7 @@
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
+#include "control/userconf.hpp"
 #include "datain/phasenames.hpp"
 #include "gui/browser.hpp"
 #include "gui/chooser.hpp"
@@ -91,6 +92,7 @@ void cfgwrite(const std::vector<std::string>& lines)
 {
     const int unit = unitnos.aux;
     int ierr = 0;
+    if (!cfgwritable()) return;
     if (opnseq(unit, instpaths.cfgpath, 0, 3, 1, ierr) != 0) {
         listline(" *** error ***  open error, code =" + fmti(ierr, 5) + " file is " + instpaths.cfgpath);
         return;

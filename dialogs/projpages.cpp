@@ -6,7 +6,6 @@
 #include "dialogs/projdlg.hpp"
 
 #include "control/listing.hpp"
-#include "dialogs/dirhelp.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"
@@ -153,13 +152,20 @@ struct Page {
     }
 
     // Waits for the next event that is not an edit of a field: a click on
-    // another control, 0 (a click outside every control) or -12.
+    // another control, 0 (a click outside every control) or -12. Esc is
+    // Cancel; Enter is OK, or Cancel when Tab put the focus there. Enter is
+    // asked raw because the focus may rest on a text field.
     int wait(int& px, int& py)
     {
         for (;;) {
             int ctl = 0;
+            rawenter = 1;
             getevent(px, py, ctl);
             if (ctl == -12) return -12;
+            if (ctl == -27 || ctl == -13) {
+                stopedit();
+                return ctl == -27 || winstack.deffocus[lv] == okctl + 1 ? okctl + 1 : okctl;
+            }
             if (ctl == -9) {
                 const int k = winstack.deffocus[lv];
                 if (k == okctl || k == okctl + 1) {
@@ -236,8 +242,7 @@ void pagegeneral(const Pagearea& r, int& lastctl, int okctl, int x, int y, int m
             draw();
         } else if (ctl == browse) {
             Chooserreq req;
-            int n = 0;
-            getcurdir(req.dir, n);
+            req.workdir = T(rec.workdir);
             req.mask = "*.vdl";
             req.types = {"  Vardel files: *.vdl         ", "  All files: *.*              "};
             req.title = "Select the working directory :";
@@ -326,8 +331,7 @@ void pagepattern(const Pagearea& r, int& lastctl, int okctl, int x, int y, int m
         } else if (ctl == -12) {
         } else if (ctl == browse) {
             Chooserreq req;
-            int n = 0;
-            getcurdir(req.dir, n);
+            req.workdir = T(rec.workdir); // or the folder last used for the kind
             req.mask = "*.pow";
             req.types = {"  Pattern profile: *.pow      ", "  All files: *.*              "};
             req.title = "Select profile file :";
@@ -453,8 +457,7 @@ void pagephases(const Pagearea& r, int& lastctl, int okctl, int x, int y, int mo
                     marked.push_back(i + 1);
         } else if (ctl == add) {
             Chooserreq req;
-            int n = 0;
-            getcurdir(req.dir, n);
+            req.workdir = T(rec.workdir); // or the folder last used for the kind
             req.multi = 1;
             kindtitle(req);
             int st = 2;

@@ -58,6 +58,7 @@ struct View {
     double hfrac = 1;
     int xt = 0, yt = 0, wt = 0;
     int r = 1, cur = 1, fc = 1;
+    int tf = 1; // first shown character of the edited row, scrolled with its caret
     std::string buf = std::string(kField, ' ');
     int caretx = 0;
     int active = 0;
@@ -67,6 +68,7 @@ struct View {
     double vfrac() const { return total > 0 ? static_cast<double>(nvis) / total : 1.0; }
     int rowy(int row) const { return yt + (row - 1) * ls; }
     int ci() const { return txtedit.ci; }
+    int pos() const { return txtedit.first - 1 + txtedit.ci; } // characters before the caret
 
     // The edit buffer from line cur (blank when there is none).
     void load()
@@ -104,8 +106,8 @@ struct View {
         load();
         caretx = xpos;
         fc = static_cast<int>(std::lround(slot(3).value));
-        int first = fc;
-        textfield(xt, rowy(r), wt, buf, first, kField, 0, caretx, active, 0);
+        tf = fc;
+        textfield(xt, rowy(r), wt, buf, tf, kField, 0, caretx, active, 0);
     }
     void settotal()
     {
@@ -487,6 +489,10 @@ void Browser(int& status, std::string_view title)
         do {
             getevent(x, y, key);
         } while (key == -12);
+        if (key == -27) { // Esc is Cancel
+            status = 2;
+            break;
+        }
 
         // Navigation keys become scroll actions or row moves.
         if (key == -1004 && v.fc > 1 && v.ci() == 0) {
@@ -517,7 +523,7 @@ void Browser(int& status, std::string_view title)
             y = static_cast<int>(v.yt + v.ls * (v.r - 0.5));
         }
         if (v.edit) {
-            if (key == -8 && v.cur > 1 && v.ci() == 0 && v.fc == 1 && v.cur <= brwlines()) {
+            if (key == -8 && v.cur > 1 && v.pos() == 0 && v.cur <= brwlines()) {
                 join(v);
                 continue;
             }
@@ -551,8 +557,7 @@ void Browser(int& status, std::string_view title)
             const bool typed = (key <= -32 && key >= -126) || key == -8;
             if (nav || (v.edit && typed)) {
                 if (v.active == 1) {
-                    int first = v.fc;
-                    textfield(v.xt, v.rowy(v.r), v.wt, v.buf, first, kField, key, v.caretx, v.active, 0);
+                    textfield(v.xt, v.rowy(v.r), v.wt, v.buf, v.tf, kField, key, v.caretx, v.active, 0);
                     if (v.edit) v.store();
                 } else {
                     gbeep(100, 100);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -100,6 +101,12 @@ void splitwords(std::string_view text, char delim, std::vector<std::string>& wor
         ++w;
         i = j;
     }
+}
+
+bool isfilename(std::string_view name)
+{
+    const std::string_view n = rtrimv(name);
+    return n.find_first_not_of(' ') != std::string_view::npos && n.find_first_of("*?") == std::string_view::npos;
 }
 
 void freename(std::string_view name, std::string& freed)
@@ -246,6 +253,11 @@ struct Chooser {
             for (int i = 2; i <= depth; ++i) add(i);
             add(k);
         }
+        gotodir(nd);
+    }
+    // The files and the tree of directory nd.
+    void gotodir(const std::string& nd)
+    {
         dir = nd;
         drawdir();
         if (buildtree()) {
@@ -263,7 +275,72 @@ struct Chooser {
             drawname();
         }
     }
+    bool anymarked() const
+    {
+        return std::any_of(files.begin(), files.end(), [](const std::string& r) { return !r.empty() && r[0] == '>'; });
+    }
+    // A new mask typed into the name field ("*.cif", "/data/ph/*.pha")
+    // filters the list, from its directory when it names one, instead of
+    // being chosen. True when it did; the mask in force is chosen as before
+    // (the choosers of a directory return it with the folder).
+    bool typedmask()
+    {
+        const std::string typed = ltrim(name);
+        if (typed.find_first_of("*?") == std::string::npos || (req.multi != 0 && anymarked())) return false;
+        const std::size_t slash = typed.rfind('/');
+        std::string newmask = typed.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (newmask.empty()) newmask = "*";
+        std::string newdir = dir;
+        if (slash != std::string::npos && typed[0] == '/') newdir = slash == 0 ? "/" : typed.substr(0, slash);
+        if (newmask == mask && newdir == dir) return false;
+        mask = newmask;
+        if (newdir != dir) gotodir(newdir);
+        listfiles();
+        drawfiles();
+        if (req.keepname == 0) {
+            name = mask;
+            active = 0;
+            drawname();
+        }
+        return true;
+    }
+    // The outputs of OK: a typed absolute path is taken as it is, split
+    // into its directory and name; any other name belongs to dir.
+    void chosen()
+    {
+        std::string n = ltrim(name);
+        std::string d = dir;
+        if (!n.empty() && n[0] == '/') {
+            const std::size_t slash = n.rfind('/');
+            d = slash == 0 ? "/" : n.substr(0, slash);
+            n = n.substr(slash + 1);
+        }
+        req.drive = " ";
+        req.dir = d;
+        req.name = n;
+    }
 };
+
+// The folder of the last OK for each kind of file (the mask the caller
+// asked for), kept for the run.
+std::map<std::string, std::string>& lastfolders()
+{
+    static std::map<std::string, std::string> folders;
+    return folders;
+}
+
+// Where a chooser opens: the caller's directory, else the last folder used
+// for that kind of file, else the caller's working folder, else the current
+// directory.
+std::string startfolder(const Chooserreq& req, const std::string& kind)
+{
+    if (std::string d = ltrim(req.dir); !d.empty()) return d;
+    std::error_code ec;
+    const auto it = lastfolders().find(kind);
+    if (it != lastfolders().end() && std::filesystem::is_directory(it->second, ec)) return it->second;
+    if (std::string d = ltrim(req.workdir); !d.empty() && std::filesystem::is_directory(d, ec)) return d;
+    return std::filesystem::current_path(ec).string();
+}
 
 } // namespace
 
@@ -272,17 +349,14 @@ void filechooser(Chooserreq& req, int& status)
     status = 2;
     if (winmode == 0 || grafopen == 0) return;
     Chooser c(req);
-    c.dir = ltrim(req.dir);
-    if (c.dir.empty()) {
-        std::error_code ec;
-        c.dir = std::filesystem::current_path(ec).string();
-    }
     c.mask = ltrim(req.mask);
     c.name = ltrim(req.name);
     if (!c.mask.empty() && c.mask[0] != '*' && c.mask[0] != '?') {
         const int k = findback(c.mask, ".", 0);
         c.mask = k > 0 ? "*" + c.mask.substr(static_cast<std::size_t>(k - 1)) : "*" + c.mask;
     }
+    const std::string kind = c.mask;
+    c.dir = startfolder(req, kind);
     c.itype = 0;
     for (std::size_t i = 0; i < req.types.size(); ++i)
         if (typemask(req.types[i]) == c.mask) c.itype = static_cast<int>(i) + 1;
@@ -366,6 +440,10 @@ void filechooser(Chooserreq& req, int& status)
     for (;;) {
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
+        if (ctl == -27) { // Esc is Cancel
+            status = 2;
+            break;
+        }
         if (ctl < 0) {
             const bool key = (ctl <= -32 && ctl >= -126) || ctl == -8 || (ctl <= -1001 && ctl >= -1011);
             if (c.active == 1 && key) {
@@ -425,6 +503,7 @@ void filechooser(Chooserreq& req, int& status)
             choicelist(x0, fieldy, x0 + 9 * c.lh, n, typerows, nv, l1, s1, kr, 1);
             winstack.lastentry[winlevel] = 24;
         } else if (ctl == 23) {
+            if (c.typedmask()) continue;
             status = 1;
             if (req.multi != 0) {
                 namespace fs = std::filesystem;
@@ -446,9 +525,8 @@ void filechooser(Chooserreq& req, int& status)
                 }
             }
             if (status == 1) {
-                req.drive = " ";
-                req.dir = c.dir;
-                req.name = ltrim(c.name);
+                c.chosen();
+                lastfolders()[kind] = req.dir;
             }
             break;
         } else if (ctl == 24) {

@@ -18,10 +18,20 @@ struct Chooserreq {
     int keepname = 0;  // 0: the name field follows the directory
     std::string title; // blank: "Select File :"
     int multi = 0;     // not 0: multiple selection and the list file belvoro.tmp on OK
+    // in: where to open when dir is blank and no folder was used yet for
+    // this kind of file (blank: the current directory)
+    std::string workdir;
 };
 
+// True when name names a file: not blank and without a wildcard.
+bool isfilename(std::string_view name);
+
 // Modal "open file" box. status 1 OK (drive, dir and name set), 2 Cancel
-// (nothing changed), and 2 also when the list file cannot be written.
+// or Esc (nothing changed), and 2 also when the list file cannot be
+// written. A blank dir opens the folder of the last OK for the same mask,
+// else workdir. A new mask typed into the name field filters the list
+// instead of being chosen (the mask in force is returned as the name: see
+// isfilename); a typed absolute path is returned as its own dir and name.
 void filechooser(Chooserreq& req, int& status);
 
 // The tree items of directory dir: "  /", each directory on the path down to

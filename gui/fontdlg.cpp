@@ -5,6 +5,7 @@
 #include "control/fileopen.hpp"
 #include "control/listing.hpp"
 #include "control/runctl.hpp"
+#include "control/userconf.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
@@ -48,7 +49,7 @@ void storefont()
     ok = ok && recio::readf(unit, "(2I3,A)", {&h5, &w5, &face5}).ok();
     ok = ok && recio::readf(unit, "(2I3,A)", {&h6, &w6, &face6}).ok();
     recio::closeunit(unit);
-    if (!ok || opnseq(unit, instpaths.cfgpath, 0, 2, 1, ierr) != 0) return;
+    if (!ok || !cfgwritable() || opnseq(unit, instpaths.cfgpath, 0, 2, 1, ierr) != 0) return;
     for (int i = 1; i <= 4; ++i) {
         if (lines[i].size() < 80) lines[i].resize(80, ' ');
         recio::writeline(unit, lines[i]);
@@ -154,7 +155,7 @@ void fontdlg(int x1, int y1, int x2, int y2)
         getevent(x, y, ctl);
         const int ev = ctl - 1;
         if (ctl == -1) continue;
-        if (ctl < -99) break;
+        if (ctl < -99 || ctl == -27) break; // Esc, like Cancel, keeps the font in use
         if (ev == 2 || ev == 3) {
             ci = std::clamp(ci + (ev == 2 ? -1 : 1), 1, std::max(fonttable.count, 1));
         } else if (ev == 5 || ev == 6) {

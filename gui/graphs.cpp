@@ -69,13 +69,22 @@ int findface(const std::string& name)
     return 0;
 }
 
+// The configured normal font, asked of the platform itself: the window is
+// not open yet, and Graphs drops font requests until it is. False when the
+// face is not among the names or the platform refuses it.
+bool configuredfont(int idx)
+{
+    const std::string face = trimright(fonttable.normface);
+    return idx != 0 && platform::selectfont(fontoption(face, static_cast<int>(face.size()), fonttable.normh, fonttable.normw));
+}
+
 void buildfonttable()
 {
     const std::vector<std::string> faces = platform::facetable();
     fonttable.count = std::min<int>(static_cast<int>(faces.size()), Fonttable::kFaces);
     for (int k = 1; k <= fonttable.count; ++k) fonttable.face[static_cast<std::size_t>(k)] = faces[static_cast<std::size_t>(k - 1)];
     int idx = findface(trimright(fonttable.normface));
-    if (idx == 0) {
+    if (!configuredfont(idx)) {
         platform::selectfont("t'Arial'h15w6be");
         fonttable.normface = "Arial";
         fonttable.normh = 15;
@@ -89,8 +98,6 @@ void buildfonttable()
     fonttable.defidx = idx;
     fonttable.defh = fonttable.normh;
     fonttable.defw = fonttable.normw;
-    const std::string face = trimright(fonttable.normface);
-    fontselect(face, static_cast<int>(face.size()), fonttable.normh, fonttable.normw);
     readmetrics();
 }
 

@@ -136,6 +136,20 @@ std::vector<std::string_view> buttonset(int set)
     }
 }
 
+// The button Esc chooses: the one that changes nothing (Cancel, NO), or the
+// only one.
+int safeanswer(int set)
+{
+    switch (set) {
+    case 1: return 2;
+    case 2: return 1;
+    case 3: return 3;
+    case 4: return 2;
+    case 5: return 2;
+    default: return 1;
+    }
+}
+
 // The icon of msgbox and msgpanel: a disc of radius t with an exclamation
 // mark (set 0), an "i" (set 9) or a question mark (any other set).
 void drawicon(int set, int cx, int cy, int t)
@@ -257,6 +271,12 @@ int runbox(Boxstyle style, std::string_view title, std::string_view text, int ki
         }
         if (ctl >= 2 && ctl <= k + 1) {
             result = ctl - 1;
+            break;
+        }
+        // Enter is the default button, also when it comes raw (a dialog
+        // with text fields below); Esc the button that changes nothing.
+        if (ctl == -13 || ctl == -27) {
+            result = ctl == -13 ? defbutton : safeanswer(set > 5 ? 0 : set);
             break;
         }
         if (winmode == 1) gbeep(100, 100);

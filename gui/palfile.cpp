@@ -5,6 +5,7 @@
 #include "control/fileopen.hpp"
 #include "control/listing.hpp"
 #include "control/runctl.hpp"
+#include "control/userconf.hpp"
 #include "gui/colours.hpp"
 #include "gui/gwin.hpp"
 #include "gui/msgbox.hpp"
@@ -16,7 +17,8 @@
 
 namespace {
 
-std::string palnamed() { return std::string(rtrim(instpaths.palfile)); }
+// The file the colours come from: the user's copy once it exists.
+std::string palnamed() { return readablecopy(instpaths.palfile); }
 
 void warn(const std::string& text)
 {
@@ -24,9 +26,9 @@ void warn(const std::string& text)
     msgbox("WARNING !", text, 0, result);
 }
 
-void openerror(int ierr)
+void openerror(int ierr, const std::string& name)
 {
-    listline(" *** error ***  open error, code =" + fmti(ierr, 5) + " file is " + padto(instpaths.palfile, 80));
+    listline(" *** error ***  open error, code =" + fmti(ierr, 5) + " file is " + padto(name, 80));
 }
 
 // One line of n I3 fields from v[0..n-1].
@@ -66,17 +68,26 @@ void wrpalette(int& status)
     }
     const int unit = unitnos.aux;
     if (recio::isconnected(unit)) recio::closeunit(unit);
+    // The home directory's file stays as shipped: the colours go to the
+    // user's copy.
+    std::string target, reason;
+    if (!writablecopy(instpaths.palfile, target, reason)) {
+        listline(" *** error ***  cannot write " + target + ": " + reason);
+        warn(" File " + target + " cannot be written: " + reason);
+        status = -2;
+        return;
+    }
     int ierr = 0;
-    if (opnseq(unit, instpaths.palfile, 0, 2, 1, ierr) != 0) {
-        openerror(ierr);
-        warn(" File " + palnamed() + " cannot be opened");
+    if (opnseq(unit, target, 0, 2, 1, ierr) != 0) {
+        openerror(ierr, target);
+        warn(" File " + target + " cannot be opened");
         status = -2;
         return;
     }
     const bool written = writesets(unit);
     if (!recio::closeunit(unit).ok() || !written) {
-        listline(" *** error ***  write error, file is " + padto(instpaths.palfile, 80));
-        warn(" File " + palnamed() + " cannot be written");
+        listline(" *** error ***  write error, file is " + padto(target, 80));
+        warn(" File " + target + " cannot be written");
         status = -2;
         return;
     }

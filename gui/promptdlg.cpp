@@ -208,7 +208,6 @@ void promptdlg(int x1, int y1, int x2, std::string_view title, std::string_view 
         ed.index = i;
         ed.buffer = fields[static_cast<std::size_t>(i)].value;
         ed.buffer.resize(256, ' ');
-        txtscroll = 1;
         const auto [tx, ty] = textxy(b);
         ed.x = tx;
         ed.y = ty;

@@ -61,67 +61,61 @@ int fieldclick(std::string_view text, int first, int dx, Textmeasure measure)
     return ci;
 }
 
+// The keys act on the whole text, hidden parts included: the caret is an
+// index into the text, and only the view (first) depends on the field.
 bool fieldkey(std::string& text, Txtedit& st, int maxlen, int key, int numeric)
 {
     const int len = static_cast<int>(text.size());
+    const int end = trimlen(text);
     maxlen = std::min(maxlen, len);
-    const int rest = trimlen(text) - st.first + 1; // characters from the first shown one
-    const int pos = st.first - 1 + st.ci;          // index of the character after the caret
+    // Characters before the caret; a typed blank may leave it past trimlen.
+    int pos = std::clamp(st.first - 1 + st.ci, 0, len);
+    bool taken = true;
     if (key == -8) {
-        if (st.ci > 0) {
-            --st.ci;
-            removeat(text, pos - 1);
-            st.follow = 0;
-        }
+        if (pos > 0) removeat(text, --pos);
     } else if (ischaracter(key, numeric)) {
-        if (trimlen(text) >= maxlen || st.ci >= maxlen || pos >= len) return false;
+        taken = end < maxlen && pos < maxlen;
         // Only a blank falls off the end: the text holds fewer than maxlen.
-        text.insert(static_cast<std::size_t>(pos), 1, static_cast<char>(-key));
-        text.pop_back();
-        ++st.ci;
+        if (taken) {
+            text.insert(static_cast<std::size_t>(pos++), 1, static_cast<char>(-key));
+            text.pop_back();
+        }
     } else if (key == -1004) {
-        if (st.ci > 0) {
-            --st.ci;
-        } else if (st.first > 1) {
-            --st.first;
-            st.follow = 0;
-        }
+        pos = std::max(pos - 1, 0);
     } else if (key == -1006) {
-        if (st.ci < maxlen && st.ci < rest) {
-            ++st.ci;
-            st.follow = 0;
-        }
+        if (pos < maxlen && pos < end) ++pos;
     } else if (key == -1007) {
-        st.ci = 0;
-        if (txtscroll == 1) {
-            st.first = 1;
-            st.follow = 0;
-        }
+        pos = 0;
     } else if (key == -1001) {
-        st.ci = std::max(rest, 0);
-        if (txtscroll == 1) st.follow = 1;
+        pos = end;
     } else if (key == -1011) {
-        if (st.ci < rest) removeat(text, pos);
+        if (pos < end) removeat(text, pos);
     }
-    return true;
+    // A caret left of the view brings the view back to it.
+    st.first = std::min(std::max(st.first, 1), pos + 1);
+    st.ci = pos - (st.first - 1);
+    return taken;
 }
 
 Fieldview fieldview(std::string_view text, Txtedit& st, int width, Textmeasure measure)
 {
-    std::string_view shown = shownpart(text, st.first);
-    int n = trimlen(shown);
-    while (true) {
-        if (n == st.ci && txtscroll == 1) st.follow = 1;
-        if (n <= 0 || widthof(shown, n, measure) <= width) break;
-        if (st.follow == 1 && st.ci > 0) {
-            // Move the view one character right, the caret stays put.
-            ++st.first;
-            --st.ci;
-            shown = shownpart(text, st.first);
-        }
-        --n;
+    const int end = trimlen(text);
+    const int pos = st.first - 1 + st.ci;
+    // The caret in view: the view moves right until the characters before
+    // the caret fit ...
+    while (st.first - 1 < pos && widthof(shownpart(text, st.first), st.ci, measure) > width) {
+        ++st.first;
+        --st.ci;
     }
-    if (n == st.ci) st.follow = 0;
+    // ... and back while the text before it and all after it still fit, so
+    // that no hidden character leaves room empty at the right.
+    while (st.first > 1 && widthof(shownpart(text, st.first - 1), end - st.first + 2, measure) <= width) {
+        --st.first;
+        ++st.ci;
+    }
+    const std::string_view shown = shownpart(text, st.first);
+    int n = trimlen(shown);
+    while (n > st.ci && widthof(shown, n, measure) > width) --n;
     return {std::max(n, 0), widthof(shown, st.ci, measure)};
 }
 
@@ -195,7 +189,6 @@ void textfield(int x, int y, int w, std::string& text, int& first, int maxlen, i
         txtedit.y = y;
         txtedit.w = w;
         txtedit.first = first;
-        txtedit.follow = 0;
         active = 1;
         if (xpos < x) xpos = x;
         txtedit.ci = fieldclick(text, first, xpos - x, pixwidth);

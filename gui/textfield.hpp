@@ -6,8 +6,9 @@
 // user clicks into a field (to place the caret) and then once for every key
 // the event wait returns. One field of the whole program is edited at a
 // time; its state is txtedit. The editor works on the whole text of the
-// field, up to 256 characters: inserting lets only a trailing blank fall off
-// the end, so a name that fills its field survives an edit.
+// field, up to 256 characters, hidden parts included: inserting lets only a
+// trailing blank fall off the end, so a name that fills its field survives
+// an edit, and the view scrolls so that the caret is always in it.
 
 #include "gui/msgbox.hpp"
 
@@ -17,21 +18,15 @@
 
 // The edited field: its text origin and width, the first shown character
 // (1 for a field shown from its start), the caret index CI (characters
-// between the first shown one and the caret), a copy of its text to redraw
-// it without caret, and the follow flag (while 1, a text too wide for the
-// field scrolls instead of being cut, so that the caret stays in view).
+// between the first shown one and the caret) and a copy of its text to
+// redraw it without caret.
 struct Txtedit {
     int x = 0, y = 0, w = 0;
     int first = 1;
     int ci = 0;
     std::string text;
-    int follow = 0;
 };
 inline Txtedit txtedit;
-
-// 1 once a dialog wants texts to scroll with the caret (Home then shows the
-// text from its start, End and typing at the end follow the caret).
-inline int txtscroll = 0;
 
 // Geometry of the fields of a dialog, one row per field: the x where the
 // text starts, the top of the box minus 1, the box's right edge and bottom.
@@ -56,12 +51,13 @@ void textfield(int x, int y, int w, std::string& text, int& first, int maxlen, i
 // Caret index for a click xpos pixels right of the text start.
 int fieldclick(std::string_view text, int first, int dx, Textmeasure measure);
 
-// Applies one key to text (first, ci and follow of st); false when a
+// Applies one key to text (first and ci of st); false when a
 // character was refused (the text is full, or the caret at maxlen).
 bool fieldkey(std::string& text, Txtedit& st, int maxlen, int key, int numeric);
 
 // The view after an edit: characters shown from st.first and the caret's x
-// offset; scrolls st.first while the follow flag is set.
+// offset. st.first moves so that the caret is in view, and back while the
+// whole rest of the text fits.
 struct Fieldview {
     int shown = 0;
     int caretx = 0;

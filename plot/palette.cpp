@@ -3,13 +3,16 @@
 // The file is 89 lines of right-aligned 3-column integers: the set in use,
 // then 22 lines per set (drawing colours, window colours, 16 base colours
 // as default and current red, green, blue). The reader appends one line,
-// the set in use again, as its test that the file can be written back.
+// the set in use again, as its test that the file can be written back; the
+// home directory's file is read first-hand only until the user's copy
+// exists and is never written (the write test is the copy's).
 
 #include "plot/palette.hpp"
 
 #include "control/fileopen.hpp"
 #include "control/listing.hpp"
 #include "control/runctl.hpp"
+#include "control/userconf.hpp"
 #include "gui/colours.hpp"
 #include "platform/recio.hpp"
 
@@ -58,7 +61,7 @@ int readsets(int unit, Colschemes& c, int& set)
 void rdpalette(int& status)
 {
     const int unit = unitnos.aux;
-    const std::string& name = instpaths.palfile;
+    const std::string name = readablecopy(instpaths.palfile);
     int ierr = 0;
     if (opnseq(unit, name, 0, 2, 1, ierr) != 0) {
         listline(" *** error ***  open error, code =" + fmti(ierr, 5) + " file is " + padto(name, 80));
@@ -93,7 +96,7 @@ void rdpalette(int& status)
     }
 
     // Write test: the set number once more behind the 89 lines read.
-    const bool written = recio::writef(unit, "(I3)", {colset}).ok();
+    const bool written = inhome(name) || recio::writef(unit, "(I3)", {colset}).ok();
     if (!recio::closeunit(unit).ok() || !written) palwritable = 0;
     status = 0;
 }

@@ -152,8 +152,12 @@ TEST(Textfield, KeysChangeTextAndCaret)
         {"insert in the middle", "abcd  ", 1, 2, 6, -'X', 0, "abXcd ", 1, 3, true},
         {"backspace", "abcd  ", 1, 2, 6, -8, 0, "acd   ", 1, 1, true},
         {"backspace at the start does nothing", "abcd  ", 1, 0, 6, -8, 0, "abcd  ", 1, 0, true},
-        {"backspace at a scrolled start does nothing", "abcdefgh", 4, 0, 8, -8, 0, "abcdefgh", 4, 0, true},
+        {"backspace at a scrolled start deletes the hidden character", "abcdefgh", 4, 0, 8, -8, 0, "abdefgh ", 3, 0,
+         true},
         {"left at a scrolled start scrolls back", "abcdefgh", 4, 0, 8, -1004, 0, "abcdefgh", 3, 0, true},
+        {"home in a scrolled view goes to the text's start", "abcdefgh", 4, 2, 8, -1007, 0, "abcdefgh", 1, 0, true},
+        {"end counts the hidden characters", "abcdefgh", 4, 0, 8, -1001, 0, "abcdefgh", 4, 5, true},
+        {"delete at a scrolled start deletes the shown one", "abcdefgh", 4, 0, 8, -1011, 0, "abcefgh ", 4, 0, true},
         {"left", "abcd  ", 1, 2, 6, -1004, 0, "abcd  ", 1, 1, true},
         {"right stops at the end", "abcd  ", 1, 4, 6, -1006, 0, "abcd  ", 1, 4, true},
         {"home", "abcd  ", 1, 3, 6, -1007, 0, "abcd  ", 1, 0, true},
@@ -193,34 +197,33 @@ TEST(Textfield, AFullLengthNameSurvivesAnEdit)
     EXPECT_FALSE(fieldkey(text, st, 256, -'#', 0));
 }
 
-TEST(Textfield, ViewCutsOrFollowsTheCaret)
+TEST(Textfield, ViewFollowsTheCaret)
 {
     const std::string text = repeat("abcdefghij", 4) + "      "; // 40 characters
     struct Case {
         const char* what;
-        int scroll, first, ci, follow;
+        int first, ci;
         int shown, caretx, afterfirst;
     };
     const Case cases[] = {
         // A 60-pixel field shows 10 characters.
-        {"cut at the right, caret in view", 0, 1, 3, 0, 10, 18, 1},
-        {"end without scrolling: caret beyond the field", 0, 1, 40, 0, 10, 240, 1},
-        {"end with scrolling: view follows to the end", 1, 1, 40, 0, 10, 60, 31},
-        {"typing at the end follows", 1, 25, 16, 0, 10, 60, 31},
+        {"cut at the right, caret in view", 1, 3, 10, 18, 1},
+        {"end: the view follows to the end", 1, 40, 10, 60, 31},
+        {"typing at the end follows", 25, 16, 10, 60, 31},
+        {"room left after the end brings hidden characters back", 35, 6, 10, 60, 31},
+        {"a caret inside a scrolled view leaves it", 11, 2, 10, 12, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        txtscroll = c.scroll;
         Txtedit st;
         st.first = c.first;
         st.ci = c.ci;
-        st.follow = c.follow;
         const Fieldview v = fieldview(text, st, 60, cells);
         EXPECT_EQ(v.shown, c.shown);
         EXPECT_EQ(v.caretx, c.caretx);
         EXPECT_EQ(st.first, c.afterfirst);
+        EXPECT_EQ(st.first - 1 + st.ci, c.first - 1 + c.ci) << "the caret stays at its character";
     }
-    txtscroll = 0;
 }
 
 TEST(Promptlayout, FieldsButtonsAndHeight)

@@ -131,8 +131,9 @@ TEST(Browser, EditingTable)
          1, 1, {"a", "b", "qc"}},
         {"PgUp, PgDn and Up on the first row do nothing without a vertical bar", two,
          "key <PgDn>\nkey <PgUp>\nkey <Up>\nkey \"q\"\n" + accept10, 1, 1, {"qabc", "def"}},
-        {"Esc and Tab are no characters of a line", two, "key <Esc>\nkey <Tab>\nkey \"q\"\n" + accept10, 1, 1,
-         {"qabc", "def"}},
+        {"Tab is no character of a line", two, "key <Tab>\nkey \"q\"\n" + accept10, 1, 1, {"qabc", "def"}},
+        {"Esc is Cancel", two, "key \"q\"\nkey <Esc>\n", 1, 2, {"qabc", "def"}},
+        {"view mode: Esc is Cancel", two, "key <Esc>\n", 0, 2, two},
         {"Cancel", two, "key \"q\"\nctl 8\n", 1, 2, {"qabc", "def"}},
     };
     for (const Editcase& c : cases) {

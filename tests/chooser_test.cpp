@@ -131,8 +131,75 @@ TEST(Chooser, NameFieldEditsAfterAClick)
     tmpdir::Here here;
     Chooserreq r = request(here.root.string(), "*.pha");
     // Keys before the click go nowhere; after it they edit the field.
-    EXPECT_EQ(choose(r, "key \"zz\"\nclick 270 120\nkey <End>\nkey <BS>\nkey <BS>\nkey <BS>\nkey \"new.pha\"\nctl 23\n"), 1);
-    EXPECT_EQ(r.name, "*.new.pha");
+    EXPECT_EQ(choose(r, "key \"zz\"\nclick 270 120\nkey <End>\nkey <BS>\nkey <BS>\nkey <BS>\nkey <BS>\nkey <BS>\n"
+                        "key \"new.pha\"\nctl 23\n"),
+              1);
+    EXPECT_EQ(r.name, "new.pha");
+}
+
+TEST(Chooser, TypedPathsMasksAndEsc)
+{
+    tmpdir::Here here;
+    fs::create_directories("sub");
+    touch("a.pha");
+    touch("b.xyz");
+    touch("sub/s.pha");
+    const std::string d = here.root.string(), sub = d + "/sub";
+    struct Case {
+        const char* what;
+        std::string name, script;
+        int status;
+        std::string dir, chosen; // what OK returns
+        std::string listed;      // a file row drawn
+    };
+    const Case cases[] = {
+        {"an absolute path is taken as it is", "/data/ph/zincite.pha", "ctl 23\n", 1, "/data/ph", "zincite.pha", ""},
+        {"a file of the root", "/x.pha", "key <Enter>\n", 1, "/", "x.pha", ""},
+        {"a relative name belongs to the folder shown", "sub/s.pha", "ctl 23\n", 1, d, "sub/s.pha", ""},
+        {"a new mask filters the list", "*.xyz", "ctl 23\nctl 24\n", 2, d, "*.xyz", "b.xyz"},
+        {"the mask in force is chosen with the folder", "*.pha", "ctl 23\n", 1, d, "*.pha", ""},
+        {"a mask with a folder goes there", sub + "/*.pha", "ctl 23\nclick " + filerow(1) + "\nctl 23\n", 1, sub, "s.pha",
+         "s.pha"},
+        {"Esc is Cancel", "kept.pha", "key <Esc>\n", 2, d, "kept.pha", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Chooserreq r = request(d, "*.pha");
+        r.name = c.name;
+        r.keepname = 1;
+        EXPECT_EQ(choose(r, c.script), c.status);
+        EXPECT_EQ(r.dir, c.dir);
+        EXPECT_EQ(r.name, c.chosen);
+        if (!c.listed.empty()) {
+            EXPECT_TRUE(drawn(c.listed));
+        }
+    }
+}
+
+TEST(Chooser, OpensInTheFolderLastUsedForTheKind)
+{
+    tmpdir::Here here;
+    fs::create_directories("work");
+    fs::create_directories("phases");
+    const std::string work = fs::absolute("work").string(), phases = fs::absolute("phases").string();
+    auto openedin = [](const std::string& mask, const std::string& workdir) {
+        Chooserreq r = request("", mask);
+        r.workdir = workdir;
+        r.name = "n.x";
+        r.keepname = 1;
+        EXPECT_EQ(choose(r, "ctl 23\n"), 1);
+        return r.dir;
+    };
+    EXPECT_EQ(openedin("*.cif", ""), here.root.string()) << "the current folder when nothing else is known";
+    EXPECT_EQ(openedin("*.vdl", work), work) << "the working folder";
+    Chooserreq used = request(phases, "*.pha");
+    used.name = "q.pha";
+    used.keepname = 1;
+    ASSERT_EQ(choose(used, "ctl 23\n"), 1);
+    EXPECT_EQ(openedin("*.pha", work), phases) << "the folder last used for phase files";
+    EXPECT_EQ(openedin("*.vdl", work), work) << "other kinds keep theirs";
+    fs::remove_all(phases);
+    EXPECT_EQ(openedin("*.pha", work), work) << "a folder that went is not offered";
 }
 
 TEST(Chooser, TreeGoesUpDownAndToTheRoot)

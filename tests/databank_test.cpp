@@ -490,6 +490,10 @@ TEST(Databank, DeletePhase)
         EXPECT_FALSE(fs::exists("pwned"));
     }
     tmpdir::Here here;
+    // OK on the mask chooses no file: the chooser comes again, and no
+    // question about "*.pha" is asked.
+    EXPECT_EQ(runitem(delphase, "ctl 23\nctl 24\n"), 2);
+    EXPECT_FALSE(boxsaid(" Warning !", "OK to delete"));
     EXPECT_EQ(runitem(delphase, choosename("missing.pha") + "key <Enter>\nkey <Enter>\n"), 1);
     EXPECT_TRUE(boxsaid(" ERROR !", "Cannot delete " + (here.root / "missing.pha").string() + ": no such file"));
 }

@@ -108,6 +108,31 @@ TEST(Msgbox, LayoutButtonsAndAnswers)
     }
 }
 
+TEST(Msgbox, EscGivesTheSafeAnswerEnterTheDefault)
+{
+    struct Case {
+        int kind;
+        const char* key;
+        int raw; // rawenter of the dialog below the box
+        int result;
+    };
+    const Case cases[] = {
+        {0, "Esc", 0, 1},   {1, "Esc", 0, 2},   {2, "Esc", 0, 1},   {3, "Esc", 0, 3},  {4, "Esc", 0, 2},
+        {5, "Esc", 0, 2},   {9, "Esc", 0, 1},   {14, "Esc", 1, 2},  {4, "Enter", 1, 1}, {21, "Enter", 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.key + " rawenter " + std::to_string(c.raw));
+        openmain();
+        rawenter = c.raw;
+        platform::loadscript(std::string("key <") + c.key + ">\n");
+        int result = 0;
+        msgbox("Q", "Proceed?", c.kind, result);
+        rawenter = 0;
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(winlevel, 1);
+    }
+}
+
 TEST(Msgbox, IconsByKind)
 {
     // The icon's centre is (210, 231) in a one-line box; its radius 20.

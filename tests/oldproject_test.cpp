@@ -106,7 +106,7 @@ TEST(OldProject, ReopensTheStructureFileOfAnUnattendedRun)
     EXPECT_TRUE(counts);
     EXPECT_TRUE(range);
     EXPECT_EQ(phases, 3);
-    const auto cfg = runhelp::linesof(box.home / "BelvoroV.cfg");
+    const auto cfg = runhelp::linesof(box.userfile("BelvoroV.cfg"));
     ASSERT_GE(cfg.size(), 3u);
     EXPECT_EQ(cfg[2], bin.string());
     EXPECT_EQ(bytes(bin), before) << "the structure file is read, not written";

@@ -898,6 +898,7 @@ TEST(Projdlg, PhasesPageButtonsAndWarnings)
         replies = {Reply{1, "", "", {{"", "a.pha"}}}};
         EXPECT_EQ(runnew(ctl::phases + "ctl 12\nctl 13\nctl 2\n" + ctl::cancel), 2);
         EXPECT_TRUE(loggedbox("\"W A R N I N G ...\" \" You have to select the phase(s) to delete !\""));
+        EXPECT_FALSE(fs::exists("belvoro.tmp")) << "the chooser's list file goes once read";
     }
     {
         SCOPED_TRACE("a marked row deleted, one file from a chooser without list file");
@@ -914,6 +915,35 @@ TEST(Projdlg, PhasesPageButtonsAndWarnings)
         EXPECT_EQ(rec.phasename[1], "b.pha");
         EXPECT_EQ(rec.phasename[2], "c.pha");
         EXPECT_EQ(rec.phasedir[2], f.here.root.string());
+    }
+}
+
+TEST(Projdlg, EscCancelsEnterChoosesOk)
+{
+    // A fresh record is refused by OK: the warning shows that Enter chose it.
+    struct Case {
+        const char* what;
+        std::string script;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"Esc on the first page", "key <Esc>\n", false},
+        {"Esc while a field is edited", type(12, "mix") + "key <Esc>\n", false},
+        {"Enter while a field is edited", type(12, "mix") + "key <Enter>\nkey <Enter>\nkey <Esc>\n", true},
+        {"Enter on the phases page", ctl::phases + "key <Enter>\nkey <Enter>\nkey <Esc>\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh f;
+        Projrec rec;
+        projnew(rec);
+        platform::loadscript(c.script);
+        int st = 0;
+        projdlg(80, 50, 1, rec, st);
+        EXPECT_EQ(st, kProjCancel);
+        EXPECT_EQ(loggedbox("\"W A R N I N G ...\""), c.warned);
+        EXPECT_EQ(rawenter, 0) << "the caller's Enter mode comes back";
+        EXPECT_EQ(winlevel, 1);
     }
 }
 

@@ -59,8 +59,11 @@ TEST(ProjLoadRun, LoadRunsTheProjectAndOldProjectRestartsFromItsStructureFile)
     fs::create_directories(x);
     for (const auto& e : fs::directory_iterator(fs::path(VARDEL_SOURCE_DIR) / "examples" / "cfz"))
         fs::copy_file(e.path(), x / e.path().filename());
-    const fs::path cfgpath = box.home / "BelvoroV.cfg";
-    runhelp::writefile(cfgpath, "/h\n" + x.string() + "\ncfz.bin\ncfz.out\n 15  6Arial\n 16  8Courier\n");
+    const fs::path shipped = box.home / "BelvoroV.cfg";
+    runhelp::writefile(shipped, "/h\n" + x.string() + "\ncfz.bin\ncfz.out\n 15  6Arial\n 16  8Courier\n");
+    const std::string asshipped = runhelp::slurp(shipped);
+    // The home directory's file stays as it is; the user's copy is rewritten.
+    const fs::path cfgpath = box.userfile("BelvoroV.cfg");
 
     // Load, OK: the project runs behind its panel and ends ok.
     Outcome o = headless(box, "wait 300\n"
@@ -76,6 +79,7 @@ TEST(ProjLoadRun, LoadRunsTheProjectAndOldProjectRestartsFromItsStructureFile)
     // opening rewrote lines 2 to 4 and kept the font lines.
     EXPECT_EQ(runhelp::linesof(cfgpath), (std::vector<std::string>{box.work.string(), x.string(), "cfz.vdl", "cfz.out",
                                                                     " 15  6Arial", " 16  8Courier"}));
+    EXPECT_EQ(runhelp::slurp(shipped), asshipped);
 
     // The next Load shows the names of that run; Cancel, then Exit.
     o = headless(box, "wait 300\n"
@@ -119,6 +123,9 @@ TEST(ProjLoadRun, LoadRunsTheProjectAndOldProjectRestartsFromItsStructureFile)
     ASSERT_EQ(cfg.size(), 6u);
     EXPECT_EQ(cfg[2], "cfz.bin");
     EXPECT_EQ(cfg[4], " 15  6Arial");
+    EXPECT_EQ(runhelp::slurp(shipped), asshipped);
+    EXPECT_EQ(runhelp::slurp(box.home / "BelvoroV.pal"), runhelp::slurp(fs::path(VARDEL_SOURCE_DIR) / "data" / "BelvoroV.pal"))
+        << "the palette of the home directory is never written";
 }
 
 } // namespace

@@ -81,6 +81,11 @@ struct Sandbox {
         std::error_code ec;
         fs::remove_all(root, ec);
     }
+    // The user's configuration folder of the runs (XDG_CONFIG_HOME) and a
+    // file of the program's there.
+    fs::path userconfig() const { return root / "config"; }
+    fs::path userfile(const std::string& name) const { return userconfig() / "vardel" / name; }
+
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
 
@@ -103,6 +108,7 @@ struct Sandbox {
             ::close(fd);
             if (::chdir(work.c_str()) != 0) _exit(97);
             ::setenv("VARDEL_HOME", homedir.c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", userconfig().c_str(), 1);
             asmain(body); // a stop ends the child as it ends the program
             _exit(98);
         }

@@ -62,7 +62,8 @@ TEST(Run, MinimalProjectGivesTheGoldenListing)
     EXPECT_TRUE(contains(lst, std::string(20, ' ') + "Test   run"));
     EXPECT_EQ(lst.back(), "  Vardel ends ok");
 
-    const auto cfg = linesof(box.home / "BelvoroV.cfg");
+    EXPECT_FALSE(fs::exists(box.home / "BelvoroV.cfg")) << "the home directory is not written";
+    const auto cfg = linesof(box.userfile("BelvoroV.cfg"));
     ASSERT_EQ(cfg.size(), 6u);
     EXPECT_EQ(cfg[1], fs::canonical(box.work).string());
     EXPECT_EQ(cfg[2], "t1.vdl");
@@ -111,7 +112,8 @@ TEST(Run, HomeIsTheCurrentDirectoryWhenItHoldsTheFormFactorFile)
     box.project("t1.vdl", kMinimal);
     const Outcome o = box.runwith({"t1"}, box.root / "nowhere");
     EXPECT_EQ(o.exitcode, 0);
-    EXPECT_TRUE(fs::exists(box.work / "BelvoroV.cfg"));
+    EXPECT_FALSE(fs::exists(box.work / "BelvoroV.cfg")) << "the configuration goes to the user's folder";
+    EXPECT_TRUE(fs::exists(box.userfile("BelvoroV.cfg")));
 }
 
 TEST(Run, NoArgumentWithoutWindowShowsUsage)
@@ -328,6 +330,7 @@ TEST(Run, ConfigurationFileKeepsItsOtherLines)
         auto expected = c.after;
         for (auto& l : expected)
             if (l == "<cwd>") l = fs::canonical(box.work).string();
-        EXPECT_EQ(linesof(box.home / "BelvoroV.cfg"), expected);
+        EXPECT_EQ(linesof(box.userfile("BelvoroV.cfg")), expected);
+        EXPECT_EQ(slurp(box.home / "BelvoroV.cfg"), text) << "the home directory's file stays as shipped";
     }
 }

@@ -22,7 +22,6 @@ struct Field {
     int numeric = 0;
     int first = 1;
     int active = 0;
-    int scroll = 0;
 };
 
 // Box at (200, 150): its text starts at x 210, y 152.
@@ -33,7 +32,6 @@ constexpr int kTextx = 210;
 void runfield(Field& f, const std::string& script)
 {
     openmain();
-    txtscroll = f.scroll;
     raiselevel();
     waitflagoff();
     int last = 0;
@@ -59,7 +57,6 @@ void runfield(Field& f, const std::string& script)
     }
     winlevel = 1;
     curscheme = winstack.scheme[1];
-    txtscroll = 0;
 }
 
 std::string padded(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), ' '); }
@@ -86,8 +83,9 @@ TEST(Fieldedit, ClicksAndKeys)
     const Case cases[] = {
         {"a click right of the end puts the caret after it", {abc}, "click 300 160\n", abc, 1, 6, 0},
         {"backspace at the start does nothing", {abc}, "click " + start + "\nkey <BS>\n", abc, 1, 0, 0},
-        {"also in a scrolled view", {abc, 120, 20, 0, 4}, "click " + start + "\nkey <BS>\n", abc, 4, 0, 0},
-        {"left there scrolls back", {abc, 120, 20, 0, 4}, "click " + start + "\nkey <Left>\n", abc, 3, 0, 0},
+        {"in a scrolled view it deletes the hidden character and shows the text whole", {abc, 120, 20, 0, 4},
+         "click " + start + "\nkey <BS>\n", padded("abdef", 20), 1, 2, 0},
+        {"left there scrolls back", {abc, 120, 20, 0, 4}, "click " + start + "\nkey <Left>\n", abc, 1, 2, 0},
         {"a full field beeps", {padded("abcdef", 8), 120, 6}, "click 300 160\nkey \"x\"\n", padded("abcdef", 8), 1, 6,
          1},
         {"keys before the first click change nothing", {abc}, "key \"x\"\nkey <BS>\n", abc, 1, 0, 0},
@@ -109,22 +107,49 @@ TEST(Fieldedit, ClicksAndKeys)
     }
 }
 
-TEST(Fieldedit, EndWithAndWithoutScrolling)
+TEST(Fieldedit, EndScrollsTheCaretIntoView)
 {
-    const std::string longtext = padded(std::string(60, 'w'), 64); // 360 pixels in a 127-pixel field
-    Field cut{longtext};
-    cut.maxlen = 64;
-    runfield(cut, "click 215 160\nkey <End>\n");
-    EXPECT_EQ(cut.first, 1) << "the view stays";
-    EXPECT_EQ(txtedit.ci, 60) << "the caret is beyond the shown part and not drawn";
-    Field follow = cut;
-    follow.first = 1;
-    follow.active = 0;
-    follow.scroll = 1;
-    runfield(follow, "click 215 160\nkey <End>\n");
-    EXPECT_GT(follow.first, 1);
+    Field f{padded(std::string(60, 'w'), 64), 120, 64}; // 360 pixels in a 127-pixel field
+    runfield(f, "click 215 160\nkey <End>\n");
+    EXPECT_GT(f.first, 1);
     EXPECT_LE(txtedit.ci * static_cast<int>(fontcell.width), 127);
-    EXPECT_EQ(follow.first - 1 + txtedit.ci, 60) << "the caret after the last character";
+    EXPECT_EQ(f.first - 1 + txtedit.ci, 60) << "the caret after the last character";
+}
+
+TEST(Fieldedit, KeysReachTheCharactersTypedPastTheField)
+{
+    // Thirty characters typed into an empty field 20 wide scroll its view;
+    // every one of them must then be reachable, none left hidden.
+    const std::string typed = "abcdefghijklmnopqrstuvwxyz0123";
+    const std::string clicked = "click " + std::to_string(kTextx + 1) + " 160\nkey \"" + typed + "\"\n";
+    auto times = [](const std::string& key, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "key <" + key + ">\n";
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string keys;
+        std::string text;
+        int first; // 0: wherever the caret took the view
+    };
+    const Case cases[] = {
+        {"Backspace deletes them all", times("BS", 30), "", 1},
+        {"End, then Backspace, deletes them all", "key <Home>\nkey <End>\n" + times("BS", 30), "", 1},
+        {"Home, then Delete, deletes them all", "key <Home>\n" + times("Del", 30), "", 1},
+        {"Home goes to the first character", "key <Home>\nkey \"#\"\n", "#" + typed, 1},
+        {"Left past the view edits the hidden part", times("Left", 25) + "key <BS>\n", "abcd" + typed.substr(5), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Field f{padded("", 40), 120, 40};
+        runfield(f, clicked + c.keys);
+        EXPECT_EQ(f.text, padded(c.text, 40));
+        if (c.first > 0) {
+            EXPECT_EQ(f.first, c.first);
+        }
+        EXPECT_LE(txtedit.ci * static_cast<int>(fontcell.width), 127) << "the caret in view";
+    }
 }
 
 TEST(Fieldedit, EditfieldShowsTheEndOrTheBeginning)

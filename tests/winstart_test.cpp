@@ -107,6 +107,11 @@ TEST_F(WinStart, FontLinesOfTheConfigurationOnAnInteractiveStart)
         int w, h, pitch;
     } cases[] = {
         {" 16  8Courier", 1, 8, 16, 22},
+        // What Load writes after a start with the defaults: the same font again.
+        {" 15  6Arial", 1, 6, 15, 21},
+        {" 17  7Arial", 1, 7, 17, 23},
+        {" 12  5Courier", 1, 5, 12, 16},
+        {" 15  6Nosuchface", 1, 6, 15, 21},
         {"  0  0*", 1, 6, 15, 21},
         {"", 1, 6, 15, 21},
         {" 16  8Courier", -1, 6, 15, 21}, // a project on the command line: not read
