@@ -61,6 +61,17 @@ void stage0prompt()
         stagewait(-1, runvars.plotmode, runvars.waitflag, runvars.step, runvars.action);
 }
 
+// After a failed data step nothing of the project that failed, nor of an
+// earlier one, stays on the screen: its plot, the running panel and the
+// prompt of the status line go before the stage-0 prompt.
+void clearwindow()
+{
+    if (grafopen == 0) return;
+    selwindow(1);
+    cleararea();
+    statusbar(std::string(80, ' '), 0, -1);
+}
+
 // Old Project: the structure file reopened and the rietveld command alone.
 void oldproject()
 {
@@ -193,6 +204,7 @@ void mainprog(const std::vector<std::string>& args)
             if (winmode == 0 && action < 0) endofrun();
             const bool datafailed =
                 action == -1 && cmdlist.dispos >= 1 && cmdlist.code(cmdlist.dispos) == cmd_data;
+            if (datafailed) clearwindow();
             if (action == 1 || datafailed) stage0prompt();
         }
         // A project chosen at a prompt runs next.
