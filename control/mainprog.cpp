@@ -81,6 +81,17 @@ void failedproject(const std::string& text)
     if (runvars.waitflag == -1 || (action != wa_runproject && action != wa_oldproject)) endofrun();
 }
 
+// After a failed data step nothing of the project that failed, nor of an
+// earlier one, stays on the screen: its plot, the running panel and the
+// prompt of the status line go before the stage-0 prompt.
+void clearwindow()
+{
+    if (grafopen == 0) return;
+    selwindow(1);
+    cleararea();
+    statusbar(std::string(80, ' '), 0, -1);
+}
+
 // Old Project: the structure file reopened and the rietveld command alone;
 // false when its files cannot be opened.
 bool oldproject()
@@ -240,6 +251,7 @@ void projectloop()
             if (winmode == 0 && action < 0) endofrun();
             const bool datafailed =
                 action == -1 && cmdlist.dispos >= 1 && cmdlist.code(cmdlist.dispos) == cmd_data;
+            if (datafailed) clearwindow();
             if (action == 1 || datafailed) stage0prompt();
         }
         // A project chosen at a prompt runs next.

@@ -33,6 +33,17 @@ std::string first15(const std::string& s) { return s.substr(0, std::min<std::siz
 
 std::string i3(int v) { return fmti(v, 3); }
 
+// The user's scattering-factor file replaces the form factors of every
+// element. The form-factor table has anomalous terms at any wavelength, so
+// the file is named where the user asked for it, or where the wavelength is
+// not a common one and the working directory (now current) holds the file.
+bool wantsoutfile(const Projrecord& rec, const std::string& w1)
+{
+    if (rec.outfile) return true;
+    const bool common = w1.rfind("1.54", 0) == 0 || w1.rfind("0.71", 0) == 0;
+    return !common && (rec.nphases > 1 || rec.opts.w[6] > 0) && recio::fileexists(instpaths.scafile);
+}
+
 } // namespace
 
 int wrproject(Projrecord& rec, std::string& projfile, std::string& listfile, std::string& message)
@@ -94,8 +105,7 @@ int wrproject(Projrecord& rec, std::string& projfile, std::string& listfile, std
         lines.push_back("  wavelength " + w1 + " " + w2 + " " + ratio);
     else if (!w1.empty() && w2.empty())
         lines.push_back("  wavelength " + w1 + " ");
-    const bool common = w1.rfind("1.54", 0) == 0 || w1.rfind("0.71", 0) == 0;
-    if (!common && (rec.nphases > 1 || o.w[6] > 0)) lines.push_back("  outfile ");
+    if (wantsoutfile(rec, w1)) lines.push_back("  outfile ");
     if (o.w[4] == 2) lines.push_back("  synchrotron");
     if (o.w[4] == 3) lines.push_back("  neutro");
     if (o.w[7] != 0) {

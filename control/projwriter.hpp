@@ -29,6 +29,7 @@ struct Projrecord {
     std::string stdweight = std::string(20, ' ');
     std::array<std::string, 6> short15{};    // out: range and wavelengths cut to 15 characters
     ProjOpts opts;
+    bool outfile = false; // the user asked for the scattering-factor file (a loaded project names it)
 };
 
 // Writes the project file root + ".vdl" in rec.workdir (which becomes the

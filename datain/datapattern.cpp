@@ -213,6 +213,8 @@ void reflreport(int nphase)
 
 } // namespace
 
+void datastatus(std::string_view text, int k, int n) { statusbar(padto(text, 80), k, n); }
+
 void datapattern(const std::string& patfile, const std::string& patformat, int percount, int readmode,
                  int caption, double lowcut, int& status)
 {

@@ -7,6 +7,7 @@
 // reflection reports in the listing.
 
 #include <string>
+#include <string_view>
 
 // status: 0 on success; negative after a reported error; 1111 when the user
 // chose Exit at a prompt; another action code of a prompt unchanged.
@@ -28,3 +29,7 @@ void newrange(int& status);
 // by shift (degrees); tthfirst is the 2-theta of the first reflection, for
 // the listing.
 void cutrange(double tthfirst, double shift, int m, int& status);
+
+// The status line of the window while the step reads (nothing without a
+// window): the text, and with k >= 1 the progress bar filled to k / n.
+void datastatus(std::string_view text, int k, int n);

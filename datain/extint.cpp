@@ -10,6 +10,7 @@
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
+#include "datain/datastep.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"
 #include "datain/reflgen.hpp"
@@ -96,6 +97,7 @@ void rdextrefl(double s2min, double s2max, const std::string& file, const std::s
     hklreduce.maxs2 = 0;
     accepted = 0;
     independent = 0;
+    datastatus(" Reading reflexions ", 0, 0);
 
     const bool intensities = countcode <= 0;
     const int perread = std::abs(countcode);
@@ -242,7 +244,13 @@ void rdextrefl(double s2min, double s2max, const std::string& file, const std::s
     double sumsig = 0, sumpos = 0;
     int npos = 0;
     eb.equiv.assign(eb.refl.size(), 0);
+    datastatus(" Merging reflexions ", 0, 0);
+    int tenths = 0; // of the reflections merged, on the progress bar
     for (std::size_t i = 0; i < eb.refl.size(); ++i) {
+        if (const int t = int(10 * (i + 1) / eb.refl.size()); t > tenths) {
+            tenths = t;
+            datastatus(" Merging reflexions ", t, 10);
+        }
         Extrefl& r = eb.refl[i];
         sumsig += r.sigma;
         if (r.sigma > 0) {

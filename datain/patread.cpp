@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iomanip>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <vector>
@@ -53,6 +55,43 @@ struct Grid {
     double smallest = 1e8; // smallest count above 0.0001
     bool done = false;     // the grid is full: further values are ignored
 };
+
+// The lines of the values of the last read: one line, or the lines a
+// list-directed read ran over.
+std::string linesread(long before, long after)
+{
+    if (after <= before + 1) return "line " + std::to_string(after);
+    return "lines " + std::to_string(before + 1) + " to " + std::to_string(after);
+}
+
+// Whether a count (or sigma) read is one the pattern can hold: a finite
+// number of single precision, as the structure file stores it.
+bool storable(double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); }
+
+// A word of the record that spells a number without a finite value ("nan",
+// "Inf", "-infinity"), which the reader takes for the end of the counts; ""
+// when there is none.
+std::string nonfinite(const std::string& record)
+{
+    std::string word;
+    for (std::size_t i = 0; i <= record.size(); ++i) {
+        if (i < record.size() && std::string_view(" \t,/").find(record[i]) == std::string_view::npos) {
+            word += record[i];
+            continue;
+        }
+        char* end = nullptr;
+        const double v = std::strtod(word.c_str(), &end);
+        if (!word.empty() && *end == '\0' && !std::isfinite(v)) return word;
+        word.clear();
+    }
+    return "";
+}
+
+void refusecount(const std::string& file, const std::string& where, const std::string& value)
+{
+    report("Pattern file " + file + ", " + where + ": the count " + value +
+           " is not a finite number of single precision (at most 3.4e38)");
+}
 
 // Takes one value (and its sigma): 0 go on, -1 too many counts.
 int takevalue(Grid& g, double count, double sigma)
@@ -121,13 +160,22 @@ void readpattern(const std::string& file, const std::string& format, int percoun
     double firstread = 0, lastread = 0;
     long firstgrid = 0, lastgrid = 0;
     bool anyread = false;
+    const std::string shown(rtrim(fromfile ? file : recio::unitname(unit)));
     recio::IoResult res;
     for (;;) {
         std::fill(vals.begin(), vals.end(), 0.0);
+        const long before = recio::recordsread(unit);
         res = recio::readf(unit, fmt, items);
         const int complete = std::min(n, res.items / width);
         for (int k = 0; k < complete && !g.done; ++k) {
             const double* v = &vals[std::size_t(k * width)];
+            const int wrong = !storable(v[lead]) ? lead : withsig && !storable(v[lead + 1]) ? lead + 1 : -1;
+            if (wrong >= 0) {
+                refusecount(shown, linesread(before, recio::recordsread(unit)), shortnum(v[wrong]));
+                status = -1;
+                finish();
+                return;
+            }
             if (takevalue(g, v[lead], withsig ? v[lead + 1] : 0.0) != 0) {
                 status = -1;
                 finish();
@@ -155,7 +203,24 @@ void readpattern(const std::string& file, const std::string& format, int percoun
         }
     }
 
-    const std::string shown(rtrim(fromfile ? file : recio::unitname(unit)));
+    if (const std::string word = res.cls == recio::IoClass::conversion ? nonfinite(recio::lastrecord(unit)) : "";
+        !word.empty() && !g.done && g.t + g.dt <= g.tmax) {
+        refusecount(shown, "line " + std::to_string(recio::recordsread(unit)), word);
+        status = -1;
+        finish();
+        return;
+    }
+    if (obspattern.npts == 0 && g.t == tick(tthrange.min - tthrange.step) && res.cls == recio::IoClass::conversion) {
+        // Not one value: the first line read is text.
+        const long line = recio::recordsread(unit);
+        std::string text = "Pattern file " + shown + ": line " + std::to_string(line) + " \"" +
+                           std::string(rtrim(recio::lastrecord(unit))) + "\" is not numbers";
+        if (caption != 1) text += "; if it is a caption, tick \"Caption line\" on the Pattern page (directive jump)";
+        report(text);
+        status = -1;
+        finish();
+        return;
+    }
     if (anyread) {
         const double half = 0.5 * double(g.dt) / 1e5;
         auto off = [&](double read, long grid) { return !(std::abs(read - double(grid) / 1e5) <= half); };

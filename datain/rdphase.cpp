@@ -197,6 +197,12 @@ public:
                 a.b = v[3];
                 a.occgiven = n == 5;
                 a.occ = n == 5 ? v[4] : 1.0;
+                if (a.occ < 0) {
+                    // A site never holds less than no atom.
+                    fail("Error in .pha file :" + name_ + " line " + std::to_string(recio::recordsread(unit)) +
+                         ": negative occupancy. Directive :" + record_);
+                    return false;
+                }
                 if (const int k = findelement(in.elements, a.symbol); k > 0) {
                     in.elements[k - 1].count += 1.0;
                 } else {

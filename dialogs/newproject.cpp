@@ -299,8 +299,8 @@ void splitinto(const std::string& path, std::string& dir, std::string& name)
 void fillrecord(const std::vector<std::string>& lines, Projrec& rec)
 {
     ProjOpts& o = rec.opts;
-    o = ProjOpts{};
-    o[6] = 1; // anomalous scattering unless "noanomalous"
+    o = ProjOpts{}; // anomalous scattering on unless "noanomalous"
+    rec.outfile = false;
     bool format = false, filetype = false;
     struct Named {
         std::string path;
@@ -361,6 +361,8 @@ void fillrecord(const std::vector<std::string>& lines, Projrec& rec)
             rec.stdweight = P(weight, kProjShort);
         } else if (w4 == "noan") {
             o[6] = 0;
+        } else if (w4 == "outf") {
+            rec.outfile = true;
         } else if (w4 == "jump") {
             o[1] = 1;
         } else if (w4 == "sigm") {

@@ -7,7 +7,7 @@
 #include <array>
 
 struct ProjOpts {
-    std::array<int, 11> w{0, 0, 2, 0, 1, 1, 0, 0, 0, 1, 0}; // New-mode defaults, 1-based
+    std::array<int, 11> w{0, 0, 2, 0, 1, 1, 1, 0, 0, 1, 0}; // New-mode defaults, 1-based
     int& operator[](int i) { return w.at(i); }
 };
 inline ProjOpts projopts;

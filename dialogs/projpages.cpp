@@ -592,6 +592,19 @@ void pageinstr(const Pagearea& r, int& lastctl, int okctl, int, int, int, Projre
     }
 }
 
+// The polarization factor P that each choice applies (2Th the diffraction
+// angle), what the factor K stands for, and the usual case of a graphite
+// (002) monochromator with Cu K-alpha: 2Th(M) = 26.6 deg, cos^2 = 0.80. The
+// incident-beam formula also holds for a monochromator behind the sample.
+constexpr const char* kPolarizationNotes[] = {
+    "No correction:   P = (1 + cos^2 2Th) / 2",
+    "Incident beam:   P = (1 + K cos^2 2Th) / (1 + K)",
+    "   K = cos^2 2Th(M) of the monochromator crystal",
+    "Diffracted beam: P = ((1 - K) cos^2 2Th + K) / 2",
+    "   K = beam share polarized normal to the plane",
+    "Graphite, Cu Ka, either side: incident, K = 0.80",
+};
+
 void pagecorr(const Pagearea& r, int& lastctl, int okctl, int, int, int, Projrec& rec, int& event)
 {
     Page pg(r, lastctl, okctl);
@@ -612,11 +625,16 @@ void pagecorr(const Pagearea& r, int& lastctl, int okctl, int, int, int, Projrec
         const int fw = textwidth("5555555555") + 8;
         pg.label("Polarization Factor", r.x1 + L, yy, pol);
         pg.field(r.x1 + 2 * L + textwidth("Polarization Factor"), yy, fw, rec.polfrac, 20, 1, pol, last);
-        yy += 2 * L + 8;
+        yy += L + 12;
         absck = pg.check(r.x1, yy, "Absorption Correction", ab, true, last);
         yy += L + 8;
         pg.label("mut", r.x1 + L, yy, ab);
         pg.field(r.x1 + 2 * L + textwidth("Polarization Factor"), yy, fw, rec.mut, 20, 1, ab, last);
+        yy += L + 12;
+        for (const char* line : kPolarizationNotes) {
+            pg.label(line, r.x1, yy);
+            yy += fontcell.height + 3;
+        }
         pg.end(last);
         lastctl = last;
     };

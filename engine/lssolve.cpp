@@ -3,7 +3,10 @@
 #include "engine/lssolve.hpp"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
 
 #include "control/cmdfile.hpp"
 #include "control/listing.hpp"
@@ -80,23 +83,56 @@ void corrwrite(const std::string& line)
     recio::writeline(kCorrUnit, rtrim(line));
 }
 
-// False when the file cannot be opened: the run goes on without it, with
-// one warning.
+const std::string kCorrRule = "1" + std::string(78, '+');
+
+// Unit 99's own file, "fort.99", in the folder of the structure file: no
+// other list of the project goes there.
+std::string corrname()
+{
+    const std::string bsf = recio::trimname(jobfiles[1]);
+    const std::size_t slash = bsf.rfind('/');
+    return (slash == std::string::npos ? std::string() : bsf.substr(0, slash + 1)) + "fort.99";
+}
+
+// Whether the file is absent or holds a correlation matrix that a run wrote
+// (its banner and heading): anything else is the user's and stays.
+bool corrreplaceable(const std::string& name)
+{
+    const std::string found = recio::resolvename(name);
+    std::error_code ec;
+    if (!std::filesystem::exists(found, ec)) return true;
+    std::ifstream in(found);
+    std::string line;
+    if (!std::getline(in, line) || rtrim(line) != kCorrRule) return false;
+    for (int i = 0; i < 8 && std::getline(in, line); ++i)
+        if (rtrim(line) == " CORRELATION MATRIX") return true;
+    return false;
+}
+
+void corrrefused(const std::string& why)
+{
+    lssol.corrlost = true;
+    msgreport(-1, why + ": the correlation matrix is not written", 2);
+}
+
+// False when the file cannot be opened or belongs to somebody else: the
+// run goes on without it, with one warning.
 bool corropen()
 {
     if (lssol.corropen && recio::isconnected(kCorrUnit)) return true;
     if (lssol.corrlost) return false;
-    std::string root = recio::trimname(jobfiles[1]);
-    if (root.size() >= 4 && root.compare(root.size() - 4, 4, ".bin") == 0) root.resize(root.size() - 4);
-    if (root.empty()) root = "vardel";
-    const recio::IoResult r = recio::openunit(kCorrUnit, root + ".cor", recio::Status::unknown, recio::Form::formatted);
+    const std::string name = corrname();
+    if (!corrreplaceable(name)) {
+        corrrefused("File " + name + " exists and was not written by Vardel");
+        return false;
+    }
+    const recio::IoResult r = recio::openunit(kCorrUnit, name, recio::Status::unknown, recio::Form::formatted);
     if (!r.ok()) {
-        lssol.corrlost = true;
-        msgreport(-1, "Open error, code =" + fmti(r.code, 5) + " file is " + root + ".cor: the correlation matrix is not written", 2);
+        corrrefused("Open error, code =" + fmti(r.code, 5) + " file is " + name);
         return false;
     }
     lssol.corropen = true;
-    corrwrite("1" + std::string(78, '+'));
+    corrwrite(kCorrRule);
     corrwrite("");
     corrwrite("   VARDEL   : Rietveld Routine         " + std::string(26, ' ') + "Release  00.10");
     corrwrite("");

@@ -3,7 +3,7 @@
 // (ludecomp), solved and inverted; every refined value gets its damped shift
 // and its e.s.d. sqrt(sigma2 [M^-1]_ii) with sigma2 = chi2 / (N - n); the
 // "Parameter Old Shift New e.s.d" table goes to the listing and the
-// correlation matrix to unit 99 (the mixture root with ".cor"). Also the
+// correlation matrix to unit 99 ("fort.99" beside the structure file). Also the
 // convergence test and the restore of a rejected cycle.
 
 #include "engine/normal.hpp"
@@ -20,7 +20,7 @@ struct LsSolution {
     double det = 0;
     double sigma2 = 0;
     bool corropen = false; // unit 99 opened in this run
-    bool corrlost = false; // its open failed: warned once, no correlation file
+    bool corrlost = false; // its file could not be used: warned once, no correlation file
 };
 extern LsSolution lssol;
 

@@ -115,12 +115,14 @@ TEST(ExampleEdits, CorrelationFileThatCannotBeOpened)
     Sandbox box;
     layexample(box);
     editproject(box, [](std::string t) { return replaced(t, "reco 1\n", "reco 1\nprin 1\n"); });
-    fs::create_directory(box.work / "cfz.cor"); // no file can be opened on a directory
+    fs::create_directory(box.work / "fort.99"); // no file can be opened on a directory
     const runhelp::Outcome o = box.run({"cfz"});
     EXPECT_EQ(o.exitcode, 0) << o.out;
-    const std::string listing = runhelp::slurp(box.work / "cfz.out");
-    const std::size_t first = listing.find("the correlation matrix is not written");
+    // The message boxes of the listing, without their frames and breaks.
+    std::string listing = runhelp::slurp(box.work / "cfz.out");
+    std::erase_if(listing, [](char c) { return c == '*' || c == ' ' || c == '\n'; });
+    const std::size_t first = listing.find("thecorrelationmatrixisnotwritten");
     EXPECT_NE(first, std::string::npos) << listing;
-    EXPECT_EQ(listing.find("the correlation matrix is not written", first + 1), std::string::npos);
-    EXPECT_FALSE(fs::exists(box.work / "fort.99"));
+    EXPECT_EQ(listing.find("thecorrelationmatrixisnotwritten", first + 1), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(box.work / "fort.99"));
 }

@@ -14,6 +14,7 @@
 #include "store/spacegroup.hpp"
 #include "store/symlist.hpp"
 #include "grouphelp.hpp"
+#include "windowhelp.hpp"
 
 #include <cmath>
 #include <functional>
@@ -364,6 +365,35 @@ TEST_F(ExtFixture, PhasesShareOneSortedTable)
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].banner, "WARNING");
     EXPECT_TRUE(holds(b[0], "three.hkl are ignored"));
+}
+
+// With the window open the status line says what is being done and the
+// progress bar fills with the reflections merged.
+TEST_F(ExtFixture, StatusLineWhileReadingAndMerging)
+{
+    setenv("VARDEL_LOG_TEXT", "1", 1);
+    windowhelp::openwindow();
+    unsetenv("VARDEL_LOG_TEXT");
+    std::string text;
+    for (int h = 1; h <= 3; ++h)
+        for (int k = 0; k <= 2; ++k)
+            text += std::to_string(h) + " " + std::to_string(k) + " 0 10\n-" + std::to_string(h) + " " + std::to_string(k) + " 0 12\n";
+    addphase(1, "p m m m", Cell{4, 4.5, 5, 90, 90, 90}, "refl.hkl", {1, 0, 1}, text);
+    std::array<int, kMaxPhases + 1> counts{};
+    platform::clearlog();
+    EXPECT_EQ(readall(counts), 0);
+    EXPECT_EQ(counts[1], 9);
+    std::vector<std::string> shown;
+    for (const std::string& l : platform::eventlog())
+        if (l.find("reflexions") != std::string::npos) shown.push_back(l);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "status1  Reading reflexions");
+    EXPECT_EQ(shown.back(), "status1  Merging reflexions");
+    // The bar is full at its right end.
+    const int w = graphwin.width, h = graphwin.height, s = statusgeom.stripheight, t = s / 3 + 1;
+    const int ya = h - winstack.border[1] - (t + s) / 2;
+    EXPECT_EQ(windowhelp::px(w - lineheight / 2 - 3, ya + 1), winscheme[2][6]);
+    windowhelp::closewindow();
 }
 
 // ---------------------------------------------------------------------------

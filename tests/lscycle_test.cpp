@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "control/cmdfile.hpp"
+#include "control/messages.hpp"
 #include "datain/phasenames.hpp"
 #include "dialogs/restrictdlg.hpp"
 #include "guiharness.hpp"
@@ -382,7 +383,7 @@ TEST(LsCycle, CorrelationFileBands)
     lssol.corropen = false;
     lscycle(5, 1, 1, 6);
     recio::closeunit(kCorrUnit);
-    std::ifstream in(dir / "mix.cor");
+    std::ifstream in(dir / "fort.99");
     std::stringstream all;
     all << in.rdbuf();
     const std::string text = all.str();
@@ -419,7 +420,7 @@ TEST(LsCycle, CorrelationBandCount)
         lssol.corropen = false;
         lssolve(1, n);
         recio::closeunit(kCorrUnit);
-        std::ifstream in(dir / "bands.cor");
+        std::ifstream in(dir / "fort.99");
         std::string line;
         int heads = 0;
         bool matrix = false;
@@ -431,6 +432,67 @@ TEST(LsCycle, CorrelationBandCount)
         EXPECT_DOUBLE_EQ(lscorr(n, n), 1.0) << n;
         EXPECT_DOUBLE_EQ(phpars.esd(n, 1), std::sqrt(1.0 / 10)) << n;
     }
+    fs::remove_all(dir);
+}
+
+// The correlation file is unit 99's own, "fort.99" beside the structure
+// file, so a phase named like the mixture keeps its "<name>.cor". A
+// fort.99 that an earlier run wrote is replaced; any other file of that
+// name is left as it is, with one warning, and the cycles go on.
+TEST(LsCycle, CorrelationFileReplacesOnlyItsOwn)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vardel-lsown-" + std::to_string(::getpid()));
+    const std::string earlier = "1" + std::string(78, '+') + "\n\n banner\n\n title\n +\n\n CORRELATION MATRIX \n old\n";
+    struct Case {
+        const char* what;
+        std::string before; // "" : no fort.99
+        bool written;
+    };
+    const Case cases[] = {
+        {"no file", "", true},
+        {"an earlier run's matrix", earlier, true},
+        {"the user's notes", "my notes on the mixture\n", false},
+        {"a matrix heading further down", "notes\n" + earlier, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        jobfiles[1] = (dir / "mix.bin").string();
+        std::ofstream(dir / "mix.cor") << "phase corrections\n";
+        if (!c.before.empty()) std::ofstream(dir / "fort.99") << c.before;
+        resetall();
+        printlevel = 2;
+        patarrays.npts = 12;
+        chisq.current = 1.0;
+        normaleq.n = 2;
+        for (int i = 1; i <= 2; ++i) {
+            normaleq.rows[std::size_t(i)] = LsRow{1, i};
+            normaleq.rhs[std::size_t(i)] = 0;
+            for (int j = 1; j <= 2; ++j) normaleq(i, j) = i == j ? 1.0 : 0.0;
+        }
+        lssol.corropen = lssol.corrlost = false;
+        static int warnings;
+        warnings = 0;
+        msgdivert = [](std::string_view text, int severity) {
+            warnings += severity == 2 && text.find("the correlation matrix is not written") != text.npos;
+        };
+        lssolve(1, 2);
+        lssolve(1, 2);
+        msgdivert = nullptr;
+        recio::closeunit(kCorrUnit);
+        std::ifstream in(dir / "fort.99");
+        const std::string after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(after.find("Cycle #") != std::string::npos, c.written) << c.what;
+        if (c.written) EXPECT_EQ(after.find(" old"), std::string::npos) << c.what;
+        else EXPECT_EQ(after, c.before) << c.what;
+        EXPECT_EQ(warnings, c.written ? 0 : 1) << c.what;
+        std::ifstream cor(dir / "mix.cor");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(cor), std::istreambuf_iterator<char>()),
+                  "phase corrections\n")
+            << c.what;
+    }
+    lssol.corropen = lssol.corrlost = false;
     fs::remove_all(dir);
 }
 

@@ -89,6 +89,26 @@ std::vector<Case> cases()
                  {"No positive counts in the pattern file"}});
     c.push_back({"a read error", 10, 20, 0.02, 0, 0, 5, 2, 0, 0, "(5f8.0", "       1       2\n", -1, 0, 0, 0, 0, 0,
                  {"Read error on channel 34 code =", "Counts expected"}});
+    // Counts the single-precision pattern cannot hold are refused with the
+    // file's line; a text first line asks for the caption option.
+    const std::pair<const char*, const char*> bad[] = {
+        {"nan", "nan"}, {"Inf", "Inf"}, {"-infinity", "-infinity"}, {"3.5e38", "3.5e+38"}, {"1e400", "inf"}};
+    for (const auto& [typed, shown] : bad)
+        c.push_back({typed, 10, 20, 0.02, 0, 2, 3, 2, 0, 0, "", "1 2 3\n4 " + std::string(typed) + " 6\n", -1, 0, 0, 0,
+                     0, 0, {"Pattern file @, line 2: the count " + std::string(shown) + " is not a finite number"}});
+    c.push_back({"a sigma beyond single precision", 10, 20, 0.02, 0, 2, 2, 2, 0, 1, "", "7 1 8 4e38\n", -1, 0, 0, 0,
+                 0, 0, {"Pattern file @, line 1: the count 4e+38 is not a finite number"}});
+    c.push_back({"a count over two lines", 10, 20, 0.02, 0, 2, 3, 2, 0, 0, "", "1 2\n1e39 5 6\n", -1, 0, 0, 0, 0,
+                 0, {"Pattern file @, lines 1 to 2: the count 1e+39 is not a finite number"}});
+    c.push_back({"nan beyond the grid is never read", 10, 10.04, 0.02, 0, 2, 3, 2, 0, 0, "", "1 2 3\nnan\n", 0, 3,
+                 10.0, 10.04, 1, 0, {}});
+    c.push_back({"the largest single-precision count", 10, 20, 0.02, 0, 2, 3, 2, 0, 0, "", "1 3.4e38 3\n", 0, 3, 10.0,
+                 10.04, 1, 0, {}});
+    c.push_back({"a caption line not ticked", 10, 20, 0.02, 0, 1, 1, 2, 0, 0, "", "2Theta Counts\n10 5\n10.02 6\n", -1,
+                 0, 0, 0, 0, 0,
+                 {"Pattern file @: line 1 \"2Theta Counts\" is not numbers; if it is a caption, tick \"Caption line\""}});
+    c.push_back({"a second caption line", 10, 20, 0.02, 0, 2, 10, 2, 1, 0, "", "title\nangle count\n4 5\n", -1, 0, 0,
+                 0, 0, 0, {"Pattern file @: line 2 \"angle count\" is not numbers"}});
     return c;
 }
 
@@ -132,7 +152,9 @@ TEST_F(Patread, LayoutsGridAndErrors)
         ASSERT_EQ(boxes.size(), c.errors.size());
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             EXPECT_EQ(boxes[i].banner, "ERROR");
-            EXPECT_TRUE(holds(boxes[i], c.errors[i])) << boxes[i].text;
+            std::string want = c.errors[i];
+            if (const auto at = want.find('@'); at != std::string::npos) want.replace(at, 1, (dir / "pattern.dat").string());
+            EXPECT_TRUE(holds(boxes[i], want)) << boxes[i].text;
         }
         if (c.status != 0) continue;
         ASSERT_EQ(obspattern.npts, c.npts);

@@ -241,7 +241,7 @@ TEST(Projdlg, CompleteNewWritesTheExpectedFile)
     EXPECT_EQ(d.percount, 10);
     EXPECT_EQ(d.caption, 1);
     EXPECT_EQ(d.sigma, 0);
-    EXPECT_EQ(d.anomalous, 0);
+    EXPECT_EQ(d.anomalous, 1);
     EXPECT_EQ(d.polcode, 1);
     EXPECT_DOUBLE_EQ(d.polfrac, 0.8);
     EXPECT_EQ(d.debye, 1);
@@ -301,7 +301,7 @@ TEST(Projdlg, VariantsWriteTheirExpectedFiles)
          [] {
              EXPECT_DOUBLE_EQ(wavecount.lambda1, 1.2);
              EXPECT_EQ(wavecount.count, 0);
-             EXPECT_EQ(datasettings.sfacfile, -1);
+             EXPECT_EQ(datasettings.sfacfile, 1) << "no scattering-factor file in the working directory";
          }},
         {"projdlg_neutron.vdl", ctl::instrument + "ctl 11\n",
          [] {
@@ -586,9 +586,15 @@ TEST(Projdlg, ModifyRoundTrip)
     std::string variant = golden("projdlg_mix.vdl");
     variant.replace(variant.find("0.02"), 4, "0.0125");
     variant.replace(variant.find("1.5406"), 6, "1.54056");
+    // What the file says of anomalous scattering and of the scattering-factor
+    // file stays, whatever New would start with.
+    std::string asked = golden("projdlg_mix.vdl");
+    asked.insert(asked.find("  polcorr"), "  outfile \n");
+    asked.insert(asked.find("  jump"), "  noanomalous \n");
     const std::vector<Case> cases = {
         {"check 1", golden("projdlg_mix.vdl")},
         {"a finer step and five decimals", variant},
+        {"noanomalous and outfile", asked},
         {"user format", golden("projdlg_userformat.vdl")},
         {"one wavelength", golden("projdlg_onewave.vdl")},
         {"neutron", golden("projdlg_neutron.vdl")},

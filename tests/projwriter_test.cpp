@@ -160,7 +160,11 @@ TEST(Projwriter, EachGroupOfSettingsWritesItsLinesAndReadsBack)
              EXPECT_DOUBLE_EQ(wavecount.lambda2, 1.5444);
              EXPECT_DOUBLE_EQ(wavecount.ratio, 0.5);
          }},
-        {"projwriter_outfile.vdl", [](Projrecord& r) { r.wave1 = "1.2"; },
+        {"projwriter_outfile.vdl",
+         [](Projrecord& r) {
+             r.wave1 = "1.2";
+             r.outfile = true;
+         },
          [] {
              EXPECT_DOUBLE_EQ(wavecount.lambda1, 1.2);
              EXPECT_EQ(datasettings.sfacfile, -1);
@@ -243,31 +247,41 @@ TEST(Projwriter, EachGroupOfSettingsWritesItsLinesAndReadsBack)
     }
 }
 
+// The scattering-factor file replaces the form factors: it is named where
+// the user asked for it, or where an uncommon wavelength meets more than one
+// phase or anomalous scattering and the working directory holds the file.
 TEST(Projwriter, WavelengthAndOutfileRules)
 {
     struct Case {
         std::string w1, w2, ratio;
         int nphases, anomalous;
+        bool scafact, asked; // the working directory holds scafact.dat; the user asked for it
         std::string waveline; // "" when none
         bool outfile;
     };
     const std::vector<Case> cases = {
-        {"1.5406", "1.5444", "", 2, 1, "", false},
-        {"1.5406", "", "", 2, 1, "  wavelength 1.5406 ", false},
-        {"0.71073", "", "", 2, 1, "  wavelength 0.71073 ", false},
-        {"1.2", "", "", 2, 0, "  wavelength 1.2 ", true},
-        {"1.2", "", "", 1, 1, "  wavelength 1.2 ", true},
-        {"1.2", "", "", 1, 0, "  wavelength 1.2 ", false},
+        {"1.5406", "1.5444", "", 2, 1, true, false, "", false},
+        {"1.5406", "", "", 2, 1, true, false, "  wavelength 1.5406 ", false},
+        {"0.71073", "", "", 2, 1, true, false, "  wavelength 0.71073 ", false},
+        {"1.2", "", "", 2, 0, true, false, "  wavelength 1.2 ", true},
+        {"1.2", "", "", 1, 1, true, false, "  wavelength 1.2 ", true},
+        {"1.2", "", "", 1, 0, true, false, "  wavelength 1.2 ", false},
+        {"0.709300", "", "", 2, 1, false, false, "  wavelength 0.709300 ", false},
+        {"1.5406", "", "", 1, 0, false, true, "  wavelength 1.5406 ", true},
     };
+    instpaths.scafile = "scafact.dat";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.w1 + " " + c.w2 + " " + std::to_string(c.nphases) + " " + std::to_string(c.anomalous));
+        SCOPED_TRACE(c.w1 + " " + c.w2 + " " + std::to_string(c.nphases) + " " + std::to_string(c.anomalous) +
+                     (c.scafact ? " scafact.dat" : "") + (c.asked ? " asked" : ""));
         Workdir wd;
+        if (c.scafact) runhelp::writefile(wd.scratch.path() / "scafact.dat", "user factors\n");
         Projrecord r = baserecord(wd.scratch.path());
         r.wave1 = c.w1;
         r.wave2 = c.w2;
         r.ratio = c.ratio;
         r.nphases = c.nphases;
         r.opts[6] = c.anomalous;
+        r.outfile = c.asked;
         std::string proj, lst, msg;
         ASSERT_EQ(wrproject(r, proj, lst, msg), 0);
         const auto lines = runhelp::linesof(wd.scratch.path() / proj);
@@ -279,6 +293,7 @@ TEST(Projwriter, WavelengthAndOutfileRules)
         }
         EXPECT_EQ(runhelp::contains(lines, "  outfile "), c.outfile);
     }
+    instpaths.scafile.clear();
 }
 
 TEST(Projwriter, NamesDirectoriesAndFailures)

@@ -484,6 +484,9 @@ TEST_F(Rdphase, MalformedFilesAndEdgeCases)
         {"a flat but valid cell", "cell 5 5 5 119 119 119\nspace P 1\ncoor na 0 0 0 1\n", nullptr, 0, "", nullptr},
         {"a negative amount", "cell 5 5 5 90 90 90\nspace P 1\nz 1\ncont Ca -4 F 8\n", nullptr, 0,
          "Directive :cont Ca -4 F 8", nullptr},
+        {"a negative occupancy", cubic + "coor na 0 0 0 1\n> a remark\ncoor cl 0.5 0.5 0.5 1.2 -0.5\n", nullptr, 0,
+         "Error in .pha file :@ line 5: negative occupancy. Directive :coor cl 0.5 0.5 0.5 1.2 -0.5", nullptr},
+        {"an empty site", cubic + "coor na 0 0 0 1\ncoor cl 0.5 0.5 0.5 1.2 0\n", nullptr, 0, "", nullptr},
         {"20 content pairs", twenty, nullptr, 0, "",
          [] {
              const auto got = Rdphase::storedcounts(1);
