@@ -165,13 +165,35 @@ TEST_F(Pointpick, ClickListsTheReflectionsRoundTheWindow)
 {
     const std::string first = "  1 /  2)  (H, K, L)= (  1,  0,  4)     Two-Theta=   35.1520     Phase #  1";
     const std::string second = "  2 /  2)  (H, K, L)= (  1,  1,  0)     Two-Theta=   35.8000     Phase #  2";
+    // a click in the plot while the list is shown lists again from there
     const std::string script = clickat(35.16) + "expect-log \"" + first + "\"\nctl 2\nexpect-log \"" + second +
                                "\"\nctl 2\nexpect-log \"" + first + "\"\nctl 1\nexpect-log \"" + second +
-                               "\"\nctl 3\n" + clickat(35.16) + "expect-log \"" + first + "\"\nctl 3\nctl 1\n";
+                               "\"\n" + clickat(35.16) + "expect-log \"" + first + "\"\nctl 3\n";
     run([] { hklpick(1); }, script);
     EXPECT_EQ(plotcursor.mode, 0);
     EXPECT_EQ(winlevel, 1);
     EXPECT_FALSE(guiharness::logged("beep"));
+}
+
+// The list's "Cancel" stands where the pick's own did: one click on it
+// ends the pick, with one reflection listed or several.
+TEST_F(Pointpick, AfterAPickOneCancelEndsThePick)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        const char* cancel;
+    };
+    const Case cases[] = {{"one reflection", 1, "ctl 1\n"}, {"two reflections", 2, "ctl 3\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reftable.rows = c.rows;
+        platform::clearlog();
+        run([] { hklpick(1); }, clickat(35.16) + c.cancel);
+        EXPECT_TRUE(guiharness::logged("(H, K, L)="));
+        EXPECT_EQ(plotcursor.mode, 0);
+        EXPECT_EQ(winlevel, 1);
+    }
 }
 
 TEST_F(Pointpick, NothingToListWarnsAndReadsNoRowOutOfRange)
@@ -224,7 +246,7 @@ TEST_F(Pointpick, GoldenOfAListedReflection)
     reftable(2, 12) = 35.80;
     show(30.0, 40.0);
     run([] { hklpick(1); }, "move " + std::to_string(colof(33.0)) + " 150\n" + clickat(35.16) +
-                                "snap hklpick_listed\nctl 3\nctl 1\n");
+                                "snap hklpick_listed\nctl 3\n");
     platform::Rgb shot;
     ASSERT_TRUE(platform::readpng(platform::snapdir() + "/hklpick_listed.png", shot));
     const platform::Imagediff d = platform::compareimage(
