@@ -24,6 +24,7 @@
 #include "gui/levels.hpp"
 #include "gui/msgbox.hpp"
 #include "gui/tabs.hpp"
+#include "gui/texthelp.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/phtables.hpp"
 #include "rietveld/workstore.hpp"
@@ -190,6 +191,34 @@ void phvalues(const Phtextmodel& t, const Phtextmodel& o)
 
 namespace {
 
+// The w% texts at OK. Once one of them is changed, the fractions that OK
+// would store (a text that is no number keeps its fraction) must sum to 100
+// within the 0.1 the refinement allows, or all be 0 (no fractions given);
+// otherwise a box says so and false comes back, nothing stored.
+bool weightsum(const Phtextmodel& t, const Phtextmodel& o, int nph)
+{
+    bool changed = false;
+    double sum = 0.0;
+    for (int p = 1; p <= nph; ++p) {
+        double w = 100.0 * wfraction[p];
+        if (t.partext[p].size() > 2 && o.partext[p].size() > 2 && fieldchanged(t.partext[p][2], o.partext[p][2])) {
+            changed = true;
+            if (numtext(t.partext[p][2])) w = str2real(t.partext[p][2]);
+        }
+        sum += w;
+    }
+    if (!changed || std::fabs(sum) < 0.005 || std::fabs(sum - 100.0) <= 0.1 + 1e-9) return true;
+    std::string shown = ftext(sum, 10, 2, 0);
+    shown.erase(0, shown.find_first_not_of(' '));
+    // Enter answers the box, not the page's fields
+    const int raw = rawenter;
+    rawenter = 0;
+    int result = 0;
+    msgbox("W A R N I N G ...", "The w% of the phases sum to " + shown + ": the sum must be 100.", 0, result);
+    rawenter = raw;
+    return false;
+}
+
 // Controls of the frame: 1 title, 2 the phase choice's arrow (3 to 8 kept
 // for its list), 9 "OK", 10 "Cancel", 11 to 16 the tabs, pages from 17.
 enum Ctl : int { kArrow = 2, kOK = 9, kCancel = 10, kTab1 = 11 };
@@ -255,7 +284,7 @@ void phasepardlg(int x, int y, int& status)
         case 5: atompage(rect, phase, last, kOK, c); break;
         default: anispage(rect, phase, last, kOK, 2, c); break;
         }
-        if (c == kOK) {
+        if (c == kOK && weightsum(phtext, phopened, nph)) {
             rawenter = 0;
             phvalues(phtext, phopened);
             status = kOK;

@@ -123,20 +123,27 @@ inline int pickmode = 0;
 // Time of day in hundredths of a second within the hour.
 int clock100();
 
-// Window levels: the current level and, per level (at most 5), the outer
-// and inner rectangles (X1, Y1, X2, Y2), the colour scheme, the last control
-// of the level in the control table, the frame type (0 bevelled frame), the
-// title-bar height, the border width and the default control.
+// Window levels: the current level and, per level, the outer and inner
+// rectangles (X1, Y1, X2, Y2), the colour scheme, the last control of the
+// level in the control table, the frame type (0 bevelled frame), the
+// title-bar height, the border width and the default control. Seven levels
+// hold the deepest nesting of windows the program opens (see raiselevel);
+// the spare levels above them take windows beyond it, the last one shared by
+// all beyond those, and the entry above kTop is there only for code that
+// reads the level above the current one before raising it.
 struct Winstack {
-    static constexpr int kLevels = 5;
-    int outer[kLevels + 1][4] = {};
-    int scheme[kLevels + 1] = {};
-    int lastentry[kLevels + 1] = {};
-    int frametype[kLevels + 1] = {};
-    int inner[kLevels + 1][4] = {};
-    int titleheight[kLevels + 1] = {};
-    int border[kLevels + 1] = {};
-    int deffocus[kLevels + 1] = {};
+    static constexpr int kLevels = 7;
+    static constexpr int kSpare = 4;
+    static constexpr int kTop = kLevels + kSpare;
+    static constexpr int kSize = kTop + 2;
+    int outer[kSize][4] = {};
+    int scheme[kSize] = {};
+    int lastentry[kSize] = {};
+    int frametype[kSize] = {};
+    int inner[kSize][4] = {};
+    int titleheight[kSize] = {};
+    int border[kSize] = {};
+    int deffocus[kSize] = {};
 };
 inline int winlevel = 1;
 inline Winstack winstack;

@@ -13,10 +13,12 @@
 #include "gui/gwin.hpp"
 #include "gui/menus.hpp"
 #include "gui/texthelp.hpp"
+#include "platform/display.hpp"
 #include "platform/recio.hpp"
 #include "plot/palette.hpp"
 
 #include <algorithm>
+#include <string>
 
 // ---------------------------------------------------------------------------
 // 1. Registration and the level stack
@@ -39,23 +41,57 @@ void regcontrol(int& lastctl, int x1, int y1, int x2, int y2, int active, int fr
 
 namespace {
 
-void checklevel(int level)
+// The level a new window takes above the current one. Beyond the deepest
+// level it is a spare level (the last one shared once they are all taken),
+// with the border and title height of a dialog level, and a note goes to
+// the listing and the event log.
+int nextlevel()
 {
-    if (level < 1 || level > Winstack::kLevels) recio::stopwith(" too many window levels");
+    const int lv = std::clamp(winlevel, 1, Winstack::kTop);
+    if (lv < Winstack::kLevels) return lv + 1;
+    const int m = std::min(lv + 1, Winstack::kTop);
+    const std::string note = " too many window levels: a window opened over level " + std::to_string(lv) +
+                             " takes spare level " + std::to_string(m);
+    platform::logevent(note);
+    if (recio::isconnected(6)) recio::writeline(6, note);
+    winstack.border[m] = winstack.border[Winstack::kLevels];
+    winstack.titleheight[m] = winstack.titleheight[Winstack::kLevels];
+    return m;
 }
 
 } // namespace
 
 void raiselevel()
 {
-    checklevel(winlevel + 1);
-    ++winlevel;
+    winlevel = nextlevel();
     winstack.scheme[winlevel] = 2;
     winstack.frametype[winlevel] = 0;
     curscheme = 2;
 }
 
-int levelbase(int level) { return level <= 1 ? 0 : winstack.lastentry[level - 1]; }
+int levelbase(int level)
+{
+    return level <= 1 ? 0 : winstack.lastentry[std::min(level, Winstack::kTop) - 1];
+}
+
+Overmain::Overmain(int level)
+    : level_(std::clamp(level, 1, Winstack::kTop)), border_(winstack.border[level_]),
+      title_(winstack.titleheight[level_])
+{
+    for (int i = 0; i < 4; ++i) {
+        winstack.outer[level_][i] = winstack.outer[1][i];
+        winstack.inner[level_][i] = winstack.inner[1][i];
+    }
+    winstack.border[level_] = winstack.border[1];
+    winstack.titleheight[level_] = winstack.titleheight[1];
+    winstack.frametype[level_] = winstack.frametype[1];
+}
+
+Overmain::~Overmain()
+{
+    winstack.border[level_] = border_;
+    winstack.titleheight[level_] = title_;
+}
 
 // ---------------------------------------------------------------------------
 // 2. winopen and titlebar
@@ -112,8 +148,7 @@ void titlebar(int x1, int y1, int x2, std::string_view title, int style, int& la
 
 void winopen(int x1, int y1, int x2, int y2, std::string_view title, int style, int& lastctl)
 {
-    checklevel(winlevel);
-    const int lv = winlevel;
+    const int lv = std::clamp(winlevel, 1, Winstack::kTop);
     int bw = winstack.border[lv];
     const int t = winstack.titleheight[lv];
     int bx1 = 0, by1 = 0, bx2 = graphwin.width; // the title bar's span
@@ -181,10 +216,9 @@ void winopen(int x1, int y1, int x2, int y2, std::string_view title, int style, 
 
 void pushbtnrow()
 {
-    const int lv = winlevel;
-    checklevel(lv + 1);
+    const int lv = std::clamp(winlevel, 1, Winstack::kTop);
+    const int m = nextlevel();
     curscheme = 2;
-    const int m = lv + 1;
     for (int i = 0; i < 4; ++i) {
         winstack.outer[m][i] = winstack.outer[lv][i];
         winstack.inner[m][i] = winstack.inner[lv][i];

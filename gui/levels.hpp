@@ -1,7 +1,8 @@
 #pragma once
 // Window levels and the control table. Every window of the program is drawn
 // on the one graphics window: level 1 is the main window, each open dialog,
-// message box or button row a level stacked on the one below, up to 5. The
+// message box or button row a level stacked on the one below, up to
+// Winstack::kLevels (raiselevel tells why that many). The
 // control table holds the clickable rectangles of all levels; level L owns
 // the entries after the last entry of level L-1, and the event wait reports
 // control numbers relative to the level's first entry.
@@ -39,8 +40,20 @@ void regcontrol(int& lastctl, int x1, int y1, int x2, int y2, int active, int fr
                 int focus);
 
 // Opens a dialog level above the current one: winlevel + 1 with colour
-// scheme 2 and frame type 0, curscheme 2. A sixth level stops the run with
-// " too many window levels".
+// scheme 2 and frame type 0, curscheme 2.
+//
+// Seven levels are the deepest the program nests: the background editor
+// (its level and its button row) runs the zoom tool (its tool bar and its
+// button row); Ctrl-P in the zoom's wait opens the hard copy's file-name
+// prompt, and Ctrl-P in that prompt's wait a second one. The four screen
+// slots end the chain there: each hard copy takes one for the whole window
+// and each prompt one more, and a hard copy that finds no free slot opens
+// nothing. A message box is the last level of any chain (it holds every
+// slot while it is open).
+//
+// A window beyond the seventh level still opens, on one of the spare levels
+// above it (windows beyond those share the last), and the listing and the
+// event log get a note " too many window levels: ..."; the run goes on.
 void raiselevel();
 
 // Draws the window of the current level (already raised) with its frame and
@@ -54,6 +67,7 @@ void titlebar(int x1, int y1, int x2, std::string_view title, int style, int& la
 
 // Pushes a level on the rectangle of the current one with the items of
 // curmenu as a row of buttons in its bottom strip; the first is the default.
+// Beyond the deepest level it behaves as raiselevel.
 void pushbtnrow();
 // Closes a level pushed by pushbtnrow: the empty status strip, winlevel - 1.
 void poplevel();
@@ -72,6 +86,22 @@ void clearstrip();
 
 // First entry of level L (1 on level 1) less one: the number of entries below it.
 int levelbase(int level);
+
+// The level of a plot tool laid over the whole main window: it takes level
+// 1's rectangles, frame type, border and title height. The border and title
+// height of a dialog level are those the window start-up gave it, and every
+// later dialog on that level is framed by them: they come back when the tool
+// ends, whichever way it ends.
+class Overmain {
+public:
+    explicit Overmain(int level);
+    ~Overmain();
+    Overmain(const Overmain&) = delete;
+    Overmain& operator=(const Overmain&) = delete;
+
+private:
+    int level_, border_, title_;
+};
 
 // The window elements of a colour scheme (winscheme).
 enum Winelement : int {

@@ -275,12 +275,7 @@ void bkgeditor(double& tmin, double& tmax, double& ymax, int /*picksize*/)
     // 2, 3. level 2 over the main window, and the button row
     raiselevel();
     const int lv = winlevel;
-    for (int i = 0; i < 4; ++i) {
-        winstack.outer[lv][i] = winstack.outer[1][i];
-        winstack.inner[lv][i] = winstack.inner[1][i];
-    }
-    winstack.border[lv] = winstack.border[1];
-    winstack.frametype[lv] = winstack.frametype[1];
+    const Overmain over(lv);
     winstack.lastentry[lv] = winstack.lastentry[lv - 1];
     buttons(lv);
 

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -248,6 +249,7 @@ struct Editor {
     int sel = 1;               // single: the selected interval
     int n = 0;                 // single: the interval count
     std::array<int, Zoomlevels::kLevels + 1> markfirst{}, marklast{};
+    std::optional<Overmain> over; // the editor's level over the main window
 
     int abs(int k) const { return base + k; }
     Zoomlevels::Level& iv() { return zoomlevels.level[static_cast<std::size_t>(sel)]; }
@@ -483,13 +485,7 @@ void openlevel(Editor& ed)
     ed.base = winstack.lastentry[winlevel];
     raiselevel();
     const int lv = winlevel;
-    for (int i = 0; i < 4; ++i) {
-        winstack.outer[lv][i] = winstack.outer[1][i];
-        winstack.inner[lv][i] = winstack.inner[1][i];
-    }
-    winstack.border[lv] = winstack.border[1];
-    winstack.titleheight[lv] = winstack.titleheight[1];
-    winstack.frametype[lv] = winstack.frametype[1];
+    ed.over.emplace(lv);
     winstack.lastentry[lv] = ed.base;
     ed.base = levelbase(lv);
 }

@@ -157,26 +157,21 @@ void pointinfo(int x, int y, int /*event*/)
 
 namespace {
 
-// A release of the reflection pick outside its button: on the position bar
-// it scrolls the plot, elsewhere in the plot it lists the reflections near
-// the point under the pointer.
-void pickat(int x, int y)
+// How a listing of reflections ended: by its "Cancel", which ends the pick
+// as well, or by a release over the plot, which picks again there (x, y).
+// Nothing listed or a scroll of the plot: none.
+struct Listend {
+    enum Kind { none, cancel, again } kind = none;
+    int x = 0, y = 0;
+};
+
+bool overplot(int x, int y)
 {
-    for (int part = 1; part <= 5; ++part) {
-        const Ctrlentry& e = ctrltable[595 + part];
-        if (e.x2 > e.x1 && e.x1 < x && x < e.x2 && e.y1 < y && y < e.y2) {
-            if (plotwin.first > obspattern.first || plotwin.last < obspattern.last) scrollpick(part, x);
-            return;
-        }
-    }
-    const double t = std::min((x - winstack.inner[winlevel][0]) / plotxform.xscale + plotlimits[0], tthrange.max);
-    hklinfo(T(pointof(t)));
-    plotcursor.x = plotcursor.y = 0;
+    const int* in = winstack.inner[winlevel];
+    return in[0] <= x && x <= in[2] && in[1] <= y && y <= in[3];
 }
 
-} // namespace
-
-void hklinfo(double t)
+Listend listnear(double t)
 {
     // 1. the nearest row, the first of equal distances
     int r0 = 0;
@@ -202,7 +197,7 @@ void hklinfo(double t)
         msgbox("WARNING !", "No reflections within 1 degree ... ", 0, result);
         infoshown = 0;
         plotcursor.mode = mode;
-        return;
+        return {};
     }
 
     const int count = static_cast<int>(rows.size());
@@ -222,16 +217,26 @@ void hklinfo(double t)
         statmsg.count = 77;
         statprompt();
     };
+    // The row's "Cancel" stands where the pick's own did: it ends the pick,
+    // and a release over the plot picks the next point at once.
+    Listend end;
     int i = 1;
     show(i);
     for (;;) {
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
+        if (ctl == 0 && overplot(x, y)) {
+            end = {Listend::again, x, y};
+            break;
+        }
         if (ctl <= 0) {
             if (ctl != -12) gbeep(100, 100);
             continue;
         }
-        if (count == 1 || ctl >= 3) break;
+        if (count == 1 || ctl >= 3) {
+            end.kind = Listend::cancel;
+            break;
+        }
         i = ctl == 1 ? (i == 1 ? count : i - 1) : (i == count ? 1 : i + 1);
         show(i);
     }
@@ -241,7 +246,42 @@ void hklinfo(double t)
     curscheme = winstack.scheme[winlevel];
     pushbtnrow();
     plotcursor.mode = mode;
+    return end;
 }
+
+// A release of the reflection pick outside its button: on the position bar
+// it scrolls the plot, elsewhere in the plot it lists the reflections near
+// the point under the pointer.
+Listend pickat(int x, int y)
+{
+    for (int part = 1; part <= 5; ++part) {
+        const Ctrlentry& e = ctrltable[595 + part];
+        if (e.x2 > e.x1 && e.x1 < x && x < e.x2 && e.y1 < y && y < e.y2) {
+            if (plotwin.first > obspattern.first || plotwin.last < obspattern.last) scrollpick(part, x);
+            return {};
+        }
+    }
+    const double t = std::min((x - winstack.inner[winlevel][0]) / plotxform.xscale + plotlimits[0], tthrange.max);
+    const Listend end = listnear(T(pointof(t)));
+    plotcursor.x = plotcursor.y = 0;
+    return end;
+}
+
+// Picks at (x, y), and again at every release over the plot while a listing
+// is shown. True when a listing's "Cancel" ended the pick.
+bool pickfrom(int x, int y)
+{
+    for (;;) {
+        const Listend end = pickat(x, y);
+        if (end.kind != Listend::again) return end.kind == Listend::cancel;
+        x = end.x;
+        y = end.y;
+    }
+}
+
+} // namespace
+
+void hklinfo(double t) { listnear(t); }
 
 void hklpick(int mode)
 {
@@ -256,16 +296,13 @@ void hklpick(int mode)
             int x = 0, y = 0, ctl = 0;
             getevent(x, y, ctl);
             if (ctl == -27) continue;
-            const int* in = winstack.inner[winlevel];
-            if (ctl == 0 && in[0] <= x && x <= in[2] && in[1] <= y && y <= in[3]) {
-                pickat(x, y);
-                continue;
-            }
+            const bool picked = ctl == 0 && overplot(x, y);
+            if (picked && !pickfrom(x, y)) continue;
             if (ctl == -12) {
                 keepimage(0, 0, graphwin.width, graphwin.height, 0);
                 break;
             }
-            if (ctl > 0) {
+            if (picked || ctl > 0) {
                 if (plotcursor.drawnx != 0 || plotcursor.drawny != 0) crosshairoff();
                 plotcursor.drawnx = plotcursor.drawny = 0;
                 break;

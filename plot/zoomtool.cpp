@@ -256,13 +256,7 @@ void zoomtool(double& tmin, double& tmax, double& cmax, int& status)
     // 2. the tool bar's level over the main window, in the menu strip
     raiselevel();
     const int lv = winlevel;
-    for (int i = 0; i < 4; ++i) {
-        winstack.outer[lv][i] = winstack.outer[1][i];
-        winstack.inner[lv][i] = winstack.inner[1][i];
-    }
-    winstack.border[lv] = winstack.border[1];
-    winstack.titleheight[lv] = winstack.titleheight[1];
-    winstack.frametype[lv] = winstack.frametype[1];
+    const Overmain over(lv);
     const int base = levelbase(lv);
     waitflagoff();
     const int b = winstack.frametype[1] == 0 ? winstack.border[1] : 0;

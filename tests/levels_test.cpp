@@ -8,6 +8,7 @@
 
 #include "bsffixture.hpp"
 #include "control/runctl.hpp"
+#include "gui/msgbox.hpp"
 #include "platform/images.hpp"
 #include "plot/palette.hpp"
 
@@ -250,16 +251,60 @@ TEST(Buttons, CaptionOffsetInASmallLine)
     winflag = -1;
 }
 
-TEST(Levels, LimitsOfTheStackAndTheTable)
+// Beyond the deepest level a window still opens, on a spare level with a
+// dialog's frame, with a note in the event log; a message box over it opens
+// and closes, and closing the window returns to the top level. Once the
+// spare levels are all taken, the last one is shared.
+TEST(Levels, AWindowBeyondTheStackOpensOnASpareLevel)
+{
+    struct Case {
+        const char* name;
+        void (*open)();
+    };
+    const Case cases[] = {
+        {"dialog", raiselevel},
+        {"button row",
+         [] {
+             curmenu = 14;
+             pushbtnrow();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openmain();
+        platform::clearlog();
+        while (winlevel < Winstack::kLevels) raiselevel();
+        EXPECT_FALSE(logged("too many window levels"));
+        c.open();
+        ASSERT_EQ(winlevel, Winstack::kLevels + 1);
+        EXPECT_TRUE(logged(" too many window levels: a window opened over level 7 takes spare level 8"));
+        int last = 0;
+        winopen(100, 100, 400, 300, "Over", 0, last);
+        EXPECT_EQ(last, levelbase(winlevel) + 1);
+        EXPECT_EQ(rect(winstack.inner[winlevel]), (std::array<int, 4>{105, 126, 395, 295}));
+        winstack.lastentry[winlevel] = last;
+        platform::loadscript("key <Enter>\n");
+        int result = 0;
+        try {
+            msgbox("Box", "Over the spare level", 0, result);
+        } catch (const recio::Stop& s) {
+            ADD_FAILURE() << "stop: " << s.text;
+        }
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(winlevel, Winstack::kLevels + 1);
+        --winlevel;
+        EXPECT_EQ(winlevel, Winstack::kLevels);
+
+        while (winlevel < Winstack::kTop) raiselevel();
+        c.open();
+        EXPECT_EQ(winlevel, Winstack::kTop);
+        EXPECT_TRUE(logged("over level 11 takes spare level 11"));
+    }
+}
+
+TEST(Levels, TheEndOfTheControlTableStops)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        asmain([&] {
-            dup2(2, 1);
-            openmain();
-            for (int i = 0; i < 5; ++i) raiselevel();
-        }),
-        testing::ExitedWithCode(1), " too many window levels");
     EXPECT_EXIT(
         asmain([&] {
             dup2(2, 1);

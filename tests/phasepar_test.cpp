@@ -47,7 +47,11 @@ int rundialog(const std::string& script)
     platform::clearlog();
     platform::loadscript(script);
     int status = 0;
-    phasepardlg(80, 50, status);
+    try {
+        phasepardlg(80, 50, status);
+    } catch (const recio::Stop& s) {
+        ADD_FAILURE() << "stop: " << s.text;
+    }
     unsetenv("VARDEL_LOG_TEXT");
     return status;
 }
@@ -125,7 +129,11 @@ TEST(Phasepar, TypedValues)
     };
     const Case cases[] = {
         {"w% 12.5", typeinto(18, "12.5") + kOK, [] { EXPECT_EQ(wfraction[1], 0.125); }, "", 0},
-        {"w% blank", typeinto(18, "") + kOK, [] { EXPECT_EQ(wfraction[1], 0.0); }, "", 0},
+        {"w% blank for every phase", typeinto(18, "") + choose(2) + typeinto(18, "") + choose(3) + typeinto(18, "") + kOK,
+         [] {
+             for (int p = 1; p <= 3; ++p) EXPECT_EQ(wfraction[p], 0.0) << p;
+         },
+         "", 0},
         {"four numbers in a plane", typeinto(22, "1 0 0 2") + kOK,
          [] {
              EXPECT_EQ(phasesets.poplane[1][2][1], 1.0);
@@ -190,6 +198,40 @@ TEST(Phasepar, TypedValues)
             EXPECT_TRUE(loggedbox(c.warning));
         }
         EXPECT_EQ(countlogged(""), c.boxes);
+    }
+}
+
+// Once a w% is typed, OK takes the fractions only when they sum to 100
+// (0.1 either way, as the refinement allows); otherwise a box says so and
+// the dialog stays open with the texts as typed. The fixture's fractions
+// are 12.5, 43.75 and 43.75 %.
+TEST(Phasepar, WeightPercentagesMustSumTo100AtOK)
+{
+    struct Case {
+        const char* name;
+        std::string script;
+        int status;
+        double w1; // the fraction of phase 1 afterwards
+        const char* sum; // the sum the box names, "" no box
+    };
+    const std::string box = "key <Enter>\n";
+    const Case cases[] = {
+        {"95 refused, then 100 taken", typeinto(18, "7.5") + kOK + box + typeinto(18, "12.5") + kOK, 9, 0.125, "95.00"},
+        {"100.05 within the tolerance", typeinto(18, "12.55") + kOK, 9, 0.1255, ""},
+        {"100.2 refused, then Cancel", typeinto(18, "12.7") + kOK + box + kCancel, 10, 0.125, "100.20"},
+        {"another phase's w% typed", choose(3) + typeinto(18, "50") + kOK + box + kCancel, 10, 0.125, "106.25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        paramfix::setphases();
+        EXPECT_EQ(rundialog(c.script), c.status);
+        EXPECT_DOUBLE_EQ(wfraction[1], c.w1);
+        const std::string text = std::string("The w% of the phases sum to ") + c.sum + ": the sum must be 100.";
+        EXPECT_EQ(countlogged("The w% of the phases sum to"), *c.sum ? 1 : 0);
+        if (*c.sum) {
+            EXPECT_TRUE(loggedbox("\"W A R N I N G ...\" \"" + text + "\"")) << text;
+        }
+        EXPECT_EQ(winlevel, 1);
     }
 }
 

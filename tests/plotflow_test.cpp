@@ -150,7 +150,7 @@ TEST_F(PlotFlow, SinglePeakChangeIsFittedForItsPhaseOnly)
 
 // "HKL" at a prompt: the release of the click that chose the item is no
 // pick, and a click in the plot then lists the reflections near the point
-// clicked, exactly once.
+// clicked, exactly once; the list's "Cancel" ends the pick.
 TEST_F(PlotFlow, HklListsThePickAfterTheMenuClickOnly)
 {
     reftable.rows = 1; // a single reflection: 0 0 3 of phase 1 at 35.152
@@ -170,7 +170,7 @@ TEST_F(PlotFlow, HklListsThePickAfterTheMenuClickOnly)
     const std::string listed = "  1 /  1)  (H, K, L)= (  0,  0,  3)     Two-Theta=   35.1520     Phase #  1";
     waitfor(5, 5,
             "menu \"Tools\" \"Info\" \"HKL\"\nclick " + std::to_string(x) + " " + std::to_string(y) +
-                "\nexpect-log \"" + listed + "\"\nctl 1\nctl 1\nmenu \"Continue\"\n");
+                "\nexpect-log \"" + listed + "\"\nctl 1\nmenu \"Continue\"\n");
     int lists = 0;
     for (const auto& l : platform::eventlog()) lists += l.find("(H, K, L)=") != std::string::npos;
     EXPECT_EQ(lists, 1);

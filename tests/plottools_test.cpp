@@ -6,15 +6,20 @@
 #include "plotfixture.hpp"
 
 #include "gui/crosshair.hpp"
+#include "gui/hardcopy.hpp"
+#include "gui/msgbox.hpp"
 #include "gui/scrollbar.hpp"
 #include "gui/scrsave.hpp"
 #include "platform/recio.hpp"
 #include "plot/plottools.hpp"
 #include "plot/pointinfo.hpp"
+#include "plot/zoomtool.hpp"
 #include "rietveld/rietwords.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -160,13 +165,35 @@ TEST_F(Pointpick, ClickListsTheReflectionsRoundTheWindow)
 {
     const std::string first = "  1 /  2)  (H, K, L)= (  1,  0,  4)     Two-Theta=   35.1520     Phase #  1";
     const std::string second = "  2 /  2)  (H, K, L)= (  1,  1,  0)     Two-Theta=   35.8000     Phase #  2";
+    // a click in the plot while the list is shown lists again from there
     const std::string script = clickat(35.16) + "expect-log \"" + first + "\"\nctl 2\nexpect-log \"" + second +
                                "\"\nctl 2\nexpect-log \"" + first + "\"\nctl 1\nexpect-log \"" + second +
-                               "\"\nctl 3\n" + clickat(35.16) + "expect-log \"" + first + "\"\nctl 3\nctl 1\n";
+                               "\"\n" + clickat(35.16) + "expect-log \"" + first + "\"\nctl 3\n";
     run([] { hklpick(1); }, script);
     EXPECT_EQ(plotcursor.mode, 0);
     EXPECT_EQ(winlevel, 1);
     EXPECT_FALSE(guiharness::logged("beep"));
+}
+
+// The list's "Cancel" stands where the pick's own did: one click on it
+// ends the pick, with one reflection listed or several.
+TEST_F(Pointpick, AfterAPickOneCancelEndsThePick)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        const char* cancel;
+    };
+    const Case cases[] = {{"one reflection", 1, "ctl 1\n"}, {"two reflections", 2, "ctl 3\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reftable.rows = c.rows;
+        platform::clearlog();
+        run([] { hklpick(1); }, clickat(35.16) + c.cancel);
+        EXPECT_TRUE(guiharness::logged("(H, K, L)="));
+        EXPECT_EQ(plotcursor.mode, 0);
+        EXPECT_EQ(winlevel, 1);
+    }
 }
 
 TEST_F(Pointpick, NothingToListWarnsAndReadsNoRowOutOfRange)
@@ -219,7 +246,7 @@ TEST_F(Pointpick, GoldenOfAListedReflection)
     reftable(2, 12) = 35.80;
     show(30.0, 40.0);
     run([] { hklpick(1); }, "move " + std::to_string(colof(33.0)) + " 150\n" + clickat(35.16) +
-                                "snap hklpick_listed\nctl 3\nctl 1\n");
+                                "snap hklpick_listed\nctl 3\n");
     platform::Rgb shot;
     ASSERT_TRUE(platform::readpng(platform::snapdir() + "/hklpick_listed.png", shot));
     const platform::Imagediff d = platform::compareimage(
@@ -465,6 +492,106 @@ TEST_F(Bkgedit, GoldenOfTheEditor)
     const platform::Imagediff d = platform::compareimage(
         shot, std::string(VARDEL_SOURCE_DIR) + "/tests/golden/bkgeditor_open.png", ".", "bkgeditor_open");
     EXPECT_TRUE(d.same) << d.text;
+}
+
+// Five Backspaces empty a zoom field showing a 2-theta below 100.
+const std::string kEmpty = "key <BS>\nkey <BS>\nkey <BS>\nkey <BS>\nkey <BS>\n";
+
+// The editor's zoom asked for 30.0 to 30.3 degrees: the warning opens over
+// the zoom's button row and the zoom goes on waiting, where the script ends.
+TEST_F(Bkgedit, ATooNarrowZoomWarnsAndTheZoomWaitsOn)
+{
+    ymax = plotwin.ymax;
+    platform::loadscript("ctl 1\nctl 1\n" + kEmpty + "key \"30\"\nctl 4\n" + kEmpty +
+                         "key \"30.3\"\nctl 12\nctl 12\nkey <Enter>\n");
+    std::string stop;
+    try {
+        bkgeditor(tmin, tmax, ymax, 5);
+    } catch (const recio::Stop& s) {
+        stop = s.text;
+    }
+    EXPECT_EQ(stop.rfind("HEADLESS SCRIPT EXHAUSTED at level 5,", 0), 0u) << stop;
+    EXPECT_TRUE(guiharness::logged("msgbox \"WARNING !\" \"Too small interval!\""));
+    EXPECT_FALSE(guiharness::logged("too many window levels"));
+}
+
+// The deepest nesting: Ctrl-P in the hard copy's prompt over the editor's
+// zoom opens a second prompt, on the last level of the stack.
+int deepest = 0;
+void deepsave(int& status)
+{
+    deepest = std::max(deepest, winlevel + 1);
+    saveimage(status);
+}
+
+TEST_F(Bkgedit, HardCopyPromptsOverTheEditorsZoomFitTheStack)
+{
+    deepest = 0;
+    guisvc.saveimage = deepsave;
+    // the prompt's "Cancel" is its control 4
+    edit("ctl 1\nkey <Ctrl-P>\nkey <Ctrl-P>\nctl 4\nctl 4\nctl 13\nctl 7\n");
+    EXPECT_EQ(deepest, Winstack::kLevels);
+    EXPECT_FALSE(guiharness::logged("too many window levels"));
+    EXPECT_EQ(winlevel, 1);
+}
+
+// The tools laid over the main window give the levels they borrowed their
+// dialog border and title height back, whichever way they end, so that the
+// dialogs opened later on those levels keep their frames.
+TEST_F(Bkgedit, ToolsOverTheMainWindowGiveTheLevelsTheirFramesBack)
+{
+    static double a = 0.0, b = 0.0, c = 0.0;
+    static int status = 0;
+    static std::array<int, 8> sw{};
+    struct Case {
+        const char* name;
+        void (*tool)();
+        const char* script;
+        bool stops; // the script ends while the tool waits
+    };
+    auto zoom = [] { zoomtool(a, b, c, status); };
+    const Case cases[] = {
+        {"zoom, Zoom Out", zoom, "ctl 11\n", false},
+        {"zoom, OK", zoom, "ctl 12\n", false},
+        {"zoom, Cancel", zoom, "ctl 13\n", false},
+        {"zoom, a stop while it waits", zoom, "", true},
+        {"2-theta range with its zoom", [] { rangedlg(a, b, c, sw, status); }, "ctl 10\nctl 13\nctl 13\n", false},
+        {"background editor with its zoom", [] { bkgeditor(a, b, c, 5); }, "ctl 1\nctl 13\nctl 7\n", false},
+        {"a stop in the editor's zoom", [] { bkgeditor(a, b, c, 5); }, "ctl 1\n", true},
+    };
+    // A warning box on level 2: its button where the box's frame puts it.
+    auto boxbutton = [] {
+        winlevel = 1;
+        curscheme = 1;
+        platform::loadscript("key <Enter>\n");
+        int result = 0;
+        msgbox("WARNING !", "Too small interval!", 0, result);
+        const Ctrlentry& e = ctrltable[levelbase(2) + 2];
+        return std::array<int, 4>{e.x1, e.y1, e.x2, e.y2};
+    };
+    const std::array<int, 4> button = boxbutton();
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        show(20.0, 60.0);
+        winlevel = 1;
+        curscheme = 1;
+        a = 20.0;
+        b = 60.0;
+        c = plotwin.ymax;
+        platform::loadscript(t.script);
+        bool stopped = false;
+        try {
+            t.tool();
+        } catch (const recio::Stop&) {
+            stopped = true;
+        }
+        EXPECT_EQ(stopped, t.stops);
+        for (int l = 2; l <= Winstack::kLevels; ++l) {
+            EXPECT_EQ(winstack.border[l], 5) << "level " << l;
+            EXPECT_EQ(winstack.titleheight[l], 20) << "level " << l;
+        }
+        EXPECT_EQ(boxbutton(), button);
+    }
 }
 
 // ---------------------------------------------------------------------------
