@@ -383,18 +383,29 @@ struct Example {
     }
 };
 
-// The exit status of pid, or -1 when it has not ended within seconds.
-int exitwithin(pid_t pid, int seconds)
-{
-    for (int k = 0; k < seconds * 10; ++k) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// The program's process: killed when the test leaves it running.
+struct Child {
+    pid_t pid = 0;
+    ~Child()
+    {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
+    // The exit status, or -1 when it has not ended within seconds.
+    int exitwithin(int seconds)
+    {
+        for (int k = 0; k < seconds * 10; ++k) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
+};
 
 } // namespace
 
@@ -409,7 +420,7 @@ TEST(RealProgram, MinimizeThenTheServerStops)
     Xserver x;
     ASSERT_FALSE(x.name.empty()) << "Xvfb did not start";
     const Example ex;
-    const pid_t pid = ex.start(x.name);
+    Child program{ex.start(x.name)};
     const std::string prompt = "status1 Press";
     ASSERT_TRUE(ex.waitlog(prompt, 1, 120)) << "no prompt";
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the window takes input once mapped
@@ -421,7 +432,7 @@ TEST(RealProgram, MinimizeThenTheServerStops)
     ASSERT_TRUE(ex.waitlog("text 190 125 0 \"Minimize\"", 1, 20)) << "no Window Size dialog";
     ASSERT_TRUE(ex.waitlog(prompt, 2, 20)) << "the prompt did not come back after OK";
     x.stop();
-    EXPECT_EQ(exitwithin(pid, 60), 1);
+    EXPECT_EQ(program.exitwithin(60), 1);
     const auto err = filehelp::linesof(ex.root / "stderr.txt");
     EXPECT_NE(std::find(err.begin(), err.end(), "vardel: the connection to the window system was lost; the run ends"), err.end());
     int opens = 0;
