@@ -137,6 +137,9 @@ void startdefaults(const std::vector<std::string>& args)
     instpaths.palfile = "BelvoroV.pal";
     instpaths.homedir = findhome(args.empty() ? std::string() : args[0]);
     graphwin.height = 490;
+    // The start-up size is the smallest the window is ever asked for.
+    winlimits.minw = 720;
+    winlimits.minh = 490;
     graphwin.backstore = 2;
     bsfbuf.unit = unitnos.bsf;
     plotswitch.xunit = 1;

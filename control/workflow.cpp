@@ -22,6 +22,7 @@
 #include "gui/menus.hpp"
 #include "gui/menutree.hpp"
 #include "gui/msgbox.hpp"
+#include "gui/resize.hpp"
 #include "gui/scrollbar.hpp"
 #include "gui/statusline.hpp"
 #include "platform/display.hpp"
@@ -633,6 +634,11 @@ void stagewait(int stage, int& plotmode, int& waitflag, int step, int& action)
         if (item >= 1) {
             way = menuitemrun(item, stage, step, waitflag, action);
             if (way == Way::leave) return;
+        } else if (item == -14) {
+            // The user resized the frame: the window follows as after Window Size.
+            const bool changed = framefollow(framesize.w, framesize.h);
+            winstack.inner[1][1] = statusgeom.stripheight + 1;
+            way = changed ? Way::redraw : Way::wait;
         } else if (item == -12) {
             waitflagon();
             keepimage(0, 0, 0, 0, 0);

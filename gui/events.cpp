@@ -177,6 +177,17 @@ void getinput(int& event, int& button, int& x, int& y, int& ctl, int first, int 
         return;
     }
     if (e.kind == RawEvent::Close) userstop();
+    if (e.kind == RawEvent::Resize) {
+        // Only the menu bar's wait in the main window takes a new size (-14);
+        // any other wait puts the frame back around the window as it is.
+        if (menutrack == 1 && winlevel == 1) {
+            framesize = {e.x, e.y};
+            event = -14;
+        } else {
+            platform::fitframe();
+        }
+        return;
+    }
     if (e.kind == RawEvent::Char) {
         const int ch = e.code & 255;
         if (ch == 27) {

@@ -165,6 +165,12 @@ struct Winlimits {
 };
 inline Winlimits winlimits;
 
+// The client size the user gave the window's frame, taken by the prompt.
+struct Framesize {
+    int w = 0, h = 0;
+};
+inline Framesize framesize;
+
 inline int statwidth = 0; // usable width of a status line
 inline int linepitch = 0; // pixel pitch of a text line
 inline int btndepth = 0;  // depth of a button's raised edge

@@ -350,9 +350,10 @@ void menutracker(int& menu, int& x, int& y, int& item, int& flag)
         dragmode = 0;
         int ctl = 0;
         getevent(x, y, ctl);
-        if (ctl == -12) {
-            // A redraw request ends the tracking; menubar passes it on.
-            item = -12;
+        if (ctl == -12 || ctl == -14) {
+            // A redraw request or a resized frame ends the tracking;
+            // menubar passes it on.
+            item = ctl;
             return;
         }
         if (ctl != -3 && ctl != 1) continue;

@@ -15,7 +15,9 @@
 #include "gui/statusline.hpp"
 #include "gui/winstart.hpp"
 #include "plot/palette.hpp"
+#include "platform/display.hpp"
 #include "platform/recio.hpp"
+#include "viewer/drawhelp.hpp"
 
 #include <algorithm>
 #include <array>
@@ -49,6 +51,37 @@ void dot(const Ctrlentry& option, int colour)
     graphx[1] = option.x1 + 2;
     graphy[1] = option.y1 + 4;
     Graphs(5, 11, "", colour, colour);
+}
+
+// Within the limits; a maximum of 0 (none measured) bounds nothing, and no
+// size below one pixel is ever asked for.
+int within(int v, int lo, int hi) { return std::max({v < hi || hi <= 0 ? v : hi, lo, 1}); }
+
+// Opens the window again at nw x nh within the limits when that is another
+// size than the window has: the screen-save stack emptied (the saved screen
+// is not restored), the palette shaded again and the status strip redrawn
+// across the new width; the caller redraws the plot. False: no change.
+bool reopen(int nw, int nh)
+{
+    nw = within(nw, winlimits.minw, winlimits.maxw);
+    nh = within(nh, winlimits.minh, winlimits.maxh);
+    if (nw == graphwin.width && nh == graphwin.height + 5) return false;
+    graphwin.width = nw;
+    graphwin.height = nh;
+    gwinstart();
+    drawtarget(0);
+    scrfree();
+    std::array<int, 256> pal{};
+    const Colschemes::Set& inuse = colschemes.set[static_cast<std::size_t>(colset)];
+    for (std::size_t k = 0; k < 16; ++k) pal[k] = inuse.curpal[k];
+    palshades(pal);
+    winlevel = 1;
+    if (progmode % 10 == 3) {
+        const std::string message = statmsg.text; // statusbar rewrites statmsg
+        statusbar(message, 0, -1);
+        drawtarget(1);
+    }
+    return true;
 }
 
 } // namespace
@@ -87,7 +120,7 @@ void resizewin(int, int& status)
     scrollarrows(ax, gy1 + 2 * lineheight + 10, last);
     const int hbox = last;
     auto labels = [&] {
-        const int c = wincolour(choice == 3 ? kBodyFore : kHighLight);
+        const int c = wincolour(choice == 3 ? kBodyFore : kShadow);
         for (auto [text, box] : {std::pair{&wlabel, wbox}, std::pair{&hlabel, hbox}}) {
             graphx[1] = lx;
             graphy[1] = ctrltable[box].y1 + 3;
@@ -156,23 +189,7 @@ void resizewin(int, int& status)
     // The window opening keeps 5 pixels of the height asked for: asking
     // again for the height it gave, or for that plus 5, is no change.
     if (nh == h0) nh = h0 + 5;
-    const bool changed = ok && (nw != w0 || nh != h0 + 5);
-    if (changed) {
-        graphwin.width = nw;
-        graphwin.height = nh;
-        gwinstart();
-        drawtarget(0);
-        scrfree();
-        std::array<int, 256> pal{};
-        const Colschemes::Set& inuse = colschemes.set[static_cast<std::size_t>(colset)];
-        for (std::size_t k = 0; k < 16; ++k) pal[k] = inuse.curpal[k];
-        palshades(pal);
-        winlevel = 1;
-        if (progmode % 10 == 3) {
-            const std::string message = statmsg.text; // statusbar rewrites statmsg
-            statusbar(message, 0, -1);
-            drawtarget(1);
-        }
+    if (ok && reopen(nw, nh)) {
         status = 10;
     } else {
         if (saved) scrsave(0, 0, w0, h0, 0);
@@ -180,4 +197,14 @@ void resizewin(int, int& status)
     }
     curscheme = winstack.scheme[winlevel];
     waitflagon();
+    gupdate();
+}
+
+bool framefollow(int w, int h)
+{
+    // The frame's client area is the size asked of the window opening
+    // (which holds 5 pixels less height for the main window).
+    const bool changed = reopen(w, h);
+    if (graphwin.width != w || graphwin.height + 5 != h) platform::fitframe();
+    return changed;
 }

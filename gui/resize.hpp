@@ -10,3 +10,9 @@
 // box's left edge; choice is on. Registers count controls after lastctl.
 void optiongroup(int x1, int y1, int x2, int y2, int left, int choice, int count,
                  const std::vector<std::string>& labels, int& lastctl);
+
+// The frame of the window was resized by the user to a client area of
+// w x h: the window is opened again at that size within the limits, as the
+// dialog's OK does, and the frame is put back to the window's size where
+// the limits hold it. True when the size changed (the caller redraws).
+bool framefollow(int w, int h);

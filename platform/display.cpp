@@ -1,6 +1,7 @@
 #include "platform/display.hpp"
 
 #include "platform/fonts.hpp"
+#include "platform/input.hpp"
 #include "platform/input_internal.hpp"
 #include "platform/script.hpp"
 #include "platform/sdlbackend.hpp"
@@ -193,7 +194,20 @@ void showpointer(bool show)
 void beep(int hz, int ms)
 {
     logevent("beep " + std::to_string(hz) + " " + std::to_string(ms));
-    if (g.open && g.display == Display::sdl) sdl::beep(hz, ms);
+    if (g.open && g.display == Display::sdl) sdl::beep();
+}
+
+void fitframe()
+{
+    logevent("fit " + std::to_string(g.canvas.width()) + " " + std::to_string(g.canvas.height()));
+    if (g.open && g.display == Display::sdl) sdl::fit(g.canvas.width(), g.canvas.height());
+}
+
+void displaylost(std::string_view why)
+{
+    logevent("display lost");
+    std::fprintf(stderr, "vardel: %.*s; the run ends\n", static_cast<int>(why.size()), why.data());
+    pushinput({RawEvent::Close, 1});
 }
 
 long long now()

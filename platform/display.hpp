@@ -52,6 +52,14 @@ void setcursor(bool wait);
 void showpointer(bool show);
 void beep(int hz, int ms);
 
+// Puts the window's frame back to the size of the canvas (logged "fit W H"),
+// where the user resized it to a size the program does not take.
+void fitframe();
+// The window system went away (any thread): one line on standard error
+// saying why, "display lost" in the log, and a Close (code 1) in the input
+// queue, so that the program ends the run as by the close button.
+void displaylost(std::string_view why);
+
 // The clock in hundredths of a second: the virtual clock in headless mode
 // (moved only by advanceclock), a monotonic clock otherwise.
 long long now();

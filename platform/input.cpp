@@ -4,6 +4,7 @@
 #include "platform/input_internal.hpp"
 #include "platform/script.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -75,6 +76,12 @@ void pushinput(const RawEvent& e)
             q.down = 0;
             q.mouse.push_back(e);
             break;
+        case RawEvent::Resize: {
+            const auto old = std::find_if(q.keys.begin(), q.keys.end(), [](const RawEvent& k) { return k.kind == RawEvent::Resize; });
+            if (old != q.keys.end()) q.keys.erase(old);
+            q.keys.push_back(e);
+            break;
+        }
         case RawEvent::None:
             return;
         }

@@ -14,15 +14,15 @@
 namespace platform {
 
 struct RawEvent {
-    enum Kind { None, Char, Nav, Move, Press, Release, Close, FocusLost };
+    enum Kind { None, Char, Nav, Move, Press, Release, Close, FocusLost, Resize };
     Kind kind = None;
-    int code = 0;   // Char 1-255, Nav 1001-1011
-    int x = 0, y = 0;
+    int code = 0;   // Char 1-255, Nav 1001-1011; Close: 1 the window system was lost
+    int x = 0, y = 0; // Resize: the frame's new client width and height
     int button = 0; // Press, Release: 1 left, 2 right
 };
 
 // Adds an event (any thread). A FocusLost while a button is down adds a
-// Release at the last position first.
+// Release at the last position first. A Resize replaces one still pending.
 void pushinput(const RawEvent& e);
 // Takes the next event without waiting. When the queue is empty: publishes
 // the canvas and, in headless mode, takes the next script step (so an empty

@@ -6,6 +6,8 @@
 //   drag X1 Y1 X2 Y2 [N]     press at 1, N moves (one per poll), release at 2
 //   key "text" | key <Enter|Esc|Tab|BS|Del|Home|End|Left|Right|Up|Down|PgUp|PgDn|Ctrl-A..Ctrl-Z>
 //   close | focus-lost | ctl N | entry N
+//   resize W H               the user resizes the frame to a client area W x H
+//   display-lost             the window system goes away
 //   atom N | atom "LABEL"    clicks the pixel centre of the structure viewer's
 //                            atom N (or the first shown atom of that label)
 //   menu "Bar label" "Item" ...  clicks the bar item, then each item by its
@@ -221,8 +223,11 @@ void addline(const std::string& text, int lineno)
                 namedkey(a.substr(1, a.size() - 2));
             else
                 throw Bad("a key is \"text\" or <Name>");
-        } else if (v == "close" || v == "focus-lost") {
+        } else if (v == "close" || v == "focus-lost" || v == "display-lost") {
             checkargs(s, 0, 0);
+        } else if (v == "resize") {
+            checkargs(s, 2, 2);
+            if (number(s.args[0]) < 1 || number(s.args[1]) < 1) throw Bad("a frame is at least 1 x 1");
         } else if (v == "ctl" || v == "entry" || v == "wait") {
             checkargs(s, 1, 1);
             if (number(s.args[0]) < 0) throw Bad("negative " + v);
@@ -329,6 +334,10 @@ void run(const Step& s)
         pushinput({RawEvent::Close});
     } else if (v == "focus-lost") {
         pushinput({RawEvent::FocusLost});
+    } else if (v == "display-lost") {
+        displaylost("the window system went away");
+    } else if (v == "resize") {
+        pushinput({RawEvent::Resize, 0, number(a[0]), number(a[1])});
     } else if (v == "ctl" || v == "entry") {
         int x = 0, y = 0;
         if (!h.resolver) fail("HEADLESS SCRIPT ERROR " + where(s) + ": " + v + " needs the control table, which no window level has set up");

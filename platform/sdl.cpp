@@ -13,6 +13,11 @@
 #include "platform/sdlevents.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#ifdef VARDEL_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -27,6 +32,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace platform::sdl {
 
@@ -48,6 +54,7 @@ struct Shared {
     bool framenew = false;
     long presented = 0;
     bool quit = false;
+    bool lost = false; // the window system went away; the UI thread is parked
 };
 Shared sh;
 
@@ -66,8 +73,7 @@ struct Ui {
     SDL_Window* win = nullptr;
     SDL_Cursor* arrow = nullptr;
     SDL_Cursor* wait = nullptr;
-    SDL_AudioDeviceID audio = 0;
-    bool audiotried = false;
+    int askw = 0, askh = 0; // the client size last asked of the frame
     Frame shown;
 };
 Ui ui;
@@ -99,7 +105,13 @@ void draw()
             }
         }
     }
+    // A frame larger than the image (a size the window manager forced)
+    // shows black beyond it, never what the surface held before.
+    const Uint32 black = SDL_MapRGB(s->format, 0, 0, 0);
+    SDL_Rect right{w, 0, s->w - w, s->h}, below{0, h, w, s->h - h};
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (right.w > 0) SDL_FillRect(s, &right, black);
+    if (below.h > 0) SDL_FillRect(s, &below, black);
     SDL_UpdateWindowSurface(ui.win);
 }
 
@@ -122,8 +134,10 @@ void takeframe()
 void openui(int w, int h, const std::string& title)
 {
     uionly();
+    ui.askw = w;
+    ui.askh = h;
     if (!ui.win) {
-        ui.win = SDL_CreateWindow(title.c_str(), 0, 0, w, h, SDL_WINDOW_SHOWN);
+        ui.win = SDL_CreateWindow(title.c_str(), 0, 0, w, h, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
         if (!ui.win) {
             std::fprintf(stderr, "vardel: cannot open the window: %s\n", SDL_GetError());
             return;
@@ -137,39 +151,61 @@ void openui(int w, int h, const std::string& title)
     }
 }
 
-void beepui(int hz, int ms)
+// The window system's bell: SDL's audio is never started (a machine
+// without sound would fill standard error at every window start).
+void beepui()
 {
     uionly();
-    if (!ui.audiotried) {
-        ui.audiotried = true;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            SDL_AudioSpec want{}, have{};
-            want.freq = 22050;
-            want.format = AUDIO_S16SYS;
-            want.channels = 1;
-            want.samples = 1024;
-            ui.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        }
+#ifdef VARDEL_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (ui.win && SDL_GetWindowWMInfo(ui.win, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XBell(info.info.x11.display, 0);
+        XFlush(info.info.x11.display);
     }
-    if (!ui.audio || hz <= 0 || ms <= 0) return; // silent without audio
-    const int n = 22050 * std::min(ms, 5000) / 1000;
-    std::vector<Sint16> wave(static_cast<std::size_t>(n));
-    const int half = std::max(1, 22050 / (2 * hz));
-    for (int i = 0; i < n; ++i) wave[static_cast<std::size_t>(i)] = (i / half) % 2 ? -6000 : 6000;
-    SDL_QueueAudio(ui.audio, wave.data(), static_cast<Uint32>(wave.size() * sizeof(Sint16)));
-    SDL_PauseAudioDevice(ui.audio, 0);
+#endif
+}
+
+// A user's resize of the frame goes to the program, which opens its window
+// again at a size within its limits (or puts the frame back); the sizes the
+// program asked for itself come back as size changes too and are dropped.
+void framesized(const SDL_WindowEvent& e)
+{
+    draw();
+    if (e.event != SDL_WINDOWEVENT_SIZE_CHANGED || (e.data1 == ui.askw && e.data2 == ui.askh)) return;
+    pushinput({RawEvent::Resize, 0, e.data1, e.data2});
 }
 
 void closeui()
 {
     uionly();
-    if (ui.audio) SDL_CloseAudioDevice(ui.audio);
     if (ui.arrow) SDL_FreeCursor(ui.arrow);
     if (ui.wait) SDL_FreeCursor(ui.wait);
     if (ui.win) SDL_DestroyWindow(ui.win);
     ui = Ui{};
     SDL_Quit();
 }
+
+void parklost()
+{
+    {
+        std::lock_guard lock(sh.m);
+        sh.lost = true;
+    }
+    sh.cv.notify_all();
+}
+
+#ifdef VARDEL_HAVE_X11
+// Xlib's connection to the server broke: it must not return (Xlib would end
+// the process). The program thread is told as by the close button and ends
+// the run; this thread stays parked until the process ends.
+int xlost(::Display*)
+{
+    parklost();
+    displaylost("the connection to the window system was lost");
+    for (;;) ::pause();
+}
+#endif
 
 void uiloop(std::promise<bool>* started, Size* bounds)
 {
@@ -183,6 +219,9 @@ void uiloop(std::promise<bool>* started, Size* bounds)
         started->set_value(false);
         return;
     }
+#ifdef VARDEL_HAVE_X11
+    XSetIOErrorHandler(xlost);
+#endif
     SDL_Rect r{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &r) != 0) SDL_GetDisplayBounds(0, &r);
     *bounds = {r.w, r.h};
@@ -194,7 +233,7 @@ void uiloop(std::promise<bool>* started, Size* bounds)
         if (!SDL_WaitEvent(&e)) continue;
         do {
             if (e.type == g_wake) continue;
-            if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) draw();
+            if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) framesized(e.window);
             for (const RawEvent& r : translate(e)) pushinput(r);
         } while (SDL_PollEvent(&e));
         std::deque<std::function<void()>> work;
@@ -213,6 +252,10 @@ void uiloop(std::promise<bool>* started, Size* bounds)
 
 void wake()
 {
+    {
+        std::lock_guard lock(sh.m);
+        if (sh.lost) return;
+    }
     SDL_Event e{};
     e.type = g_wake;
     SDL_PushEvent(&e);
@@ -227,20 +270,21 @@ void post(std::function<void()> job)
     wake();
 }
 
-// Runs job on the UI thread and waits for it.
+// Runs job on the UI thread and waits for it, or until the window system
+// is lost (the job then never runs or never ends).
 void call(std::function<void()> job)
 {
-    std::mutex m;
-    std::condition_variable cv;
     bool done = false;
     post([&] {
         job();
-        std::lock_guard lock(m);
-        done = true;
-        cv.notify_all();
+        {
+            std::lock_guard lock(sh.m);
+            done = true;
+        }
+        sh.cv.notify_all();
     });
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return done; });
+    std::unique_lock lock(sh.m);
+    sh.cv.wait(lock, [&] { return done || sh.lost; });
 }
 
 } // namespace
@@ -302,9 +346,16 @@ void pointer(bool show)
     post([show] { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); });
 }
 
-void beep(int hz, int ms)
+void beep() { post(beepui); }
+
+void fit(int w, int h)
 {
-    post([hz, ms] { beepui(hz, ms); });
+    post([w, h] {
+        if (!ui.win) return;
+        ui.askw = w;
+        ui.askh = h;
+        SDL_SetWindowSize(ui.win, w, h);
+    });
 }
 
 long presented()
@@ -325,6 +376,10 @@ void stop()
     {
         std::lock_guard lock(sh.m);
         sh.quit = true;
+        if (sh.lost) {
+            g_thread.detach(); // parked for good
+            return;
+        }
     }
     wake();
     g_thread.join();

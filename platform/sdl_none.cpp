@@ -17,7 +17,8 @@ void present(const std::vector<std::uint8_t>&, const std::array<std::uint32_t, 2
 void title(std::string_view) {}
 void cursor(bool) {}
 void pointer(bool) {}
-void beep(int, int) {}
+void beep() {}
+void fit(int, int) {}
 long presented() { return 0; }
 bool waitpresented(long, int) { return false; }
 void stop() {}

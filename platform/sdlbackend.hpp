@@ -22,10 +22,13 @@ void present(const std::vector<std::uint8_t>& indices, const std::array<std::uin
 void title(std::string_view text);
 void cursor(bool wait);
 void pointer(bool show);
-void beep(int hz, int ms);
+void beep(); // the window system's bell
+// Puts the frame back to a client area of w x h.
+void fit(int w, int h);
 long presented();
 bool waitpresented(long count, int timeoutms);
-// Posts quit and joins the UI thread.
+// Posts quit and joins the UI thread (or leaves it parked when the window
+// system was lost).
 void stop();
 
 } // namespace platform::sdl

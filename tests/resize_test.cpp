@@ -1,7 +1,8 @@
 // The window-size dialog on the default headless screen (1280 x 1024, frame
 // maximum 1280 x 987): its labels and steps, the arrows of "User defined",
-// and what OK, Cancel, -12 and stray clicks leave behind.
+// what OK, Cancel, -12 and stray clicks leave behind, and its look.
 
+#include "dlgsnap.hpp"
 #include "starthelp.hpp"
 
 #include "gui/files.hpp"
@@ -83,9 +84,11 @@ TEST_F(Resize, LabelsStepsAndResults)
         ASSERT_EQ(winlimits.maxh, 987);
         const platform::Rgb before = platform::canvas().snapshot();
         platform::loadscript(c.script);
+        sethilite(14);
         int status = -1;
         resizewin(0, status);
         EXPECT_EQ(status, c.status);
+        EXPECT_EQ(hilite, 1) << "the dialog ends with an update of the window";
         EXPECT_EQ(graphwin.width, c.width);
         EXPECT_EQ(graphwin.height, c.height);
         EXPECT_EQ(winlevel, 1);
@@ -104,4 +107,16 @@ TEST_F(Resize, LabelsStepsAndResults)
         }
         for (int s = 1; s <= Scrstack::kSlots; ++s) EXPECT_FALSE(scrstack.full[static_cast<std::size_t>(s)]) << s;
     }
+}
+
+// Before "User defined" is chosen the field labels are greyed, not drawn in
+// the white of the highlight on the white body.
+TEST_F(Resize, GreyedLabelsAreLegible)
+{
+    starthelp::resetwords();
+    open();
+    platform::loadscript("snap resize_dialog\n" + kCancel);
+    int status = -1;
+    resizewin(0, status);
+    expectdlgsnap("resize_dialog");
 }
