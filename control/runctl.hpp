@@ -67,6 +67,21 @@ inline Instpaths instpaths;
 // Reflection-list files written in this run; the end of the run deletes them.
 inline std::vector<std::string> reflwritten;
 
+// Puts every word above back to its value at program start.
+inline void runctlreset()
+{
+    unitnos = Unitnos{};
+    progmode = 3;
+    winmode = 1;
+    grafopen = 0;
+    winflag = 1;
+    jobopen = 0;
+    graphwin = Graphwin{};
+    runvars = Runvars{};
+    instpaths = Instpaths{};
+    reflwritten.clear();
+}
+
 // The whole run; ends the process with the stop text "OK" (status 0) or
 // "ERROR" (status 1). args[0] is the program path.
 [[noreturn]] void mainprog(const std::vector<std::string>& args);

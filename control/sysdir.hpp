@@ -10,6 +10,7 @@
 // while the window is closed or when the state is already the requested one.
 void selwindow(int state);
 inline int busystate = -1; // last state set, -1 before the first switch
+inline void sysdirreset() { busystate = -1; }
 
 // Changes the current directory; a failure leaves it unchanged.
 void chdirto(std::string_view dir);

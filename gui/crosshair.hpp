@@ -14,6 +14,7 @@ struct Plotcursor {
     int pinfoflag = 0;
 };
 inline Plotcursor plotcursor;
+inline void crosshairreset() { plotcursor = Plotcursor{}; }
 
 // Moves the crosshair to the pointer (plotcursor.x, .y) inside the plot's
 // drawing area and passes the position and ev on to the point information.

@@ -90,3 +90,4 @@ struct GuiServices {
 // The program's own routines.
 GuiServices guiservices();
 inline GuiServices guisvc = guiservices();
+inline void guisvcreset() { guisvc = guiservices(); }

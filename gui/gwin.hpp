@@ -180,3 +180,31 @@ inline int curscheme = 1; // colour scheme the widgets draw with (1 main window,
 // cleararea fill only the main window's drawing area.
 inline std::array<int, 4> cliprect{};
 inline int clearinner = 0;
+
+// Puts every word of the window above back to its value at program start.
+inline void gwinreset()
+{
+    graphx.fill(0);
+    graphy.fill(0);
+    marginhit = 0;
+    graphcodes = Graphcodes{};
+    imgbuffer = Imgbuffer{};
+    fonttable = Fonttable{};
+    fontcell = Fontcell{};
+    waitflag = 0;
+    autocont = Autocont{};
+    pickmode = 0;
+    winlevel = 1;
+    winstack = Winstack{};
+    helpon = 0;
+    lineheight = 0;
+    hilite = 1;
+    statusgeom = Statusgeom{};
+    winlimits = Winlimits{};
+    statwidth = 0;
+    linepitch = 0;
+    btndepth = 0;
+    curscheme = 1;
+    cliprect.fill(0);
+    clearinner = 0;
+}

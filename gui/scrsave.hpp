@@ -14,6 +14,7 @@ struct Scrstack {
     std::array<bool, kSlots + 1> full{};
 };
 inline Scrstack scrstack;
+inline void scrsavereset() { scrstack = Scrstack{}; }
 
 // Image buffer ind (19 to 28): mode 1 stores the rectangle, any other mode
 // puts it back with its top left at (x1, y1).

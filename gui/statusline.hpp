@@ -13,6 +13,7 @@ struct Statmsg {
     int show = 0;
 };
 inline Statmsg statmsg;
+inline void statuslinereset() { statmsg = Statmsg{}; }
 
 // Writes statmsg into the second status strip, above the drawing area.
 void statprompt2();

@@ -27,3 +27,8 @@ void drawtarget(int k);
 // 1 until the first opening of the window in this run has shown the sibling
 // plot file and the About box.
 inline int firstopening = 1;
+inline void winstartreset()
+{
+    panelgeom = Panelgeom{};
+    firstopening = 1;
+}

@@ -60,3 +60,15 @@ inline std::array<int, Colschemes::kDraw + 1> plotcolours{};
 // the listing names the line, which palbadline keeps.
 void rdpalette(int& status);
 inline int palbadline = 0;
+
+// Puts the colours and the palette words back to their values at program
+// start (the shipped sets, nothing read).
+inline void palettereset()
+{
+    palwritable = 1;
+    for (auto& s : winscheme) s.fill(0);
+    colschemes = builtinschemes();
+    colset = builtincolset();
+    plotcolours.fill(0);
+    palbadline = 0;
+}

@@ -122,3 +122,17 @@ struct Phaseswitch {
     std::array<int, 11> keptprofile{}, keptsticks{};
 };
 inline Phaseswitch phaseswitch;
+
+// Puts every word of the plot above back to its value at program start.
+inline void patplotreset()
+{
+    plotstate = 0.0;
+    plotready = 0;
+    plotbkg = Plotbkg{};
+    zoomlevels = Zoomlevels{};
+    plotxform = Plotxform{};
+    plotlimits.fill(0.0);
+    plotgeom = Plotgeom{};
+    curvepix = Curvepix{};
+    phaseswitch = Phaseswitch{};
+}

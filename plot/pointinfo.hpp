@@ -4,6 +4,7 @@
 
 // 1 while the point-information box is shown.
 inline int infoshown = 0;
+inline void pointinforeset() { infoshown = 0; }
 
 // Shows or updates the box for pointer (x, y); event is the raw input event.
 void pointinfo(int x, int y, int event);

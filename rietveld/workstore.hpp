@@ -58,6 +58,9 @@ extern std::array<int, kMaxPhases + 1> phfamily;
 // Number of atoms of each phase.
 extern std::array<int, kMaxPhases + 1> phatomcount;
 
+// Puts every word above back to its value at program start.
+void workstorereset();
+
 // The mass absorption coefficients `phabsorb` and weight fractions
 // `wfraction` are declared with the refinement parameters.
 #include "rietveld/params.hpp"

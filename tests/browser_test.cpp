@@ -207,10 +207,11 @@ TEST(Browser, ModeEightOnAnEmptyFile)
 TEST(Browser, ModeSevenWritesTheFileBack)
 {
     tmpdir::Here here;
-    writelines("job.vdl", {"  title  ", "   %lsq", "value 1   ", "\x1a", "after the end"});
+    // Blank lines, also one of blanks only, stay in their places.
+    writelines("job.vdl", {"  title  ", "", "   %lsq", "   ", "value 1   ", "", "\x1a", "after the end"});
     jobfiles[1] = "job.vdl";
-    EXPECT_EQ(browse({}, "key <Down>\nkey <End>\nkey \" x\"\nctl 7\n", 1, 7), 1);
-    EXPECT_EQ(filehelp::linesof("job.vdl"), (Lines{"title", "%lsq x", "value 1"}));
+    EXPECT_EQ(browse({}, "key <Down>\nkey <Down>\nkey <End>\nkey \" x\"\nctl 7\n", 1, 7), 1);
+    EXPECT_EQ(filehelp::linesof("job.vdl"), (Lines{"title", "", "%lsq x", "", "value 1", ""}));
     EXPECT_TRUE(brwstore.empty());
 
     // A long project file comes back whole.

@@ -7,6 +7,7 @@
 
 #include "control/messages.hpp"
 #include "filehelp.hpp"
+#include "tmpdir.hpp"
 #include "platform/recio.hpp"
 #include "stophelp.hpp"
 #include "store/bsfile.hpp"
@@ -76,7 +77,7 @@ protected:
 
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
+        dir = tmpdir::scratchbase() /
               ("vardel_bsf_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);

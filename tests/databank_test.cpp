@@ -237,7 +237,6 @@ TEST(Databank, AddPhaseWritesTheGoldenHaliteFile)
     for (const char* name : {"phaseeditor_blank", "phaseeditor_cell", "phaseeditor_structure"}) expectdlgsnap(name);
 
     const std::string written = filehelp::slurp(here.root / "halite.pha");
-    if (std::getenv("VARDEL_UPDATE_GOLDEN")) filehelp::writefile(kGolden / "halite.pha", written);
     EXPECT_EQ(written, filehelp::slurp(kGolden / "halite.pha"));
     const Lines lines = filehelp::linesof(here.root / "halite.pha");
     ASSERT_EQ(lines.size(), 5u);

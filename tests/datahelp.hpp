@@ -10,6 +10,7 @@
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
 #include "filehelp.hpp"
+#include "tmpdir.hpp"
 #include "datain/datadir.hpp"
 #include "datain/datastep.hpp"
 #include "datain/datasettings.hpp"
@@ -117,7 +118,7 @@ protected:
 
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
+        dir = tmpdir::scratchbase() /
               ("vardel_data_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);

@@ -59,7 +59,7 @@ TEST_F(Drawcoldlg, CellsOkDefaultAndCancel)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        starthelp::resetwords();
+        restart();
         colourhelp::writelines(instpaths.palfile, pal);
         openwindow();
         const int filecolour = colschemes.set[2].curdraw[1];

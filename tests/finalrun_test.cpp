@@ -302,7 +302,6 @@ TEST(FinalRun, QuartzReflectionListsMatchTheGoldenFiles)
         for (const char* ext : {"f80", "f81", "f82"}) {
             const fs::path made = box.work / (std::string("quartz.") + ext);
             const fs::path kept = golden / (std::string("quartz_") + c.suffix + "." + ext);
-            if (std::getenv("VARDEL_UPDATE_GOLDEN")) fs::copy_file(made, kept, fs::copy_options::overwrite_existing);
             EXPECT_EQ(runhelp::linesof(made), runhelp::linesof(kept)) << ext;
         }
     }

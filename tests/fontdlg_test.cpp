@@ -55,7 +55,7 @@ TEST_F(Fontdlg, CourierOneWiderIsStoredInLineFive)
     EXPECT_EQ(winlevel, 1);
 
     // The next interactive start reads the new line 5.
-    starthelp::resetwords();
+    restart();
     winflag = 1;
     gwinstart();
     EXPECT_EQ(fontcell.width, 7);
@@ -79,7 +79,7 @@ TEST_F(Fontdlg, BoundsCancelAndLongLines)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        starthelp::resetwords();
+        restart();
         winflag = 1;
         auto lines = colourhelp::cfglines();
         lines[1] = "/home/user/" + std::string(109, 'd'); // 120 characters

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,15 +59,36 @@ int count(const std::string& what)
     return n;
 }
 
-// The drawing area of the main level as a BMP, from a snapshot.
-std::string areabmp(const platform::Rgb& whole)
+// The pixels of a 24-bit BMP as the format lays them out: a 54-byte header,
+// rows from the bottom up, each pixel blue, green, red, each row padded to a
+// multiple of four bytes. An empty picture when the header says otherwise.
+platform::Rgb bmppixels(const std::string& b)
 {
-    platform::Rgb part;
-    part.w = whole.w;
-    part.h = 460;
+    auto word = [&](std::size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v * 256 + static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    if (b.size() < 54 || b.compare(0, 2, "BM") != 0 || word(10, 4) != 54 || word(14, 4) != 40 || word(28, 2) != 24)
+        return {};
+    const std::size_t w = word(18, 4), h = word(22, 4), row = (w * 3 + 3) / 4 * 4;
+    if (word(2, 4) != b.size() || b.size() != 54 + row * h) return {};
+    platform::Rgb img{static_cast<int>(w), static_cast<int>(h), {}};
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x) {
+            const std::size_t at = 54 + (h - 1 - y) * row + 3 * x;
+            img.px.insert(img.px.end(), {static_cast<std::uint8_t>(b[at + 2]), static_cast<std::uint8_t>(b[at + 1]),
+                                         static_cast<std::uint8_t>(b[at])});
+        }
+    return img;
+}
+
+// The drawing area of the main level: the snapshot's first 460 rows.
+platform::Rgb drawingarea(const platform::Rgb& whole)
+{
+    platform::Rgb part{whole.w, 460, {}};
     part.px.assign(whole.px.begin(), whole.px.begin() + static_cast<std::ptrdiff_t>(part.w) * part.h * 3);
-    EXPECT_TRUE(platform::writebmp("want.bmp", part));
-    return filehelp::slurp("want.bmp");
+    return part;
 }
 
 struct Plotcall {
@@ -95,7 +117,11 @@ TEST(Hardcopy, WhiteBackgroundSavesTheScreenAsShown)
     EXPECT_GE(count("\"t1.bmp\""), 1);
     EXPECT_GE(count("White background"), 1);
     ASSERT_TRUE(fs::exists("t1.bmp"));
-    EXPECT_EQ(filehelp::slurp("t1.bmp"), areabmp(before));
+    const platform::Rgb saved = bmppixels(filehelp::slurp("t1.bmp"));
+    const platform::Rgb want = drawingarea(before);
+    EXPECT_EQ(saved.w, want.w);
+    EXPECT_EQ(saved.h, want.h);
+    EXPECT_TRUE(saved.px == want.px);
     EXPECT_TRUE(snap().px == before.px);
 }
 

@@ -3,6 +3,7 @@
 
 #include "control/clock.hpp"
 #include "gui/gwin.hpp"
+#include "platform/images.hpp"
 #include "platform/platform.hpp"
 #include "stophelp.hpp"
 #include "windowhelp.hpp"
@@ -184,6 +185,8 @@ TEST(ScriptDeathTest, FailuresStopTheRun)
         {"move 1\n", "HEADLESS SCRIPT ERROR script line 1: wrong number of arguments for move"},
         {"expect-pixel 1 1 9\n", "HEADLESS EXPECT-PIXEL FAILED script line 1: pixel 1 1 is 15, not 9"},
         {"expect-log \"beep\"\n", "HEADLESS EXPECT-LOG FAILED script line 1: no log line with \"beep\""},
+        // "off" is the window as drawn with pixel (3, 4) changed
+        {"expect off\n", "HEADLESS EXPECT FAILED script line 1: off: 1 pixels differ within (3,4)-(3,4)"},
         {"ctl 3\n", "HEADLESS SCRIPT ERROR script line 1: ctl needs the control table"},
         {"key \"x\"\n", "HEADLESS SCRIPT EXHAUSTED"},
     };
@@ -196,7 +199,11 @@ TEST(ScriptDeathTest, FailuresStopTheRun)
             asmain([&] {
                 if (!std::freopen(out.c_str(), "w", stdout)) std::abort();
                 setenv("VARDEL_SNAPDIR", dir.c_str(), 1);
+                setenv("VARDEL_GOLDEN", dir.c_str(), 1);
                 windowhelp::openwindow();
+                platform::Rgb off = platform::canvas().snapshot();
+                off.px[static_cast<std::size_t>(4 * off.w + 3) * 3] ^= 0xff;
+                if (!platform::writepng(dir + "/off.png", off)) std::abort();
                 platform::loadscript(k.script);
                 RawEvent e;
                 for (;;) platform::poll(e);

@@ -48,7 +48,7 @@ void resetall()
     sitecount = {};
     sitepartner = {};
     globpars = {};
-    nphasework = NPhaseWork{};
+    workstorereset();
     bkgmode = Bkgmode{};
     dampfac = shiftbase;
     KSTOP = 0;

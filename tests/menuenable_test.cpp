@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr int kUnchanged = 7; // a state menuenable never writes
@@ -113,4 +116,77 @@ TEST(Menuenable, SeparatorsNeverEnabledAndOtherMenusKept)
     // Button menus are no stage's business.
     EXPECT_EQ(menusaved[menuitem("Cancel", 14)], 1);
     EXPECT_EQ(menusaved[menuitem("Zoom in", 50)], 1);
+}
+
+// Every item of the stage table at every stage, with the conditions met
+// and not met: "+" enables, "-" disables, a blank leaves the item as it
+// was; at stage 0 the items of the bar start disabled. W: only when
+// winflag is 1; S, C, R: only with the short results, the correlation
+// matrix or the reflection lists available.
+TEST(Menuenable, EveryItemAtEveryStage)
+{
+    struct Row {
+        int menu;
+        std::vector<const char*> labels;
+        const char* stages; // 0 to 7
+        char cond = ' ';
+    };
+    const Row table[] = {
+        {41, {"File"}, "++++++++"},
+        {41, {"Continue", "Zoom", "Tools"}, "-+++++++"},
+        {41, {"Pattern"}, "-+-+--+-"},
+        {41, {"Parameters"}, "--+-++--"},
+        {41, {"Refinement"}, "-----+--"},
+        {41, {"Results"}, "- + ++  "},
+        {41, {"Restart"}, "-   -+--"},
+        {41, {"Help"}, "++      "},
+        {2, {"New", "Load", "Old Project"}, "++      "},
+        {2, {"Save", "Restore"}, "  --++--"},
+        {2, {"Data Bank"}, "+-      "},
+        {2, {"HardCopy"}, "+       ", 'W'},
+        {2, {"Exit"}, "++++++++"},
+        {3, {"Zoom In", "Zoom Out"}, " +++++++"},
+        {4, {"Plot Options"}, " -++++++"},
+        {4, {"Info"}, " +++++++"},
+        {9, {"HKL"}, " +++++++"},
+        {9, {"FWHM", "Mixing Par."}, " -++++++"},
+        {4, {"Presentation"}, " ++  +  "},
+        {10, {"Drawing Colors", "Color Palette", "Windows Colors", "Fonts", "Window Size"}, " ++  +  "},
+        {4, {"Find P.O."}, " -  ++  "},
+        {4, {"Le Bail"}, " -+-++--"},
+        {5, {"2-Theta Range"}, " + -- --"},
+        {5, {"Single"}, " - -- ++"},
+        {5, {"Background"}, " --++---"},
+        {6, {"Global", "Phase Dependent", "Restrictions"}, "  + ++  "},
+        {7, {"Contents", "About"}, "++      "},
+        {8, {"Add Phase", "Delete Phase", "Edit", "Icsd", "Cambridge"}, "+       "},
+        {11, {"Output File", "Dist. & Angles"}, "  + ++  "},
+        {11, {"Short Results"}, "  +  +  ", 'S'},
+        {11, {"Correlation Matrix"}, "  +  +  ", 'C'},
+        {11, {"Reflections List"}, "  + ++  ", 'R'},
+        {18, {"|F|", "Intensities", "Corrections"}, "  + ++  ", 'R'},
+        {19, {"Preliminary", "Rietveld"}, "     +  "},
+    };
+    for (const bool met : {true, false}) {
+        for (int stage = 0; stage <= 7; ++stage) {
+            menusaved.fill(kUnchanged);
+            menustage = stage;
+            refinedone = 1;
+            resultmenus = met ? Resultflags{1, 1, 1} : Resultflags{};
+            winflag = met ? 1 : -1;
+            menuenable(41);
+            for (const Row& r : table)
+                for (const char* label : r.labels) {
+                    const char mark = r.stages[stage];
+                    int want = mark == '+' ? 1 : mark == '-' ? 0 : kUnchanged;
+                    if (want == 1 && r.cond != ' ' && !met) want = kUnchanged;
+                    if (want == kUnchanged && stage == 0 && r.menu == 41) want = 0;
+                    EXPECT_EQ(menusaved[menuitem(label, r.menu)], want)
+                        << label << " at stage " << stage << (met ? "" : ", conditions not met");
+                }
+        }
+    }
+    winflag = 1;
+    refinedone = 0;
+    resultmenus = Resultflags{};
 }

@@ -54,7 +54,7 @@ TEST_F(Palettedlg, ArrowsChangeTheChosenColourFromFiveOn)
             lines[baseline(2, 5)] = lines[baseline(2, 5)].substr(0, 9) + colourhelp::i3({63, ch[1], ch[2]});
         }
         colourhelp::writelines(instpaths.palfile, lines);
-        starthelp::resetwords();
+        restart();
         openwindow();
         const auto before = palnow();
         const auto screen = indices();
@@ -108,7 +108,7 @@ TEST_F(Palettedlg, DefaultRefreshAndClosingKeys)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        starthelp::resetwords();
+        restart();
         colourhelp::writelines(instpaths.palfile, pal);
         openwindow();
         const std::string bytes = slurp(instpaths.palfile);
@@ -155,7 +155,7 @@ TEST_F(Palettedlg, FileLostOrDamagedWhileOpen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        starthelp::resetwords();
+        restart();
         colourhelp::writelines(instpaths.palfile, pal);
         openwindow();
         colschemes.set[2].curpal[6] = rgbpack(1, 2, 3); // kept in memory only

@@ -5,6 +5,7 @@
 #include "dlgsnap.hpp"
 #include "filehelp.hpp"
 #include "guiharness.hpp"
+#include "tmpdir.hpp"
 
 #include "control/cmdfile.hpp"
 #include "datain/phasenames.hpp"
@@ -102,8 +103,7 @@ struct ProjLoad : ::testing::Test {
 
     void SetUp() override
     {
-        std::string tmpl = (fs::temp_directory_path() / "vardel-load-XXXXXX").string();
-        root = mkdtemp(tmpl.data());
+        root = tmpdir::makescratch("vardel-load-");
         home = root / "h";
         work = root / "w" / "x";
         fs::create_directories(home);

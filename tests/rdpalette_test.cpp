@@ -151,7 +151,7 @@ TEST_F(Rdpalette, DamagedFilesChangeNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        starthelp::resetwords();
+        restart();
         winscheme[1][4] = 77;
         plotcolours[3] = 55;
         colschemes.set[2].curmain[1] = 66;

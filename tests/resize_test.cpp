@@ -78,7 +78,7 @@ TEST_F(Resize, LabelsStepsAndResults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        starthelp::resetwords();
+        restart();
         open();
         ASSERT_EQ(winlimits.maxw, 1280);
         ASSERT_EQ(winlimits.maxh, 987);

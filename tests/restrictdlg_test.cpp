@@ -123,6 +123,38 @@ TEST(Restrictdlg, WhatOkStores)
     datadefaults();
 }
 
+// A distinct value typed into each of the ten fields of a phase reaches
+// its own place and no other.
+namespace {
+int typedphase = 1; // the phase the script below types into
+}
+
+TEST(Restrictdlg, EveryFieldStoresIntoItsOwnPlace)
+{
+    for (int p = 1; p <= 2; ++p) {
+        SCOPED_TRACE(p);
+        setup();
+        const PhaseSets before = phasesets;
+        typedphase = p;
+        EXPECT_EQ(rundialog([] {
+            std::string s = typedphase == 1 ? "" : choose(typedphase);
+            for (int f = 1; f <= 10; ++f) s += typeinto(f, std::to_string(f) + ".5");
+            return s + kOK;
+        }),
+                  19);
+        const auto i = static_cast<std::size_t>(p);
+        const double got[10] = {phasesets.fwhmmin[i], phasesets.fwhmmax[i], phasesets.mixmin[i], phasesets.mixmax[i],
+                                phasesets.cellvar[i][1], phasesets.cellvar[i][2], phasesets.cellvar[i][3],
+                                phasesets.cellvar[i][4], phasesets.cellvar[i][5], phasesets.cellvar[i][6]};
+        for (int f = 1; f <= 10; ++f) EXPECT_EQ(got[f - 1], f + 0.5) << "field " << f;
+        const std::size_t other = 3 - i;
+        EXPECT_EQ(phasesets.fwhmmin[other], before.fwhmmin[other]);
+        EXPECT_EQ(phasesets.cellvar[other], before.cellvar[other]);
+    }
+    datadefaults();
+    phasefiles = Phasefiles{};
+}
+
 TEST(Restrictdlg, Golden)
 {
     setup();

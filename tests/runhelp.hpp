@@ -19,6 +19,7 @@
 
 #include "stophelp.hpp"
 #include "filehelp.hpp"
+#include "tmpdir.hpp"
 namespace runhelp {
 
 namespace fs = std::filesystem;
@@ -32,8 +33,7 @@ class Scratch {
 public:
     Scratch()
     {
-        std::string tmpl = (fs::temp_directory_path() / "vardel-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
+        path_ = tmpdir::makescratch("vardel-");
     }
     ~Scratch()
     {
@@ -61,8 +61,7 @@ struct Sandbox {
 
     Sandbox()
     {
-        std::string tmpl = (fs::temp_directory_path() / "vardel-XXXXXX").string();
-        root = mkdtemp(tmpl.data());
+        root = tmpdir::makescratch("vardel-");
         work = root / "work";
         home = root / "home";
         fs::create_directories(work);
@@ -160,17 +159,10 @@ inline int indexof(const std::vector<std::string>& lines, const std::string& tex
     return -1;
 }
 
-// The lines against tests/golden/NAME; with VARDEL_UPDATE_GOLDEN set in
-// the environment the file is written from them first.
+// The lines against tests/golden/NAME.
 inline void expectgolden(const std::vector<std::string>& lines, const std::string& name)
 {
-    const fs::path golden = fs::path(VARDEL_SOURCE_DIR) / "tests" / "golden" / name;
-    if (std::getenv("VARDEL_UPDATE_GOLDEN")) {
-        std::string text;
-        for (const auto& l : lines) text += l + "\n";
-        writefile(golden, text);
-    }
-    EXPECT_EQ(lines, linesof(golden));
+    EXPECT_EQ(lines, linesof(fs::path(VARDEL_SOURCE_DIR) / "tests" / "golden" / name));
 }
 
 } // namespace runhelp

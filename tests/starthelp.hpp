@@ -1,7 +1,7 @@
 #pragma once
 // The window start-up inside the test process: a headless display, a copy
 // of the shipped palette file in a scratch directory (the reader appends a
-// line to it), and the shared words the start-up reads put back to the
+// line to it), and the storage areas the start-up reads put back to the
 // program's start values before and after each test.
 
 #include "control/clock.hpp"
@@ -21,6 +21,7 @@
 #include "plot/palette.hpp"
 #include "plot/patplot.hpp"
 #include "plot/pointinfo.hpp"
+#include "tmpdir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,33 +37,18 @@ namespace fs = std::filesystem;
 
 inline void resetwords()
 {
-    winmode = 1;
-    grafopen = 0;
-    winflag = -1;
-    progmode = 3;
-    graphwin = Graphwin{};
-    plotxform = Plotxform{};
-    fonttable = Fonttable{};
-    fontcell = Fontcell{};
-    imgbuffer = Imgbuffer{};
-    scrstack = Scrstack{};
-    plotcursor = Plotcursor{};
-    statmsg = Statmsg{};
-    winstack = Winstack{};
-    winlevel = 1;
-    curscheme = 1;
-    pickmode = 0;
-    infoshown = 0;
-    busystate = -1;
-    hilite = 1;
-    clearinner = 0;
-    colschemes = builtinschemes();
-    colset = builtincolset();
-    palwritable = 1;
-    plotcolours = {};
-    winscheme = {};
-    guisvc = guiservices();
-    autocont = Autocont{};
+    runctlreset();
+    gwinreset();
+    patplotreset();
+    palettereset();
+    scrsavereset();
+    crosshairreset();
+    statuslinereset();
+    pointinforeset();
+    sysdirreset();
+    guisvcreset();
+    winstartreset();
+    winflag = -1;     // as when the project is named on the command line
     firstopening = 0; // the plot file and the About box have their own tests
     recio::denywrite("");
 }
@@ -76,10 +62,14 @@ struct Startdir {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        dir = fs::temp_directory_path() / ("vardel_start_" + name + "_" + std::to_string(::getpid()));
+        dir = tmpdir::scratchbase() / ("vardel_start_" + name + "_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::copy_file(fs::path(VARDEL_SOURCE_DIR) / "data" / "BelvoroV.pal", dir / "BelvoroV.pal");
+        use();
+    }
+    void use() const
+    {
         instpaths.palfile = (dir / "BelvoroV.pal").string();
         instpaths.cfgpath = (dir / "BelvoroV.cfg").string();
     }
@@ -95,8 +85,15 @@ struct Started : ::testing::Test {
     void SetUp() override
     {
         resetwords();
+        files.use();
         platform::setdisplay(platform::Display::headless);
         setclocksource(nullptr);
+    }
+    // Back to the start values within a test, on the same scratch files.
+    void restart()
+    {
+        resetwords();
+        files.use();
     }
     void TearDown() override
     {

@@ -3,18 +3,37 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 namespace tmpdir {
 
 namespace fs = std::filesystem;
 
+// The folder scratch directories are made in. The program keeps file names
+// in fields of 80 characters, its message boxes wrap them and the file
+// chooser shows the first levels of the tree: under a long or deep TMPDIR a
+// test would meet those limits instead of what it is about, so such a TMPDIR
+// gives way to /tmp.
+inline fs::path scratchbase()
+{
+    const fs::path t = fs::temp_directory_path();
+    const auto depth = std::distance(t.begin(), t.end());
+    return t.string().size() <= 24 && depth <= 4 ? t : fs::path("/tmp");
+}
+
+// A fresh directory in scratchbase() whose name starts with stem.
+inline fs::path makescratch(const std::string& stem)
+{
+    std::string tmpl = (scratchbase() / (stem + "XXXXXX")).string();
+    return mkdtemp(tmpl.data());
+}
+
 struct Here {
     fs::path root, old;
     Here()
     {
-        std::string tmpl = (fs::temp_directory_path() / "vardel-w30-XXXXXX").string();
-        root = mkdtemp(tmpl.data());
+        root = makescratch("vardel-w30-");
         old = fs::current_path();
         fs::current_path(root);
     }

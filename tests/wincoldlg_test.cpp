@@ -65,7 +65,7 @@ TEST_F(Wincoldlg, SaveOkDefaultCancelAndSetSwitch)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        starthelp::resetwords();
+        restart();
         colourhelp::writelines(instpaths.palfile, pal);
         openwindow();
         const int filecolour = colschemes.set[2].curdialog[6];

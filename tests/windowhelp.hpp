@@ -5,10 +5,13 @@
 
 #include "control/clock.hpp"
 #include "control/runctl.hpp"
+#include "gui/crosshair.hpp"
 #include "gui/gwin.hpp"
+#include "gui/scrsave.hpp"
 #include "platform/platform.hpp"
 #include "plot/palette.hpp"
 #include "plot/patplot.hpp"
+#include "plot/pointinfo.hpp"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +68,13 @@ inline void setlevel(int w, int h)
     statwidth = w * 72 / 100;
 }
 
-// Opens a w x h window on the given display with a white background.
+// Opens a w x h window on the given display with a white background: no
+// saved screen, no crosshair and no point information from before.
 inline void openwindow(int w = 720, int h = 490, platform::Display d = platform::Display::headless)
 {
+    scrsavereset();
+    crosshairreset();
+    pointinforeset();
     platform::setdisplay(d);
     setclocksource(nullptr);
     winmode = 1;

@@ -118,7 +118,7 @@ TEST_F(WinStart, FontLinesOfTheConfigurationOnAnInteractiveStart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line5) + " winflag " + std::to_string(c.winflag));
-        starthelp::resetwords();
+        restart();
         platform::setdisplay(platform::Display::headless);
         std::filesystem::remove(instpaths.cfgpath);
         if (*c.line5 != '\0')

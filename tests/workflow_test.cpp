@@ -186,6 +186,7 @@ TEST_F(Wait, ActionCodesAccumulateUntilContinue)
         say("refine");
         st = ans("refine", 0);
     };
+    guisvc.phasepardlg = [](int, int, int& st) { st = 9; };
     guisvc.modeldialog = [](int, int, int& st) { st = 2; };
     guisvc.singlepkdlg = [](double&, double&, double&, std::array<int, 8>&, int& st, int& changed) {
         st = 1;
@@ -200,6 +201,9 @@ TEST_F(Wait, ActionCodesAccumulateUntilContinue)
     };
     const std::vector<Case> cases = {
         {"global, refinement, continue", "menu \"Parameters\" \"Global\"\nmenu \"Refinement\"\nmenu \"Continue\"\n", 5, 12, {}},
+        {"refinement, global, continue", "menu \"Refinement\"\nmenu \"Parameters\" \"Global\"\nmenu \"Continue\"\n", 5, 12, {}},
+        {"refinement, phase dependent, continue",
+         "menu \"Refinement\"\nmenu \"Parameters\" \"Phase Dependent\"\nmenu \"Continue\"\n", 5, 12, {}},
         {"refinement twice", "menu \"Refinement\"\nmenu \"Refinement\"\nmenu \"Continue\"\n", 5, 10, {}},
         {"le bail cancelled", "menu \"Tools\" \"Le Bail\"\nmenu \"Continue\"\n", 5, 11, {}},
         {"single changed", "menu \"Pattern\" \"Single\"\nmenu \"Continue\"\n", 6, 100, {}},
