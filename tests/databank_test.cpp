@@ -516,7 +516,7 @@ TEST(Databank, CifImports)
         at = broken.find("_atom_site_calc_flag", at + 1);
         const std::size_t line = broken.find('\n', at) + 1;
         const std::size_t end = broken.find('\n', line);
-        broken.replace(line, end - line, "Al1 Al3+ 12 c 0 0.25 0.5(1) 0.75 1. 0 d");
+        broken.replace(line, end - line, "Al1 Al3+ 12 c 0 0.25 ? 1. 0 d");
     }
     const Case cases[] = {
         {"three ICSD structures", icsdimport, "icsd_three.cif", "", false,
@@ -524,7 +524,7 @@ TEST(Databank, CifImports)
         {"two CSD structures", csdimport, "csd_two.cmf", "", false, {"csd_two.pha", "csd_two_01.pha"},
          "2 phase file(s) written in ", "Coord Cl   0.1234  0.2345  0.3456  1.0000"},
         {"Cancel in the directory chooser", icsdimport, "icsd_three.cif", "", true, {}, ""},
-        {"a bad atom line in the second structure", icsdimport, "icsd_three.cif", broken, false, {"icsd_three.pha"},
+        {"a bad atom line in the second structure", icsdimport, "icsd_three.cif", broken, false, {},
          "Error in CIF file "},
     };
     for (const Case& c : cases) {
@@ -547,7 +547,7 @@ TEST(Databank, CifImports)
             EXPECT_FALSE(logged("msgbox"));
         } else if (c.box[0] == 'E') {
             EXPECT_TRUE(boxsaid(" >>>>>>> ERROR <<<<<<< ", "Main program module: Error in CIF file " + (src / c.cif).string() + ", line 51 ("));
-            EXPECT_TRUE(boxsaid(" >>>>>>> ERROR <<<<<<< ", "Al1 Al3+ 12 c 0 0.25 0.5(1) 0.75 1. 0 d"));
+            EXPECT_TRUE(boxsaid(" >>>>>>> ERROR <<<<<<< ", "Al1 Al3+ 12 c 0 0.25 ? 1. 0 d"));
         } else {
             EXPECT_TRUE(boxsaid(" INFO....", "Main program module: " + c.box + (src / "out").string()));
             // Byte for byte what the reader writes when called directly.
@@ -581,7 +581,7 @@ TEST(DatabankProgram, AddPhaseAndIcsdFromTheStageZeroPrompt)
                                "menu \"File\" \"Data Bank\" \"Icsd\"\n" + choosename("icsd_three.cif") +
                                "ctl 23\n"
                                "key <Enter>\n"
-                               "expect-log \"3 phase file(s) written in|" + box.work.string() + "\"\n"
+                               "expect-log \"3 phase file(s) written in " + box.work.string() + ":\"\n"
                                "menu \"Help\" \"Contents\"\n"
                                "expect-log \"open-url " + (box.home / "Vardel.htm").string() + "\"\n"
                                "menu \"File\" \"Exit\"\n"
