@@ -246,11 +246,27 @@ std::vector<Interpreted> candidates(const std::string& cifsymbol, int number)
     return out;
 }
 
+using Matrix = std::array<std::array<double, 3>, 3>;
+
+Matrix inverse(const Matrix& m)
+{
+    Matrix inv{};
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            inv[j][i] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / det;
+        }
+    return inv;
+}
+
 // A change of setting: new basis vectors a'_i = sum_j m[i][j] a_j and an
 // origin shift; coordinates go x' = n x + shift with n = (m^T)^-1.
 struct Change {
     std::array<std::array<int, 3>, 3> m{};
-    std::array<std::array<double, 3>, 3> n{};
+    Matrix n{};
     std::array<int, 3> shift{}; // twenty-fourths
     bool identity() const
     {
@@ -274,16 +290,10 @@ std::vector<Change> axischanges()
     for (const M& m : ms) {
         Change c;
         c.m = m;
-        // n = (m^T)^-1 through the adjugate.
-        const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        Matrix mt{};
         for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) {
-                const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-                // cofactor of m[i][j] is the (i, j) entry of (m^-1)^T = (m^T)^-1
-                c.n[i][j] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / det;
-            }
+            for (int j = 0; j < 3; ++j) mt[i][j] = m[j][i];
+        c.n = inverse(mt);
         out.push_back(c);
     }
     return out;
@@ -426,8 +436,6 @@ const char* const kFamilyNames[] = {"",           "triclinic", "monoclinic", "or
                                     "tetragonal", "hexagonal", "cubic"};
 
 // The metric tensor of a cell and back.
-using Matrix = std::array<std::array<double, 3>, 3>;
-
 Matrix metric(const Cell& c)
 {
     const double deg = std::numbers::pi / 180;
@@ -443,20 +451,6 @@ Cell cellof(const Matrix& g)
     const double a = std::sqrt(g[0][0]), b = std::sqrt(g[1][1]), c = std::sqrt(g[2][2]);
     return {a, b, c, std::acos(g[1][2] / (b * c)) * deg, std::acos(g[0][2] / (a * c)) * deg,
             std::acos(g[0][1] / (a * b)) * deg};
-}
-
-Matrix inverse(const Matrix& m)
-{
-    Matrix inv{};
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-            inv[j][i] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / det;
-        }
-    return inv;
 }
 
 class Blockreader {
@@ -1073,6 +1067,13 @@ int Importer::write(const std::vector<Structure>& sts, int& status, std::string&
     for (std::size_t k = 1; k <= sts.size(); ++k) {
         std::error_code ec;
         fs::rename(parts[k - 1], phasename(static_cast<int>(k)), ec);
+        if (ec) {
+            status = -1;
+            errtext = "Write error on phase file " + phasename(static_cast<int>(k)) + " while importing " +
+                      cifpath_ + ": " + ec.message();
+            for (std::size_t j = k; j <= sts.size(); ++j) fs::remove(parts[j - 1], ec);
+            return static_cast<int>(done.files.size());
+        }
         done.files.push_back({phasename(static_cast<int>(k)), static_cast<int>(sts[k - 1].atoms.size()),
                               sts[k - 1].defaultb});
     }

@@ -12,6 +12,7 @@
 #include "gui/chooser.hpp"
 #include "gui/msgbox.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,15 @@ Chooserreq phasechoice(const char* firsttype, const char* prompt)
 // chooser ends the item with nothing written.
 using Cifreader = int (*)(std::string_view, std::string_view, int&, std::string&, Cifimported*, const Cifreplace&);
 
-// The question before phase files are replaced; No is the default. Without
-// a window no box can ask, and the files are kept.
+// The question before phase files are replaced, naming them in the
+// directory just chosen; No is the default. Without a window no box can
+// ask, and the files are kept.
 bool replaceasked(const std::vector<std::string>& existing)
 {
     std::string text = "Replace the existing phase file(s) :";
-    for (const std::string& path : existing) text += " " + path;
+    const std::size_t shown = std::min<std::size_t>(existing.size(), 5);
+    for (std::size_t i = 0; i < shown; ++i) text += " " + existing[i].substr(existing[i].rfind('/') + 1);
+    if (shown < existing.size()) text += " and " + std::to_string(existing.size() - shown) + " more";
     int result = 0;
     msgbox(" Warning !", text + " ?", 20 + msg_yesno, result);
     return result == 1;

@@ -568,6 +568,42 @@ TEST(Databank, CifImports)
     }
 }
 
+// An import onto phase files that exist asks first: No (the default, as
+// Enter gives) keeps them byte for byte and writes nothing; YES (control
+// 2 of the box) replaces.
+TEST(Databank, CifImportAsksBeforeReplacing)
+{
+    const std::string edited = "Title  quartz with refined B\ncell 4.9134 4.9134 5.4052 90 90 120\nspace p 32 2 1\n"
+                               "Coord si 0.4697 0 0 0.61 1\nCoord o 0.4135 0.2669 0.1191 0.93 1\n";
+    struct Case {
+        const char* what;
+        std::string answer; // script steps at the question
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"No keeps the file", "snap cifimport_replace\nkey <Enter>\nkey <Enter>\n", false},
+        {"YES replaces it", "ctl 2\nkey <Enter>\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmpdir::Here here;
+        const fs::path src = here.root;
+        filehelp::writefile(src / "icsd_quartz.cif", filehelp::slurp(kCif / "icsd_quartz.cif"));
+        fs::create_directories(src / "out");
+        filehelp::writefile(src / "out" / "icsd_quartz.pha", edited);
+        runitem(icsdimport, choosename("icsd_quartz.cif") + treerow(depthof(src.string()) + 1) + "ctl 23\n" + c.answer);
+        EXPECT_TRUE(boxsaid(" Warning !", "Replace the existing phase file(s) : icsd_quartz.pha ?"));
+        if (c.replaced) {
+            EXPECT_EQ(filehelp::slurp(src / "out" / "icsd_quartz.pha"), filehelp::slurp(kCif / "expected" / "icsd_quartz.pha"));
+            EXPECT_TRUE(boxsaid(" INFO....", "1 phase file(s) written in " + (src / "out").string() + ": icsd_quartz.pha (2 atoms)"));
+        } else {
+            EXPECT_EQ(filehelp::slurp(src / "out" / "icsd_quartz.pha"), edited);
+            EXPECT_TRUE(boxsaid(" INFO....", "Nothing written; the existing phase file(s) kept: icsd_quartz.pha"));
+            expectdlgsnap("cifimport_replace");
+        }
+    }
+}
+
 // The whole program at its stage-0 prompt: Add Phase through the menu
 // writes the same Halite file; Icsd imports into the chosen directory and
 // Help > Contents still opens the help page of the home directory.
