@@ -606,13 +606,22 @@ Opset Blockreader::readsymmetry(std::string& cifsymbol, std::string& setting, in
             gemmi::cif::Column col = block_.find_values(tag);
             line = linefrom(loop->line_number, tag, true);
             for (const std::string& xyz : col) {
+                // A crystallographic operator: whole rotation entries, determinant 1 or -1.
+                bool whole = false;
                 try {
-                    ops.insert(fromop(gemmi::parse_triplet(gemmi::cif::as_string(xyz))));
+                    const gemmi::Op op = gemmi::parse_triplet(gemmi::cif::as_string(xyz));
+                    whole = std::all_of(op.rot.begin(), op.rot.end(), [](const auto& row) {
+                        return std::all_of(row.begin(), row.end(), [](int v) { return v % gemmi::Op::DEN == 0; });
+                    }) && std::abs(op.det_rot()) == gemmi::Op::DEN * gemmi::Op::DEN * gemmi::Op::DEN;
+                    if (whole) ops.insert(fromop(op));
                 } catch (const std::exception&) {
+                }
+                if (!whole)
                     refuse(linefrom(line, xyz, false),
                            "symmetry operator '" + gemmi::cif::as_string(xyz) + "' is not an operator");
-                }
             }
+            // No space group has more operators than F m -3 m.
+            if (ops.size() > 192) refuse(line, "more symmetry operators than any space group has");
             if (!closed(ops)) refuse(line, "the symmetry operators do not form a group");
             setting = "the symmetry operators of the CIF";
             break;
@@ -854,6 +863,8 @@ Structure Blockreader::read()
         for (int i = 0; i < 3; ++i) {
             y[i] = change_.shift[i] / static_cast<double>(kDen);
             for (int j = 0; j < 3; ++j) y[i] += change_.n[i][j] * x[j];
+            // A moved atom is brought back into the cell by a lattice translation.
+            if (!change_.identity()) y[i] -= std::floor(y[i] + 1e-9);
         }
         a.x = y[0];
         a.y = y[1];

@@ -34,8 +34,9 @@
 // before anything is written: after an error status is -1, errtext names
 // the CIF file, the line and the fault, and no file is written or left
 // behind. Phase files that exist already are replaced only when `replace`
-// says so; without it they are kept, nothing is written and status is -1.
-// Without an error status is left as the caller set it.
+// says so: when it says no, they are kept, nothing is written and `done`
+// names them; without `replace` the same, and status is -1. Without an
+// error status is left as the caller set it.
 
 #include <functional>
 #include <string>
