@@ -477,6 +477,9 @@ private:
     double number(const std::string& tag, bool needed, double otherwise) const;
     std::string title() const;
     void readcell(Structure& st) const;
+    int hmsymbol(std::string& cifsymbol, std::string& hm) const;
+    Opset loopops(int& line) const;
+    Opset hallops(std::string& setting, int& line) const;
     Opset readsymmetry(std::string& cifsymbol, std::string& setting, int& groupno, int& line) const;
     void setsymmetry(Structure& st);
     void readatoms(Structure& st) const;
@@ -571,23 +574,20 @@ void Blockreader::readcell(Structure& st) const
     if (!cellspans(st.cell)) refuse(st.cellline, "the cell spans no volume");
 }
 
-// The CIF's group: the operator loop, else the Hall symbol, else the H-M
-// symbol. cifsymbol is the H-M symbol as given (without its setting
-// suffix), setting the name of the setting for messages, groupno the
-// group's number in the tables (0 when unknown), line the line of the item
-// used.
-Opset Blockreader::readsymmetry(std::string& cifsymbol, std::string& setting, int& groupno, int& line) const
+// The H-M symbol as given, its setting suffix apart: hm gets the suffix in
+// gemmi's form (":H", ":R", ":1", ":2"). ICSD writes it after a blank:
+// "R -3 c H", "F d -3 m Z" (origin 2), "S" (origin 1). Returns its line.
+int Blockreader::hmsymbol(std::string& cifsymbol, std::string& hm) const
 {
-    int hmline = 0;
+    int line = 0;
     for (const char* tag : {"_space_group_name_H-M_alt", "_symmetry_space_group_name_H-M"}) {
         const Value v = value(tag);
         if (!v.text || gemmi::cif::is_null(*v.text)) continue;
         cifsymbol = trimmed(gemmi::cif::as_string(*v.text));
-        hmline = line = v.line;
+        line = v.line;
         break;
     }
-    // ICSD writes the setting after a blank: "R -3 c H", "F d -3 m Z" (origin 2), "S" (origin 1).
-    std::string hm = cifsymbol;
+    hm = cifsymbol;
     if (const std::size_t colon = hm.find(':'); colon != std::string::npos) {
         cifsymbol = trimmed(hm.substr(0, colon));
     } else if (hm.size() > 4 && hm[hm.size() - 2] == ' ') {
@@ -598,54 +598,78 @@ Opset Blockreader::readsymmetry(std::string& cifsymbol, std::string& setting, in
             hm = cifsymbol + s->second;
         }
     }
+    return line;
+}
+
+// The operators of the symmetry-operator loop (none without one); line
+// becomes the line of its tag.
+Opset Blockreader::loopops(int& line) const
+{
     Opset ops;
-    setting = hm;
-    const gemmi::cif::Item* loop = nullptr;
-    for (const char* tag : {"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"})
-        if ((loop = block_.find_values(tag).item())) {
-            gemmi::cif::Column col = block_.find_values(tag);
-            line = linefrom(loop->line_number, tag, true);
-            for (const std::string& xyz : col) {
-                // A crystallographic operator: whole rotation entries, determinant 1 or -1.
-                bool whole = false;
-                try {
-                    const gemmi::Op op = gemmi::parse_triplet(gemmi::cif::as_string(xyz));
-                    whole = std::all_of(op.rot.begin(), op.rot.end(), [](const auto& row) {
-                        return std::all_of(row.begin(), row.end(), [](int v) { return v % gemmi::Op::DEN == 0; });
-                    }) && std::abs(op.det_rot()) == gemmi::Op::DEN * gemmi::Op::DEN * gemmi::Op::DEN;
-                    if (whole) ops.insert(fromop(op));
-                } catch (const std::exception&) {
-                }
-                if (!whole)
-                    refuse(linefrom(line, xyz, false),
-                           "symmetry operator '" + gemmi::cif::as_string(xyz) + "' is not an operator");
+    for (const char* tag : {"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"}) {
+        gemmi::cif::Column col = block_.find_values(tag);
+        if (!col.item()) continue;
+        line = linefrom(col.item()->line_number, tag, true);
+        for (const std::string& xyz : col) {
+            // A crystallographic operator: whole rotation entries, determinant 1 or -1.
+            bool whole = false;
+            try {
+                const gemmi::Op op = gemmi::parse_triplet(gemmi::cif::as_string(xyz));
+                whole = std::all_of(op.rot.begin(), op.rot.end(), [](const auto& row) {
+                    return std::all_of(row.begin(), row.end(), [](int v) { return v % gemmi::Op::DEN == 0; });
+                }) && std::abs(op.det_rot()) == gemmi::Op::DEN * gemmi::Op::DEN * gemmi::Op::DEN;
+                if (whole) ops.insert(fromop(op));
+            } catch (const std::exception&) {
             }
-            // No space group has more operators than F m -3 m.
-            if (ops.size() > 192) refuse(line, "more symmetry operators than any space group has");
-            if (!closed(ops)) refuse(line, "the symmetry operators do not form a group");
-            setting = "the symmetry operators of the CIF";
-            break;
+            if (!whole)
+                refuse(linefrom(line, xyz, false), "symmetry operator '" + gemmi::cif::as_string(xyz) + "' is not an operator");
         }
+        // No space group has more operators than F m -3 m.
+        if (ops.size() > 192) refuse(line, "more symmetry operators than any space group has");
+        if (!closed(ops)) refuse(line, "the symmetry operators do not form a group");
+        break;
+    }
+    return ops;
+}
+
+// The group of the Hall symbol (none without one).
+Opset Blockreader::hallops(std::string& setting, int& line) const
+{
+    for (const char* tag : {"_space_group_name_Hall", "_symmetry_space_group_name_Hall"}) {
+        const Value v = value(tag);
+        if (!v.text || gemmi::cif::is_null(*v.text)) continue;
+        const std::string hall = gemmi::cif::as_string(*v.text);
+        line = v.line;
+        setting = "Hall symbol " + hall;
+        try {
+            gemmi::GroupOps group = gemmi::generators_from_hall(hall.c_str());
+            group.add_missing_elements();
+            return fromgemmi(group);
+        } catch (const std::exception&) {
+            refuse(v.line, "Hall symbol '" + hall + "' not understood");
+        }
+    }
+    return {};
+}
+
+// The CIF's group: the operator loop, else the Hall symbol, else the H-M
+// symbol. cifsymbol is the H-M symbol as given (without its setting
+// suffix), setting the name of the setting for messages, groupno the
+// group's number in the tables (0 when unknown), line the line of the item
+// used.
+Opset Blockreader::readsymmetry(std::string& cifsymbol, std::string& setting, int& groupno, int& line) const
+{
+    std::string hm;
+    const int hmline = line = hmsymbol(cifsymbol, hm);
+    setting = hm;
+    Opset ops = loopops(line);
+    if (!ops.empty()) setting = "the symmetry operators of the CIF";
     // A loop of the identity alone beside a symbol says nothing: some writers
     // give only "x,y,z" there.
     const bool symbolgiven = !hm.empty() || value("_space_group_name_Hall").text ||
                              value("_symmetry_space_group_name_Hall").text;
     if (ops.size() == 1 && symbolgiven) ops.clear();
-    if (ops.empty())
-        for (const char* tag : {"_space_group_name_Hall", "_symmetry_space_group_name_Hall"}) {
-            const Value v = value(tag);
-            if (!v.text || gemmi::cif::is_null(*v.text)) continue;
-            try {
-                gemmi::GroupOps group = gemmi::generators_from_hall(gemmi::cif::as_string(*v.text).c_str());
-                group.add_missing_elements();
-                ops = fromgemmi(group);
-            } catch (const std::exception&) {
-                refuse(v.line, "Hall symbol '" + gemmi::cif::as_string(*v.text) + "' not understood");
-            }
-            line = v.line;
-            setting = "Hall symbol " + gemmi::cif::as_string(*v.text);
-            break;
-        }
+    if (ops.empty()) ops = hallops(setting, line);
     if (ops.empty() && !hm.empty()) {
         line = hmline;
         // The cell's angles tell hexagonal from rhombohedral axes for an R symbol without suffix.
@@ -653,7 +677,6 @@ Opset Blockreader::readsymmetry(std::string& cifsymbol, std::string& setting, in
             hm, number("_cell_angle_alpha", false, 90), number("_cell_angle_gamma", false, 90));
         if (sg) {
             ops = fromgemmi(sg->operations());
-            setting = sg->xhm();
         } else if (const auto own = interpreted(phasesymbol(hm))) {
             // A symbol of the program's own grammar ('p n 3'): the group it builds.
             ops = own->ops;
