@@ -9,8 +9,9 @@
 // and "(code - ICSD)" and writes element symbols in lower case; the CSD
 // reader titles it with its "_database_code_CSD" and keeps the symbols' case.
 //
-// Records of a structure: the title first, then "cell", "z", "space" and the
-// "Coord" records in the order their items come in the CIF file. An atom is
+// Records of a structure: the title first, then "cell" (at the last of its
+// items), "z", "space" and the "Coord" records in the order their items come
+// in the CIF file. An atom is
 // a row of the "_atom_site_" loop (rows flagged calc or dum are skipped):
 // element from the type symbol, else from the label; occupancy (written
 // when the loop has the column); B from B_iso, from U_iso x 8 pi^2, or from
@@ -19,12 +20,14 @@
 //
 // The setting comes from the symmetry-operator loop, else the Hall symbol,
 // else the H-M symbol with its ":H", ":R", ":1", ":2" suffix (ICSD's " H",
-// " R", " S", " Z"). The "space" record names a group whose operators, as
-// the symbol interpreter builds them, are the CIF's own. A setting no
-// symbol of the interpreter expresses (monoclinic with unique axis a or c,
-// another origin, another orthorhombic axis order, rhombohedral axes) is
-// moved to one it does, cell and coordinates with it; failing that the
-// import is refused with a message naming the setting.
+// " R", " S", " Z"); a loop of the identity alone beside a symbol is passed
+// over. The "space" record names a group whose operators, as the symbol
+// interpreter builds them, are the CIF's own; a monoclinic group with its
+// unique axis b, the axis the cell refinement takes. A setting no symbol of
+// the interpreter expresses (unique axis a or c, origin choice 1,
+// rhombohedral axes) is moved to one it does, cell and coordinates with it
+// (moved atoms brought back into the cell); failing that the import is
+// refused with a message naming the setting.
 //
 // Phase files are named after the CIF file: stem.pha for the first
 // structure, then stem_01.pha ... stem_99.pha, and from the 101st structure
