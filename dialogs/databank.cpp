@@ -12,7 +12,9 @@
 #include "gui/chooser.hpp"
 #include "gui/msgbox.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,7 +38,21 @@ Chooserreq phasechoice(const char* firsttype, const char* prompt)
 // The import of one CIF file: the chooser of the file, the chooser of the
 // target directory, the reader, and the outcome in a box. Cancel in either
 // chooser ends the item with nothing written.
-using Cifreader = int (*)(std::string_view, std::string_view, int&, std::string&);
+using Cifreader = int (*)(std::string_view, std::string_view, int&, std::string&, Cifimported*, const Cifreplace&);
+
+// The question before phase files are replaced, naming them in the
+// directory just chosen; No is the default. Without a window no box can
+// ask, and the files are kept.
+bool replaceasked(const std::vector<std::string>& existing)
+{
+    std::string text = "Replace the existing phase file(s) :";
+    const std::size_t shown = std::min<std::size_t>(existing.size(), 5);
+    for (std::size_t i = 0; i < shown; ++i) text += " " + existing[i].substr(existing[i].rfind('/') + 1);
+    if (shown < existing.size()) text += " and " + std::to_string(existing.size() - shown) + " more";
+    int result = 0;
+    msgbox(" Warning !", text + " ?", 20 + msg_yesno, result);
+    return result == 1;
+}
 
 void cifimport(const char* mask, const char* type, const char* dirtype, Cifreader reader, int& status)
 {
@@ -58,12 +74,13 @@ void cifimport(const char* mask, const char* type, const char* dirtype, Cifreade
 
     int readstatus = 0;
     std::string errtext;
-    const int written = reader(out.dir, cifpath, readstatus, errtext);
+    Cifimported done;
+    reader(out.dir, cifpath, readstatus, errtext, &done, replaceasked);
     if (readstatus != 0) {
         msgreport(kMsgBoxOnly, errtext, 1);
         return;
     }
-    msgreport(kMsgBoxOnly, std::to_string(written) + " phase file(s) written in " + out.dir, 9);
+    msgreport(kMsgBoxOnly, cifsummary(done, out.dir), 9);
 }
 
 } // namespace

@@ -519,7 +519,7 @@ TEST(Databank, CifImports)
         at = broken.find("_atom_site_calc_flag", at + 1);
         const std::size_t line = broken.find('\n', at) + 1;
         const std::size_t end = broken.find('\n', line);
-        broken.replace(line, end - line, "Al1 Al3+ 12 c 0 0.25 0.5(1) 0.75 1. 0 d");
+        broken.replace(line, end - line, "Al1 Al3+ 12 c 0 0.25 ? 1. 0 d");
     }
     const Case cases[] = {
         {"three ICSD structures", icsdimport, "icsd_three.cif", "", false,
@@ -527,7 +527,7 @@ TEST(Databank, CifImports)
         {"two CSD structures", csdimport, "csd_two.cmf", "", false, {"csd_two.pha", "csd_two_01.pha"},
          "2 phase file(s) written in ", "Coord Cl   0.1234  0.2345  0.3456  1.0000"},
         {"Cancel in the directory chooser", icsdimport, "icsd_three.cif", "", true, {}, ""},
-        {"a bad atom line in the second structure", icsdimport, "icsd_three.cif", broken, false, {"icsd_three.pha"},
+        {"a bad atom line in the second structure", icsdimport, "icsd_three.cif", broken, false, {},
          "Error in CIF file "},
     };
     for (const Case& c : cases) {
@@ -550,7 +550,7 @@ TEST(Databank, CifImports)
             EXPECT_FALSE(logged("msgbox"));
         } else if (c.box[0] == 'E') {
             EXPECT_TRUE(boxsaid(" >>>>>>> ERROR <<<<<<< ", "Error in CIF file " + (src / c.cif).string() + ", line 51 ("));
-            EXPECT_TRUE(boxsaid(" >>>>>>> ERROR <<<<<<< ", "Al1 Al3+ 12 c 0 0.25 0.5(1) 0.75 1. 0 d"));
+            EXPECT_TRUE(boxsaid(" >>>>>>> ERROR <<<<<<< ", "Al1 Al3+ 12 c 0 0.25 ? 1. 0 d"));
         } else {
             EXPECT_TRUE(boxsaid(" INFO....", c.box + (src / "out").string()));
             // Byte for byte what the reader writes when called directly.
@@ -571,6 +571,42 @@ TEST(Databank, CifImports)
     }
 }
 
+// An import onto phase files that exist asks first: No (the default, as
+// Enter gives) keeps them byte for byte and writes nothing; YES (control
+// 2 of the box) replaces.
+TEST(Databank, CifImportAsksBeforeReplacing)
+{
+    const std::string edited = "Title  quartz with refined B\ncell 4.9134 4.9134 5.4052 90 90 120\nspace p 32 2 1\n"
+                               "Coord si 0.4697 0 0 0.61 1\nCoord o 0.4135 0.2669 0.1191 0.93 1\n";
+    struct Case {
+        const char* what;
+        std::string answer; // script steps at the question
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"No keeps the file", "snap cifimport_replace\nkey <Enter>\nkey <Enter>\n", false},
+        {"YES replaces it", "ctl 2\nkey <Enter>\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmpdir::Here here;
+        const fs::path src = here.root;
+        filehelp::writefile(src / "icsd_quartz.cif", filehelp::slurp(kCif / "icsd_quartz.cif"));
+        fs::create_directories(src / "out");
+        filehelp::writefile(src / "out" / "icsd_quartz.pha", edited);
+        runitem(icsdimport, choosename("icsd_quartz.cif") + treerow(depthof(src.string()) + 1) + "ctl 23\n" + c.answer);
+        EXPECT_TRUE(boxsaid(" Warning !", "Replace the existing phase file(s) : icsd_quartz.pha ?"));
+        if (c.replaced) {
+            EXPECT_EQ(filehelp::slurp(src / "out" / "icsd_quartz.pha"), filehelp::slurp(kCif / "expected" / "icsd_quartz.pha"));
+            EXPECT_TRUE(boxsaid(" INFO....", "1 phase file(s) written in " + (src / "out").string() + ": icsd_quartz.pha (2 atoms)"));
+        } else {
+            EXPECT_EQ(filehelp::slurp(src / "out" / "icsd_quartz.pha"), edited);
+            EXPECT_TRUE(boxsaid(" INFO....", "Nothing written; the existing phase file(s) kept: icsd_quartz.pha"));
+            expectdlgsnap("cifimport_replace");
+        }
+    }
+}
+
 // The whole program at its stage-0 prompt: Add Phase through the menu
 // writes the same Halite file; Icsd imports into the chosen directory and
 // Help > Contents still opens the help page of the home directory.
@@ -584,7 +620,7 @@ TEST(DatabankProgram, AddPhaseAndIcsdFromTheStageZeroPrompt)
                                "menu \"File\" \"Data Bank\" \"Icsd\"\n" + choosename("icsd_three.cif") +
                                "ctl 23\n"
                                "key <Enter>\n"
-                               "expect-log \"3 phase file(s) written in /\"\n"
+                               "expect-log \"3 phase file(s) written in " + box.work.string() + ":\"\n"
                                "menu \"Help\" \"Contents\"\n"
                                "expect-log \"open-url " + (box.home / "Vardel.htm").string() + "\"\n"
                                "menu \"File\" \"Exit\"\n"

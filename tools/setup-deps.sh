@@ -2,9 +2,11 @@
 # Installs the Debian 12 packages the build needs, when any is missing.
 set -euo pipefail
 # The window platform: pkg-config finds cairo (PNG files), FreeType and
-# fontconfig (fonts, with DejaVu) and SDL2 (the real window).
+# fontconfig (fonts, with DejaVu) and SDL2 (the real window). gemmi (header
+# only, with the PEGTL parser it includes) reads CIF files and knows the
+# space-group settings.
 pkgs=(g++ cmake ninja-build pkg-config libgtest-dev libsdl2-dev libfreetype-dev libfontconfig-dev libcairo2-dev
-      fonts-dejavu-core "$@")
+      fonts-dejavu-core gemmi-dev tao-pegtl-dev "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

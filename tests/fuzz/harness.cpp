@@ -393,7 +393,7 @@ Outcome fuzz_pattern(Bytes in)
 
 // First byte: odd for a CSD file. The rest is the CIF; every phase file the
 // import writes must be accepted by the phase reader, or the import must
-// have ended with status -1.
+// have ended with status -1 and written nothing.
 Outcome fuzz_cif(Bytes in)
 {
     if (in.empty()) return {};
@@ -404,9 +404,11 @@ Outcome fuzz_cif(Bytes in)
         fs::create_directories(workdir() / "out");
         int status = 0;
         std::string errtext;
-        const int n = csd ? rdcsdcif((workdir() / "out").string(), cif.string(), status, errtext)
-                          : rdicsdcif((workdir() / "out").string(), cif.string(), status, errtext);
+        const auto yes = [](const std::vector<std::string>&) { return true; };
+        const int n = csd ? rdcsdcif((workdir() / "out").string(), cif.string(), status, errtext, nullptr, yes)
+                          : rdicsdcif((workdir() / "out").string(), cif.string(), status, errtext, nullptr, yes);
         if (status < 0) {
+            if (!fs::is_empty(workdir() / "out") && std::getenv("VARDEL_FUZZING")) std::abort();
             recio::writeline(kListing, " >>>>>>> ERROR <<<<<<<");
             recio::writeline(kListing, errtext);
             recio::writeline(kListing, " *****");
@@ -415,33 +417,19 @@ Outcome fuzz_cif(Bytes in)
         attachbsf(workdir() / "mix.bin");
         bsfstart(true);
         wavecount.lambda1 = 1.540598;
-        // A structure the CIF gives without a cell, a group or atoms is
-        // written as it stands; the phase reader names the gap. Every
-        // complete one must be read.
-        auto complete = [](const fs::path& p) {
-            bool cell = false, space = false, atoms = false;
-            std::istringstream in(slurp(p));
-            for (std::string line; std::getline(in, line);) {
-                cell = cell || line.rfind("cell ", 0) == 0;
-                space = space || line.rfind("space ", 0) == 0;
-                atoms = atoms || line.rfind("Coord ", 0) == 0;
-            }
-            return cell && space && atoms;
-        };
-        int k = 0, seen = 0;
+        // Every structure written is complete: the phase reader must take it.
+        int k = 0;
         for (const auto& e : fs::directory_iterator(workdir() / "out")) {
-            if (++seen > n || k >= kMaxPhases) break;
-            if (!complete(e.path())) continue;
+            if (k >= std::min(n, kMaxPhases)) break;
             phasefiles.count = ++k;
             phasefiles.name[k] = e.path().string();
         }
         if (k == 0) return 0;
         int ph = 0;
         rdphase(ph);
-        // A complete structure the import wrote without an error must be
-        // one the phase reader takes. The importers copy element symbols as
-        // the CIF gives them (deuterium "D" included): one the form-factor
-        // file does not list is the phase reader's refusal.
+        // The importers copy element symbols as the CIF gives them
+        // (deuterium "D" included): one the form-factor file does not list
+        // is the phase reader's refusal.
         recio::flushall();
         const bool unknownelement =
             lasterror(slurp(workdir() / "listing.out")).find("Required form factor not found") != std::string::npos;
