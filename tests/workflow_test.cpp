@@ -85,7 +85,7 @@ TEST(WorkflowStart, ExitFromTheStageZeroPromptEndsOkAfterTheClick)
         "expect workflow_stage0\n"
         "menu \"File\" \"Exit\"\n"
         "ctl 3\n"
-        "expect-log \"msgbox \\\"Message Window: EXIT ...\\\" \\\"Do you want really stop the program?\\\" kind 4 default 1 result 2\"\n"
+        "expect-log \"msgbox \\\"Message Window: EXIT ...\\\" \\\"Do you really want to stop the program?\\\" kind 4 default 1 result 2\"\n"
         "menu \"File\" \"Exit\"\n"
         "ctl 2\n"
         "expect-log \"result 1\"\n"
