@@ -1,10 +1,10 @@
-// The About box: the program's description and credits broken into lines
-// beside the (still empty) place of the icon, the support line last, and an
-// OK button.
+// The About box: the program's icon, the description and credits broken
+// into lines beside it, the support line last, and an OK button.
 #include "control/sibplot.hpp"
 
 #include "control/runctl.hpp"
 #include "gui/buttons.hpp"
+#include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/msgbox.hpp"
@@ -12,7 +12,45 @@
 #include "platform/display.hpp"
 #include "plot/palette.hpp"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+constexpr int kAboutLogo = 64; // the icon's side in pixels
+
+int drawcolour(int item) { return plotcolours[static_cast<std::size_t>(item)]; }
+
+// The program's icon with its top left at (x, y), in the window's and the
+// plot's colours of the set in use.
+void aboutlogo(int x, int y)
+{
+    // A calculated pattern of a three-phase mixture on the plot's paper, in
+    // the plot's own colours: the profile, the axis, and under it one row of
+    // reflection ticks per phase.
+    struct Peak {
+        double at, height;
+        int phase;
+    };
+    static constexpr Peak kPeaks[] = {{13, 18, 1}, {20, 32, 2}, {27, 12, 3}, {35, 24, 1},
+                                      {42, 9, 2}, {47, 15, 3}, {53, 7, 1}};
+    constexpr int kSize = kAboutLogo, kBase = 42;
+    const int paper = wincolour(winstack.scheme[1], kBodyBack);
+    fillbox(x, y, x + kSize - 1, y + kSize - 1, wincolour(kBodyFore), paper);
+    auto profile = [&](int px) {
+        double v = 3;
+        for (const Peak& p : kPeaks) v += p.height * std::exp(-0.5 * (px - p.at) * (px - p.at) / 3.0);
+        return y + kBase - static_cast<int>(std::lround(v));
+    };
+    for (int px = 5; px < kSize - 5; ++px) drawline(x + px, profile(px), x + px + 1, profile(px + 1), drawcolour(2));
+    drawline(x + 4, y + kBase, x + kSize - 5, y + kBase, drawcolour(5));
+    for (const Peak& p : kPeaks) {
+        const int tx = x + static_cast<int>(std::lround(p.at)), ty = y + kBase + 5 * p.phase - 1;
+        drawline(tx, ty, tx, ty + 3, drawcolour(8 + p.phase));
+    }
+}
+
+} // namespace
 
 std::string abouttext()
 {
@@ -50,13 +88,15 @@ void aboutbox()
     const int x1 = xc - half, x2 = xc + half;
     const int textx = x1 + 90 + 4 * b;
     const int step = static_cast<int>(std::lround(1.4 * fontcell.height));
-    const int height = t + 10 + static_cast<int>(lines.size()) * step + 2 * lineheight + 2 * b;
+    const int textheight = std::max(static_cast<int>(lines.size()) * step, kAboutLogo + 4);
+    const int height = t + 10 + textheight + 2 * lineheight + 2 * b;
     const int y1 = iy1 + (iy2 - iy1 - height) / 2, y2 = y1 + height;
 
     waitflagoff();
     const bool saved = scrsave(x1 - 1, y1 - 1, x2 + 1, y2 + 1, 1);
     int last = 0;
     winopen(x1, y1, x2, y2, kAboutTitle, 0, last);
+    aboutlogo(x1 + 2 * b + (90 + 2 * b - kAboutLogo) / 2, y1 + t + 10);
     const int fg = wincolour(kBodyFore);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         graphx[1] = textx;

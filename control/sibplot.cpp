@@ -5,13 +5,18 @@
 #include "control/runctl.hpp"
 #include "control/sysdir.hpp"
 #include "datain/pattern.hpp"
+#include "gui/palfile.hpp"
 #include "gui/gwin.hpp"
 #include "gui/guisvc.hpp"
 #include "viewer/drawhelp.hpp"
+#include "platform/canvas.hpp"
+#include "platform/display.hpp"
 #include "platform/recio.hpp"
 #include "plot/palette.hpp"
 #include "plot/patplot.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -97,6 +102,33 @@ void drawcurves(const Sibplot& s)
     }
 }
 
+// The colours a plot of another program mode is drawn in: the palette file
+// holds one colour set for each of the family's four program modes, and the
+// set of the mode is in force for the drawing. Everything it changes comes
+// back with restore().
+class Modecolours {
+public:
+    explicit Modecolours(int mode)
+    {
+        const int inuse = colset;
+        colset = std::clamp(mode, 1, Colschemes::kSets);
+        paluse();
+        for (std::size_t i = 1; i <= Colschemes::kDraw; ++i) plotcolours[i] = colschemes.set[static_cast<std::size_t>(colset)].curdraw[i];
+        colset = inuse;
+    }
+    void restore() const
+    {
+        for (std::size_t i = 0; i < palette_.size(); ++i) platform::canvas().setPaletteEntry(static_cast<int>(i), palette_[i]);
+        winscheme = schemes_;
+        plotcolours = draw_;
+    }
+
+private:
+    const std::array<std::uint32_t, 256> palette_ = platform::canvas().palette();
+    const decltype(winscheme) schemes_ = winscheme;
+    const decltype(plotcolours) draw_ = plotcolours;
+};
+
 } // namespace
 
 bool drawplotfile()
@@ -163,6 +195,7 @@ bool drawplotfile()
     // the mode and the window level come back afterwards.
     const Plotxform keptxform = plotxform;
     const int keptmode = progmode, keptlevel = winlevel;
+    const Modecolours colours(4);
     progmode = 4;
     winlevel = 1;
     const Sibplot& d = sibplot;
@@ -174,6 +207,7 @@ bool drawplotfile()
     guisvc.xaxis(tmin, tmax);
     guisvc.refticks(tmin, tmax);
     drawcurves(d);
+    colours.restore();
     progmode = keptmode;
     winlevel = keptlevel;
     plotxform = keptxform;
@@ -187,7 +221,9 @@ void sibplotfile()
     const int unit = unitnos.rewrite;
     int ierr = 0;
     if (opnseq(unit, name, 0, 2, 1, ierr) != 0) {
-        listline(" *** error ***  open error, code =" + fmti(ierr, 5) + " file is " + name);
+        // The plot file is optional: its absence is no error, only a file
+        // that is there and cannot be opened is worth a line.
+        if (ierr != ENOENT) listline(" *** error ***  open error, code =" + fmti(ierr, 5) + " file is " + name);
     } else {
         if (!drawplotfile()) listline(" *** error ***  bad plot file " + name);
         gupdate();

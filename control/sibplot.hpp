@@ -25,8 +25,9 @@ struct Sibplot {
 };
 inline Sibplot sibplot;
 
-// Opens "brimo.plt" in the home directory and shows it; a missing file
-// writes the open-error line, a damaged one " *** error ***  bad plot file ".
+// Opens "brimo.plt" in the home directory and shows it; an absent file is
+// passed over in silence, one that cannot be opened writes the open-error
+// line, a damaged one " *** error ***  bad plot file ".
 void sibplotfile();
 
 // Reads the plot file open on the rewrite unit into the plot storage and
@@ -39,7 +40,7 @@ bool drawplotfile();
 // time-out expires).
 void aboutbox();
 
-// Its texts.
-inline const std::string kAboutTitle = "About VARDEL (Release 1.0)";
+// Its texts; the release is the one the listing's step headers give.
+inline const std::string kAboutTitle = "About VARDEL (Release 00.10)";
 std::string abouttext();
 inline const std::string kAboutSupport = "Report problems through the project's issue tracker (see README).";

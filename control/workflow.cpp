@@ -147,7 +147,7 @@ Way exititem(int& waitflag)
 {
     menudraw(41, 0);
     int result = 0;
-    msgbox("Message Window: EXIT ...", "Do you want really stop the program?", msg_yesno, result);
+    msgbox("Message Window: EXIT ...", "Do you really want to stop the program?", msg_yesno, result);
     if (result == 1) {
         waitflag = -1;
         statusbar(padto("Please wait .... ", 80), 0, -1);

@@ -447,7 +447,7 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
         return error("Information about format of pattern file is required!)");
     if (d.synchrotron == 1 && d.neutron == 1) return error("Ambiguous radiation (neutron/syncrothron)");
     if (tthrange.min < 0 && tthrange.max < 0) return error("Range directive has not been supplied ");
-    if (d.wavegiven == 0) return error("Wavelenght directive has not been supplied ");
+    if (d.wavegiven == 0) return error("Wavelength directive has not been supplied ");
     // X-ray anomalous-scattering terms are tabulated over this range only
     // (a wavelength that is not positive has its own message below).
     if (d.neutron != 1)
@@ -460,6 +460,6 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
     if (bsfbuf.ready == 1) bsfflush();
 
     if (!(wavecount.lambda1 > 0) || (wavecount.count == 2 && !(wavecount.lambda2 > 0)))
-        return error("No wavelenght or a negative value supplied");
+        return error("No wavelength or a negative value supplied");
     finish();
 }

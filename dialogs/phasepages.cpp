@@ -209,11 +209,11 @@ void shapepage(const int r[4], int p, int& lastctl, int okctl, int& event)
     auto& t = phtext.shapetext[p];
     const int L = lineheight, P = pitch();
     waitflagoff();
-    // The profile types: Pearson, Gaussian | Lorentian, Pseudo-Voigt.
+    // The profile types: Pearson, Gaussian | Lorentzian, Pseudo-Voigt.
     const int fx2 = r[0] + static_cast<int>(0.68 * (r[2] - r[0]));
     const int fy2 = r[1] + 2 * P + 8;
     bevelbox(r[0], r[1], fx2, fy2, 1, 1);
-    static const char* const kType[5] = {"", "Pearson", "Gaussian", "Lorentian", "Pseudo-Voigt"};
+    static const char* const kType[5] = {"", "Pearson", "Gaussian", "Lorentzian", "Pseudo-Voigt"};
     const int c1 = r[0] + L;
     const int c2 = c1 + 20 + std::max(textwidth(kType[1]), textwidth(kType[2])) + static_cast<int>(3.5 * L);
     const int shown = phtext.proftype[p] >= 1 && phtext.proftype[p] <= 4 ? phtext.proftype[p] : 1;

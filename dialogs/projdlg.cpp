@@ -213,7 +213,7 @@ std::string projcheck(Projrec& rec)
 
     double w1 = 0, w2 = 0;
     if (numberof(rec.wave1, w1) && !(w1 > 0)) return "The wavelength must be positive!";
-    if (l2 && numberof(rec.wave2, w2) && !(w2 > 0)) return "No wavelenght or a negative value supplied";
+    if (l2 && numberof(rec.wave2, w2) && !(w2 > 0)) return "No wavelength or a negative value supplied";
     // X-ray anomalous-scattering terms are tabulated over a limited range.
     if (o.w[4] != 3) {
         std::vector<double> waves{w1};

@@ -63,6 +63,7 @@ struct View {
     int caretx = 0;
     int active = 0;
     bool edit = false;
+    bool stale = false; // the page was drawn anew since the field was entered
 
     bool hasv() const { return off == 0; }
     double vfrac() const { return total > 0 ? static_cast<double>(nvis) / total : 1.0; }
@@ -96,10 +97,12 @@ struct View {
         const int bg = wincolour(kBodyBack);
         fillbox(in[0] + 1, in[1] + 1, in[2] - wv - 3, in[3] - lh - 4, bg, bg);
     }
-    void page() const
+    // The page drawn anew: the field's last row went with the old page.
+    void page()
     {
         clear();
         browsepage(slot(2).value, slot(3).value, wt, ls);
+        stale = true;
     }
     void enter(int xpos)
     {
@@ -107,6 +110,10 @@ struct View {
         caretx = xpos;
         fc = static_cast<int>(std::lround(slot(3).value));
         tf = fc;
+        // The field leaving its row draws its text there once more: after a
+        // new page that is the row's new line, not the old one.
+        if (stale) txtedit = Txtedit{xt, rowy(r), wt, tf, 0, buf};
+        stale = false;
         textfield(xt, rowy(r), wt, buf, tf, kField, 0, caretx, active, 0);
     }
     void settotal()

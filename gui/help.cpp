@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -403,15 +405,43 @@ void helpview()
     }
 }
 
+namespace {
+
+// What a failed opener tells: its exit status, and for xdg-open what the
+// status means.
+std::string openerfailure(const std::string& program, int status)
+{
+    std::string text = program + " ended with status " + std::to_string(status);
+    if (std::filesystem::path(program).filename() != "xdg-open") return text;
+    switch (status) {
+    case 1: return text + " (error in its command line)";
+    case 2: return text + " (the file does not exist)";
+    case 3: return text + " (no web browser or other program to open it was found)";
+    case 4: return text + " (the program that should open it failed)";
+    default: return text;
+    }
+}
+
+// How long an opener may take to fail before it is taken to have shown
+// the file (a web browser started in the foreground keeps it running).
+constexpr int kOpenerWaitMs = 2000;
+
+} // namespace
+
 void showurl(std::string_view address)
 {
     namespace fs = std::filesystem;
     const std::string name(recio::trimname(address));
     std::error_code ec;
     const std::string path = fs::absolute(name, ec).string();
-    const platform::Openresult r = platform::openurl(ec ? name : path);
-    if (!r.ok) {
-        int res = 0;
-        msgbox("W A R N I N G ...", " Unable to display URL: " + r.reason, 0, res);
+    const std::string shown = ec ? name : path;
+    const platform::Openresult r = platform::openurl(shown);
+    std::string failure = r.ok ? std::string() : r.reason;
+    if (r.started) {
+        const std::optional<int> status = platform::openerexit(kOpenerWaitMs);
+        if (status && *status != 0) failure = openerfailure(r.program, *status);
     }
+    if (failure.empty()) return;
+    int res = 0;
+    msgbox("W A R N I N G ...", " Unable to display URL " + shown + ": " + failure, 0, res);
 }

@@ -23,8 +23,10 @@ namespace {
 std::mutex reapmutex;
 std::condition_variable reapdone;
 int running = 0;
+int startedlast = 0, reapedlast = 0; // numbers of the openers started and of the last one reaped
+int lastexit = 0;                    // the exit status of that one
 
-void reap(pid_t pid)
+void reap(pid_t pid, int number)
 {
     int st = 0;
     pid_t r = -1;
@@ -36,6 +38,10 @@ void reap(pid_t pid)
     logevent("open-url-exit " + std::to_string(code));
     const std::lock_guard<std::mutex> lock(reapmutex);
     --running;
+    if (number == startedlast) {
+        reapedlast = number;
+        lastexit = code;
+    }
     reapdone.notify_all();
 }
 
@@ -52,19 +58,29 @@ Openresult openurl(const std::string& path)
     char* argv[] = {opener.data(), arg.data(), nullptr};
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) return {false, opener + ": " + std::strerror(rc)};
+    if (rc != 0) return {false, opener + ": " + std::strerror(rc), false, opener};
+    int number = 0;
     {
         const std::lock_guard<std::mutex> lock(reapmutex);
         ++running;
+        number = ++startedlast;
     }
-    std::thread(reap, pid).detach();
-    return {};
+    std::thread(reap, pid, number).detach();
+    return {true, "", true, opener};
 }
 
 bool openerswait(int ms)
 {
     std::unique_lock<std::mutex> lock(reapmutex);
     return reapdone.wait_for(lock, std::chrono::milliseconds(ms), [] { return running == 0; });
+}
+
+std::optional<int> openerexit(int ms)
+{
+    std::unique_lock<std::mutex> lock(reapmutex);
+    if (!reapdone.wait_for(lock, std::chrono::milliseconds(ms), [] { return reapedlast == startedlast; }))
+        return std::nullopt;
+    return lastexit;
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 // The program is started directly with an argument vector; no shell ever
 // sees the path.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,9 @@ namespace platform {
 
 struct Openresult {
     bool ok = true;
-    std::string reason; // why the opener could not start
+    std::string reason;  // why the opener could not start
+    bool started = false; // a child was started
+    std::string program;  // the opener started
 };
 
 // Starts the opener on the absolute path as its only argument and returns
@@ -23,5 +26,9 @@ Openresult openurl(const std::string& path);
 // Waits up to ms milliseconds until every started opener has been reaped;
 // true when none is left.
 bool openerswait(int ms);
+
+// Waits up to ms milliseconds for the opener started last to end; its exit
+// status (128 + the signal when it was killed), or nothing while it runs.
+std::optional<int> openerexit(int ms);
 
 } // namespace platform

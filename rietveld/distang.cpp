@@ -184,11 +184,11 @@ void keybox(bool angles)
     }
     line("  *  s  = symmetry operator according to the List         *");
     line("  * -s  = s*centrosymmetry operator                       *");
-    line("  *  t  = Lattice translaton matrix according to the List *");
+    line("  *  t  = Lattice translation according to the List       *");
     if (angles)
         line("  *  x  = bond angle                                      *");
     else
-        line("  *  x  = bond lenght                                     *");
+        line("  *  x  = bond length                                     *");
     line(rule);
     line("");
 }

@@ -143,6 +143,45 @@ TEST(Browser, EditingTable)
     }
 }
 
+// After the page is drawn anew (a scroll, a split, a deleted line) each row
+// shows its new line: the field's old row must not come back over it. The
+// last text drawn at a row's height is what the row shows.
+TEST(Browser, RedrawnPagesShowTheirOwnLines)
+{
+    struct Case {
+        const char* what;
+        Lines text;
+        std::string script;
+        std::vector<std::pair<int, std::string>> rows; // row (1 = top) and the line it shows
+    };
+    std::string downs;
+    for (int i = 0; i < 15; ++i) downs += "key <Down>\n";
+    const Case cases[] = {
+        {"Page Down", numbered(30), "key <PgDn>\n", {{1, "line 16"}, {2, "line 17"}}},
+        {"a line scroll from the bottom row", numbered(30), downs, {{1, "line 2"}, {14, "line 15"}, {15, "line 16"}}},
+        {"Enter in the middle of the top line", {"abc", "def"}, "key <Right>\nkey <Right>\nkey <Enter>\n",
+         {{1, "ab"}, {2, "c"}, {3, "def"}}},
+        {"Ctrl-Y on the top line", {"a", "b", "c"}, "key <Ctrl-Y>\n", {{1, "b"}, {2, "c"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("VARDEL_LOG_TEXT", "1", 1);
+        platform::clearlog();
+        browse(c.text, c.script + "ctl " + (c.text.size() > 15 ? "13" : "8") + "\n", 1);
+        unsetenv("VARDEL_LOG_TEXT");
+        for (const auto& [r, want] : c.rows) {
+            const std::string at = " " + std::to_string(kRow1 + 1 + (r - 1) * kStep) + " "; // the text's top
+            std::string shown;
+            for (const std::string& l : platform::eventlog()) {
+                const std::size_t q = l.find(" \"");
+                if (l.rfind("text 23 ", 0) == 0 && q != std::string::npos && l.find(at) == 7)
+                    shown = l.substr(q + 2, l.size() - q - 3);
+            }
+            EXPECT_EQ(shown, want) << "row " << r;
+        }
+    }
+}
+
 TEST(Browser, LongLinesComeBackWhole)
 {
     Lines text;

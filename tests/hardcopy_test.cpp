@@ -32,20 +32,25 @@ namespace {
 // the choice dialog's options 2 and 3, OK 4; the overwrite box's YES 2, NO 3,
 // Cancel 4.
 const std::string kOk = "ctl 3\n", kWhite = "key <Enter>\n", kBlack = "ctl 3\nctl 4\n";
+// The box that names the file written, answered.
+const std::string kSaved = "key <Enter>\n";
 const std::string kClear = "key <End>\nkey <BS>\nkey <BS>\nkey <BS>\nkey <BS>\nkey <BS>\nkey <BS>\nkey <BS>\nkey <BS>\n";
 
 // Ctrl-P at a wait of the main window, then the script; the wait itself ends
 // with a click outside every control.
-void hardcopy(const std::string& script)
+void hardcopy(const std::string& script, void (*draw)() = nullptr)
 {
     setenv("VARDEL_LOG_TEXT", "1", 1);
     openmain();
     unsetenv("VARDEL_LOG_TEXT");
+    if (draw) draw();
     jobfiles[9] = "t1.bmp";
     platform::clearlog();
     try {
+        // The click after the dialogs reaches the wait: none is swallowed.
         const auto r = run("key <Ctrl-P>\n" + script + "click 700 470\n", 1);
         EXPECT_EQ(r[0].ctl, 0);
+        EXPECT_EQ(r[0].x, 700);
     } catch (const recio::Stop& s) {
         ADD_FAILURE() << "stop: " << s.text;
     }
@@ -58,6 +63,21 @@ int count(const std::string& what)
     for (const std::string& l : platform::eventlog()) n += l.find(what) != std::string::npos;
     return n;
 }
+
+// A box said text; its lines are joined and blanks do not count, since a
+// long file name may be broken anywhere.
+bool boxsaid(const std::string& text)
+{
+    auto squeezed = [](std::string t) {
+        std::erase_if(t, [](char c) { return c == ' ' || c == '|'; });
+        return t;
+    };
+    for (const std::string& l : platform::eventlog())
+        if (l.rfind("msgbox ", 0) == 0 && squeezed(l).find(squeezed(text)) != std::string::npos) return true;
+    return false;
+}
+
+void drawblackline() { drawline(100, 100, 600, 300, 0); }
 
 // The pixels of a 24-bit BMP as the format lays them out: a 54-byte header,
 // rows from the bottom up, each pixel blue, green, red, each row padded to a
@@ -91,6 +111,13 @@ platform::Rgb drawingarea(const platform::Rgb& whole)
     return part;
 }
 
+// The colour (0xRRGGBB) of pixel (x, y) of a picture.
+int pixel(const platform::Rgb& img, int x, int y)
+{
+    const std::size_t k = 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(img.w) + static_cast<std::size_t>(x));
+    return img.px[k] * 65536 + img.px[k + 1] * 256 + img.px[k + 2];
+}
+
 struct Plotcall {
     int calls = 0, first = 0, last = 0;
     double tmin = 0, tmax = 0;
@@ -106,22 +133,34 @@ void plotdouble(int, int& first, int& last, double tmin, double tmax, double&, i
 
 } // namespace
 
-TEST(Hardcopy, WhiteBackgroundSavesTheScreenAsShown)
+// White: the screen as shown with its body background white; the box names
+// the file, and the next click goes to the wait again.
+TEST(Hardcopy, WhiteBackgroundSavesTheScreenOnWhite)
 {
     tmpdir::Here here;
     openmain();
+    drawblackline();
+    platform::Rgb want = snap();
+    const int body = winscheme[1][kBodyBack];
+    for (int y = 0; y < want.h; ++y)
+        for (int x = 0; x < want.w; ++x)
+            if (platform::canvas().pixel(x, y) == body)
+                std::fill_n(want.px.begin() + 3 * (static_cast<std::ptrdiff_t>(y) * want.w + x), 3, 255);
     const platform::Rgb before = snap();
-    hardcopy("key <Enter>\n" + kWhite + "click 300 300\n");
+    hardcopy("key <Enter>\n" + kWhite + kSaved, drawblackline);
     EXPECT_EQ(count("\"Information needed \""), 0); // the title is drawn, not logged as a box
     EXPECT_GE(count("Enter File Name to save image"), 1);
     EXPECT_GE(count("\"t1.bmp\""), 1);
     EXPECT_GE(count("White background"), 1);
+    EXPECT_TRUE(boxsaid("\"Information\" \"Image saved in file : " + (here.root / "t1.bmp").string()));
     ASSERT_TRUE(fs::exists("t1.bmp"));
     const platform::Rgb saved = bmppixels(filehelp::slurp("t1.bmp"));
-    const platform::Rgb want = drawingarea(before);
-    EXPECT_EQ(saved.w, want.w);
-    EXPECT_EQ(saved.h, want.h);
-    EXPECT_TRUE(saved.px == want.px);
+    const platform::Rgb area = drawingarea(want);
+    EXPECT_EQ(saved.w, area.w);
+    EXPECT_EQ(saved.h, area.h);
+    EXPECT_TRUE(saved.px == area.px);
+    EXPECT_EQ(pixel(saved, 50, 400), 0xffffff);
+    EXPECT_EQ(pixel(saved, 350, 200), 0);
     EXPECT_TRUE(snap().px == before.px);
 }
 
@@ -137,7 +176,7 @@ TEST(Hardcopy, AnExistingFileIsProposedAnewAndAskedAbout)
     EXPECT_EQ(filehelp::slurp("t1.bmp"), "old");
     EXPECT_FALSE(fs::exists("t101.bmp"));
     // YES overwrites.
-    hardcopy(kClear + "key \"t1.bmp\"\nkey <Enter>\nctl 2\n" + kWhite + "click 300 300\n");
+    hardcopy(kClear + "key \"t1.bmp\"\nkey <Enter>\nctl 2\n" + kWhite + kSaved);
     EXPECT_NE(filehelp::slurp("t1.bmp"), "old");
 }
 
@@ -145,12 +184,12 @@ TEST(Hardcopy, TypedNames)
 {
     tmpdir::Here here;
     // An empty name beeps and asks again; blanks are squeezed out.
-    hardcopy(kClear + "key <Enter>\n" + kClear + "key \"a b c.bmp\"\nkey <Enter>\n" + kWhite + "click 300 300\n");
+    hardcopy(kClear + "key <Enter>\n" + kClear + "key \"a b c.bmp\"\nkey <Enter>\n" + kWhite + kSaved);
     EXPECT_GE(count("beep 100 100"), 1);
     EXPECT_EQ(count("Enter File Name to save image"), 2);
     EXPECT_TRUE(fs::exists("abc.bmp"));
     // Only 20 characters are taken.
-    hardcopy(kClear + "key \"abcdefghijklmnop.bmpXYZ\"\nkey <Enter>\n" + kWhite + "click 300 300\n");
+    hardcopy(kClear + "key \"abcdefghijklmnop.bmpXYZ\"\nkey <Enter>\n" + kWhite + kSaved);
     EXPECT_TRUE(fs::exists("abcdefghijklmnop.bmp"));
 }
 
@@ -170,22 +209,17 @@ TEST(Hardcopy, BlackBackgroundRedrawsThePlotAndPutsEverythingBack)
     const std::uint32_t p0 = platform::canvas().paletteEntry(0), p1 = platform::canvas().paletteEntry(1);
     plotcolours[11] = 4;
     plotcolours[12] = 5;
-    hardcopy("key <Enter>\n" + kBlack + "snap hardcopy_black\nclick 300 300\n");
+    hardcopy("key <Enter>\n" + kBlack + kSaved);
     guisvc = saved;
     EXPECT_EQ(plotcall.calls, 1);
     EXPECT_EQ(plotcall.first, 251);
     EXPECT_EQ(plotcall.last, 751);
     EXPECT_EQ(plotcall.tmin, 10.0);
     EXPECT_EQ(plotcall.tmax, 20.0);
-    platform::Rgb shot;
-    ASSERT_TRUE(platform::readpng("hardcopy_black.png", shot));
-    auto rgb = [&](int x, int y) {
-        const std::size_t k = 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.w) + static_cast<std::size_t>(x));
-        return shot.px[k] + 256 * shot.px[k + 1] + 65536 * shot.px[k + 2];
-    };
-    EXPECT_EQ(rgb(50, 400), 0);         // black paper
-    EXPECT_EQ(rgb(350, 200), 0xffffff); // the line
-    EXPECT_TRUE(fs::exists("t1.bmp"));
+    ASSERT_TRUE(fs::exists("t1.bmp"));
+    const platform::Rgb bmp = bmppixels(filehelp::slurp("t1.bmp"));
+    EXPECT_EQ(pixel(bmp, 50, 400), 0);         // black paper
+    EXPECT_EQ(pixel(bmp, 350, 200), 0xffffff); // the line
     EXPECT_EQ(platform::canvas().paletteEntry(0), p0);
     EXPECT_EQ(platform::canvas().paletteEntry(1), p1);
     EXPECT_EQ(plotcolours[11], 4);
@@ -218,7 +252,7 @@ TEST(Hardcopy, Failures)
 TEST(Hardcopy, GoldenPrompt)
 {
     tmpdir::Here here;
-    hardcopy("snap hardcopy_prompt\nkey <Enter>\n" + std::string("snap hardcopy_choice\n") + kWhite + "click 300 300\n");
+    hardcopy("snap hardcopy_prompt\nkey <Enter>\n" + std::string("snap hardcopy_choice\n") + kWhite + kSaved);
     for (const char* name : {"hardcopy_prompt", "hardcopy_choice"}) {
         platform::Rgb img;
         ASSERT_TRUE(platform::readpng(std::string(name) + ".png", img));
@@ -240,7 +274,7 @@ TEST(Hardcopy, OverTheTrackingMenuBarTheDialogsTakeClicks)
     jobfiles[9] = "t1.bmp";
     // The prompt's OK, then "White background" and OK of the choice, all by
     // the mouse; a click resumes; then a choice from the bar.
-    platform::loadscript("key <Ctrl-P>\nctl 3\nctl 2\nctl 4\nclick 300 300\nmenu \"File\" \"Exit\"\n");
+    platform::loadscript("key <Ctrl-P>\nctl 3\nctl 2\nctl 4\nkey <Enter>\nmenu \"File\" \"Exit\"\n");
     int item = 0;
     try {
         menubar(41, item);
@@ -268,7 +302,7 @@ TEST(Hardcopy, TheCrosshairsMarkIsPutBack)
         plotcursor = Plotcursor{};
         plotcursor.state = c.state;
         waitflagoff();
-        platform::loadscript("key <Enter>\n" + kWhite + "click 300 300\n");
+        platform::loadscript("key <Enter>\n" + kWhite + kSaved);
         int status = 0;
         saveimage(status);
         EXPECT_TRUE(fs::exists("t1.bmp"));

@@ -234,13 +234,53 @@ TEST(Help, ShowurlHandsTheFileToTheOpener)
     showurl(file);
     EXPECT_TRUE(logged("open-url " + file));
 
-    // An opener that does not exist: a warning box, and the run goes on.
-    setenv("VARDEL_OPENER", "/no/such/opener", 1);
-    platform::loadscript("key <Enter>\n");
-    showurl("Vardel.htm");
-    unsetenv("VARDEL_OPENER");
-    EXPECT_TRUE(logged("msgbox \"W A R N I N G ...\" \" Unable to display URL"));
-    EXPECT_EQ(winlevel, 1);
+}
+
+// An opener that cannot start, or that ends in failure (xdg-open without a
+// web browser): a warning box names the help file and the failure, and the
+// run goes on. One that ends well shows nothing.
+TEST(Help, ShowurlTellsWhyTheOpenerFailed)
+{
+    tmpdir::Here here;
+    auto script = [&](const std::string& file, int status) {
+        const fs::path p = here.root / file;
+        filehelp::writefile(p, "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+        fs::permissions(p, fs::perms::owner_all);
+        return p.string();
+    };
+    const std::string help = (here.root / "Vardel.htm").string();
+    const std::string xdg = script("xdg-open", 3), other = script("opener", 5), good = script("good", 0);
+    struct Case {
+        std::string opener, box; // the box's text after the file's name; empty: no box
+    };
+    const Case cases[] = {
+        {"/no/such/opener", "/no/such/opener: No such file or directory"},
+        {xdg, xdg + " ended with status 3 (no web browser or other program to open it was found)"},
+        {other, other + " ended with status 5"},
+        {good, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        openmain();
+        platform::clearlog();
+        setenv("VARDEL_OPENER", c.opener.c_str(), 1);
+        platform::loadscript("key <Enter>\n");
+        showurl("Vardel.htm");
+        unsetenv("VARDEL_OPENER");
+        // The box's lines joined, blanks aside: a long name may break anywhere.
+        auto squeezed = [](std::string t) {
+            std::erase_if(t, [](char ch) { return ch == ' ' || ch == '|'; });
+            return t;
+        };
+        std::string boxes;
+        for (const std::string& l : platform::eventlog())
+            if (l.rfind("msgbox \"W A R N I N G ...\"", 0) == 0) boxes += squeezed(l);
+        if (c.box.empty())
+            EXPECT_EQ(boxes, "");
+        else
+            EXPECT_NE(boxes.find(squeezed("Unable to display URL " + help + ": " + c.box)), std::string::npos) << boxes;
+        EXPECT_EQ(winlevel, 1);
+    }
 }
 
 TEST(Help, Golden)

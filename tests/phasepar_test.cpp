@@ -253,7 +253,7 @@ TEST(Phasepar, NineWrongPlanesNineBoxes)
 
 TEST(Phasepar, ProfileTypeOnlyWithOk)
 {
-    // Option 3 ("Lorentian") is control 19 on "Prof. Shape".
+    // Option 3 ("Lorentzian") is control 19 on "Prof. Shape".
     paramfix::setphases();
     EXPECT_EQ(rundialog(tab(2) + "ctl 19\n" + kCancel), 10);
     EXPECT_EQ(phasesets.profiletype[1], 1);

@@ -418,7 +418,7 @@ TEST(Projdlg, OkRefusesWhatTheReadersWouldRefuse)
          {Reply{1, "", "", {{"/" + std::string(240, 'd'), "zincite.pha"}}}}},
         {ctl::instrument + clear(12, 8) + "key \"0\"\n" + ctl::ok, "The wavelength must be positive!"},
         {ctl::instrument + clear(13, 8) + "key \"0\"\n" + clear(14, 8) + "key \"0.5\"\n" + ctl::ok,
-         "No wavelenght or a negative value supplied"},
+         "No wavelength or a negative value supplied"},
         {ctl::instrument + clear(12, 8) + "key \"3.5\"\n" + ctl::ok,
          "Error in DATA directive : wavelength  3.50000 A outside the X-ray range 0.1 - 3.0 A"},
         {ctl::phases + "ctl 9\nctl 12\n" + ctl::ok, "/data/ph/.zincite.pha - The full path is required",

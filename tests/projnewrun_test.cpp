@@ -140,7 +140,7 @@ TEST(ProjNewRun, ANewProjectOfTheExampleRunsToTheStartingValuesPrompt)
     const std::string gap = "msgbox \"Message Window: DATA Routine \" \" Starting 2-theta will be moved from  5.000 to|22.780 "
                             "degrees. Do you accept?\" kind 4 default 1 result 1";
     const std::string params = "status1 Press \"Parameters\" to supply your starting values or \"Continue\" to go on";
-    const std::string exit = "msgbox \"Message Window: EXIT ...\" \"Do you want really stop the program?\" kind 4 default 1 result 1";
+    const std::string exit = "msgbox \"Message Window: EXIT ...\" \"Do you really want to stop the program?\" kind 4 default 1 result 1";
     EXPECT_EQ(trace(box), (std::vector<std::string>{kRange, gap, params, exit}));
 
     // Its listing: pattern, range and phases as the example's own run.

@@ -187,7 +187,7 @@ TEST(PromptRun, ContinueEverywhereGivesTheUnattendedRefinement)
         box + "\"Rietveld module: User Refinement Stage. Please|set the strategy before going on !\" kind 0 "
               "default 1 result 1",
         prompt("Refinement\" to set your own strategy, or \"Exit\" to stop"),
-        "msgbox \"Message Window: EXIT ...\" \"Do you want really stop the program?\" kind 4 default 1 result 1",
+        "msgbox \"Message Window: EXIT ...\" \"Do you really want to stop the program?\" kind 4 default 1 result 1",
         "msgbox \"Message Window: EXIT ...\" \"Do you want to save parameters?\" kind 4 default 1 result 1",
     };
     EXPECT_EQ(trace(window), want);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -101,6 +102,28 @@ TEST_F(Sibling, TheFixtureIsReadIntoThePlotStorage)
     EXPECT_EQ(progmode, 3);
 }
 
+// The plot of program mode 4 is drawn in that mode's colour set (set 4 of
+// the palette file); the colours of the set in use come back afterwards.
+TEST_F(Sibling, DrawnInTheColoursOfModeFour)
+{
+    write(fixture());
+    static std::vector<int> drawn;
+    drawn.clear();
+    guisvc.drawline = [](int, int, int, int, int c) {
+        if (std::find(drawn.begin(), drawn.end(), c) == drawn.end()) drawn.push_back(c);
+    };
+    const auto colours = plotcolours;
+    const auto schemes = winscheme;
+    const auto palette = platform::canvas().palette();
+    sibplotfile();
+    const auto& mode4 = colschemes.set[4].curdraw;
+    EXPECT_EQ(drawn, (std::vector<int>{mode4[1], mode4[2], mode4[3]}));
+    EXPECT_NE(drawn, (std::vector<int>{colours[1], colours[2], colours[3]}));
+    EXPECT_EQ(plotcolours, colours);
+    EXPECT_EQ(winscheme, schemes);
+    EXPECT_EQ(platform::canvas().palette(), palette);
+}
+
 // The fixture as the window start shows it, drawn by the pattern plot's own
 // scale, axis, ticks and lines in the colours of the set in use, which it
 // leaves as they were.
@@ -165,14 +188,34 @@ TEST_F(Sibling, DamagedFilesStoreAndDrawNothing)
     }
 }
 
-TEST_F(Sibling, AMissingFileWritesTheOpenErrorLine)
+// The plot file is optional: without it the listing gets no line; a
+// "brimo.plt" that is there but cannot be read as a file is reported.
+TEST_F(Sibling, OnlyAFileThatCannotBeOpenedIsReported)
 {
+    {
+        ListCapture cap;
+        sibplotfile();
+        EXPECT_TRUE(cap.lines().empty());
+    }
+    fs::create_directory(home.path() / "brimo.plt");
     ListCapture cap;
     sibplotfile();
     const auto out = cap.lines();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].rfind(" *** error ***  open error, code =", 0), 0u);
     EXPECT_NE(out[0].find(" file is " + (home.path() / "brimo.plt").string()), std::string::npos);
+    EXPECT_FALSE(sibplot.loaded);
+}
+
+// The About box gives the release that heads every step of the listing.
+TEST(AboutTitle, GivesTheReleaseOfTheListing)
+{
+    const auto lst = runhelp::linesof(fs::path(VARDEL_SOURCE_DIR) / "tests" / "golden" / "datarun_qc.out");
+    const auto head = std::find_if(lst.begin(), lst.end(),
+                                   [](const std::string& l) { return l.find("VARDEL   : Data Routine") != std::string::npos; });
+    ASSERT_NE(head, lst.end());
+    const std::string release = head->substr(head->rfind(' ') + 1);
+    EXPECT_EQ(kAboutTitle, "About VARDEL (Release " + release + ")");
 }
 
 } // namespace

@@ -62,14 +62,6 @@ Outcome runheadless(const Sandbox& box, const std::vector<std::string>& args, co
         box.home);
 }
 
-int countwith(const std::vector<std::string>& lines, const std::string& head, const std::string& tail)
-{
-    int n = 0;
-    for (const auto& l : lines)
-        n += l.rfind(head, 0) == 0 && l.size() >= tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0;
-    return n;
-}
-
 bool haslog(const std::vector<std::string>& log, const std::string& text)
 {
     for (const auto& l : log)
@@ -85,7 +77,7 @@ TEST(WorkflowStart, ExitFromTheStageZeroPromptEndsOkAfterTheClick)
         "expect workflow_stage0\n"
         "menu \"File\" \"Exit\"\n"
         "ctl 3\n"
-        "expect-log \"msgbox \\\"Message Window: EXIT ...\\\" \\\"Do you want really stop the program?\\\" kind 4 default 1 result 2\"\n"
+        "expect-log \"msgbox \\\"Message Window: EXIT ...\\\" \\\"Do you really want to stop the program?\\\" kind 4 default 1 result 2\"\n"
         "menu \"File\" \"Exit\"\n"
         "ctl 2\n"
         "expect-log \"result 1\"\n"
@@ -94,7 +86,7 @@ TEST(WorkflowStart, ExitFromTheStageZeroPromptEndsOkAfterTheClick)
         "click 300 300\n";
     const Outcome o = runheadless(box, {}, script);
     EXPECT_EQ(o.exitcode, 0) << o.out;
-    EXPECT_EQ(countwith(o.outlines, " *** error ***  open error, code =", (box.home / "brimo.plt").string()), 1) << o.out;
+    EXPECT_EQ(o.out.find("brimo.plt"), std::string::npos) << o.out; // the optional plot file is absent
     EXPECT_EQ(o.outlines.back(), "OK");
     const auto log = runhelp::linesof(box.root / "events.log");
     EXPECT_TRUE(haslog(log, "aboutbox closed"));
