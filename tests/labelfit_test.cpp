@@ -106,7 +106,7 @@ TEST_F(Labelfit, DialogsInTheStartFonts)
         EXPECT_EQ(overlaps(textsafter(""), 2), std::vector<std::string>{}) << "the file chooser";
         platform::clearlog();
         platform::loadscript("ctl 3\n"); // NO
-        msgbox("Message Window: EXIT ...", "Do you want really stop the program?", msg_yesno, st);
+        msgbox("Message Window: EXIT ...", "Do you really want to stop the program?", msg_yesno, st);
         EXPECT_GT(textsafter("").size(), 2u);
         EXPECT_EQ(overlaps(textsafter(""), 2), std::vector<std::string>{}) << "a question";
     }
