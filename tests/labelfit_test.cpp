@@ -73,7 +73,7 @@ TEST_F(Labelfit, DialogsInTheStartFonts)
 {
     for (const char* fontline : {"  0  0*", " 15  6Arial"}) {
         SCOPED_TRACE(fontline);
-        starthelp::resetwords();
+        restart();
         setenv("VARDEL_LOG_TEXT", "1", 1); // read when the display is set
         platform::setdisplay(platform::Display::headless);
         unsetenv("VARDEL_LOG_TEXT");
