@@ -49,6 +49,16 @@ std::string ioreason(int code)
     return std::strerror(code);
 }
 
+std::string openline(int code, const std::string& file)
+{
+    return " *** error ***  open error, code =" + fmti(code, 5) + " file is " + file;
+}
+
+std::string opentext(std::string_view what, const std::string& file, int code)
+{
+    return "Cannot open " + std::string(what) + " " + file + ": " + ioreason(code);
+}
+
 std::string Writefailure::text() const { return "Cannot write " + file + ": " + ioreason(code); }
 
 void writefailed(const std::string& file, int code, std::string_view detail)

@@ -19,6 +19,11 @@ int opndirect(int unit, std::string_view name, int reclen, int status, int& ierr
 // unit whose file is not open for writing says so.
 std::string ioreason(int code);
 
+// A file that cannot be opened: openline is the listing's line with the
+// error code, opentext what the user reads, "Cannot open WHAT FILE: REASON".
+std::string openline(int code, const std::string& file);
+std::string opentext(std::string_view what, const std::string& file, int code);
+
 // A write to a file of the project (structure file, listing, project file)
 // that failed while the window is open: the caller that can keep the user's
 // state catches it, tells the user what failed, on which file and why, and

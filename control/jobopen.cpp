@@ -30,11 +30,6 @@ std::size_t namestart(const std::string& path)
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-std::string openerror(int ierr, const std::string& name)
-{
-    return " *** error ***  open error, code =" + fmti(ierr, 5) + " file is " + name;
-}
-
 // "%test" in any case names no listing: the lines go to the standard output.
 bool istestlisting(const std::string& listing)
 {
@@ -86,8 +81,8 @@ bool openlisting(const std::string& listing, bool continued, int& ierr)
 void openfailed(int& status, int value, int ierr, const std::string& what, const std::string& name)
 {
     status = value;
-    listline(openerror(ierr, name));
-    jobfailure = "Cannot open " + what + " " + name + ": " + ioreason(ierr);
+    listline(openline(ierr, name));
+    jobfailure = opentext(what, name, ierr);
 }
 
 } // namespace
@@ -188,7 +183,7 @@ void cfgremember(const std::string& inname, const std::string& lstname)
     int ierr = 0;
     if (!cfgwritable()) return;
     if (opnseq(unitnos.rewrite, instpaths.cfgpath, 0, 2, 1, ierr) != 0) {
-        listline(openerror(ierr, instpaths.cfgpath));
+        listline(openline(ierr, instpaths.cfgpath));
         return;
     }
     std::vector<std::string> lines;

@@ -56,6 +56,7 @@ int wrproject(Projrecord& rec, std::string& projfile, std::string& listfile, std
     std::error_code ec;
     if (dir.empty() || (std::filesystem::current_path(std::filesystem::path(dir), ec), ec)) {
         message = " Cannot change to the working directory " + dir;
+        if (ec) message += ": " + ec.message();
         return -1;
     }
 
@@ -66,7 +67,7 @@ int wrproject(Projrecord& rec, std::string& projfile, std::string& listfile, std
     const int unit = unitnos.aux;
     int ierr = 0;
     if (opnseq(unit, projfile, 0, 3, 1, ierr) != 0) {
-        message = " Cannot write the project file " + dir + "/" + projfile;
+        message = " " + Writefailure{dir + "/" + projfile, ierr}.text();
         return -1;
     }
 
@@ -128,11 +129,14 @@ int wrproject(Projrecord& rec, std::string& projfile, std::string& listfile, std
     lines.push_back("%rietveld ");
     lines.push_back("%continue ");
 
-    bool ok = true;
-    for (const std::string& l : lines) ok = recio::writeline(unit, l).ok() && ok;
-    ok = recio::closeunit(unit).ok() && ok;
-    if (!ok) {
-        message = " Cannot write the project file " + dir + "/" + projfile;
+    // The first error is the reason; the unit is closed whatever happened.
+    recio::IoResult res;
+    for (const std::string& l : lines)
+        if (res = recio::writeline(unit, l); !res.ok()) break;
+    const recio::IoResult closed = recio::closeunit(unit);
+    if (res.ok()) res = closed;
+    if (!res.ok()) {
+        message = " " + Writefailure{dir + "/" + projfile, res.code}.text();
         return -1;
     }
     return 0;

@@ -14,15 +14,6 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-
-std::string openerror(int ierr, const std::string& name)
-{
-    return " *** error ***  open error, code =" + fmti(ierr, 5) + " file is " + name;
-}
-
-} // namespace
-
 void reclenprobe()
 {
     const int candidates[2] = {2048, 512};
@@ -83,7 +74,7 @@ void cfgfile()
     // A new file goes to the user's folder, never into the home directory.
     if (!cfgwritable()) return;
     if (opnseq(unitnos.aux, instpaths.cfgpath, 0, 3, 1, ierr) != 0) {
-        listline(openerror(ierr, instpaths.cfgpath));
+        listline(openline(ierr, instpaths.cfgpath));
         return;
     }
     recio::writeline(unitnos.aux, home);

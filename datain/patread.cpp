@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "control/fileopen.hpp"
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
@@ -124,7 +125,9 @@ void readpattern(const std::string& file, const std::string& format, int percoun
     if (fromfile) {
         const auto res = recio::openunit(unit, file, recio::Status::old, recio::Form::formatted);
         if (!res.ok()) {
-            report("Open error, code =" + fmti(res.code, 5) + " file is " + std::string(rtrim(file)));
+            const std::string name(rtrim(file));
+            listline(openline(res.code, name));
+            report(opentext("the pattern file", name, res.code));
             status = -1;
             return;
         }

@@ -596,7 +596,8 @@ void rdphase(int& status)
         phaseheading(p, name);
         int ierr = 0;
         if (opnseq(unit, name, 0, 2, 1, ierr) != 0) {
-            msgreport(-1, "Open error, code =" + fmti(ierr, 5) + " file is " + name, 1);
+            listline(openline(ierr, name));
+            msgreport(-1, opentext("the phase file", name, ierr), 1);
             status = -1;
             break;
         }

@@ -9,6 +9,7 @@
 
 #include "dialogs/phaseeditor.hpp"
 
+#include "control/fileopen.hpp"
 #include "control/runctl.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "dialogs/phasepar.hpp"
@@ -184,9 +185,7 @@ bool writephase(const std::string& path, const Phaserec& rec, std::string& errte
 {
     const recio::IoResult op = recio::openunit(kEditUnit, path, recio::Status::unknown, recio::Form::formatted);
     if (!op.ok()) {
-        std::string code(5, ' ');
-        recio::writestr(code, "(i5)", {op.code});
-        errtext = "Open error, code =" + code + " file is " + path;
+        errtext = Writefailure{path, op.code}.text();
         return false;
     }
     recio::IoResult wr;
@@ -196,7 +195,7 @@ bool writephase(const std::string& path, const Phaserec& rec, std::string& errte
     }
     const recio::IoResult cl = recio::closeunit(kEditUnit);
     if (!wr.ok() || !cl.ok()) {
-        errtext = "Write error, code =" + std::to_string(!wr.ok() ? wr.code : cl.code) + " file is " + path;
+        errtext = Writefailure{path, !wr.ok() ? wr.code : cl.code}.text();
         return false;
     }
     return true;

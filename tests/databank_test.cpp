@@ -325,7 +325,10 @@ TEST(Databank, CancelPaths)
         files.erase("x.pha");
         EXPECT_EQ(files, c.files);
         EXPECT_EQ(countlog("\"Save files as :"), c.choosers);
-        EXPECT_EQ(countlog("msgbox \" ERROR !\" \"Open error"), c.errors);
+        EXPECT_EQ(countlog("msgbox \" ERROR !\" \"Cannot write "), c.errors);
+        if (c.errors > 0) {
+            EXPECT_TRUE(boxsaid(" ERROR !", (here.root / "x.pha").string() + ": Is a directory"));
+        }
         // Every typed value is still in the record.
         EXPECT_EQ(recio::trimname(rec.title), "kept");
         EXPECT_EQ(recio::trimname(rec.cell[0]), "4.5");
@@ -349,7 +352,7 @@ TEST(Databank, SaveOverAFileThatCannotBeWritten)
     const int st = runeditor(rec, type(2, "new") + kOK + choosename("ro.pha") + "key <Enter>\nctl 24\n" + kCancel);
     recio::denywrite("");
     EXPECT_EQ(st, 2);
-    EXPECT_TRUE(boxsaid(" ERROR !", "file is " + (here.root / "ro.pha").string()));
+    EXPECT_TRUE(boxsaid(" ERROR !", "Cannot write " + (here.root / "ro.pha").string() + ": "));
     EXPECT_EQ(countlog("\"Save files as :"), 2);
     EXPECT_EQ(filehelp::slurp(here.root / "ro.pha"), "Title old\n");
 }

@@ -85,7 +85,8 @@ TEST(DataRun, ErrorsEndTheRun)
         std::string message;
     };
     const Case cases[] = {
-        {"missing pattern file", "1.5406", {"quartz.pha"}, "none.dat", "Open error, code ="},
+        {"missing pattern file", "1.5406", {"quartz.pha"}, "none.dat", " open error, code =    2 file is none.dat"},
+        {"missing phase file", "1.5406", {"none.pha"}, "qc.dat", " open error, code =    2 file is none.pha"},
         {"a phase of more than 5000 reflections", "1.5406", {"p17.pha"}, "qc.dat", "Too many reflections for phase"},
         {"more than 10000 reflections with two wavelengths", "1.5406 1.54439 0.5",
          {"p15a.pha", "p15b.pha", "p15c.pha"}, "qc.dat", "TOO MANY REFLECTIONS"},

@@ -183,7 +183,7 @@ TEST_F(Datastep, Errors)
     };
     const Case cases[] = {
         {"missing pattern file", {"phas /x/quartz.pha", "wave 1.5406"}, quartzcorundum, (dir / "none.dat").string(),
-         "Open error, code ="},
+         "Cannot open the pattern file " + (dir / "none.dat").string() + ": No such file or directory"},
         {"a phase of more than 5000 reflections", {"phas /x/big.pha", "wave 1.5406"}, bigp1(17.0), qc,
          "Too many reflections for phase 1"},
         {"more than 10000 reflections with two wavelengths",

@@ -255,12 +255,17 @@ TEST_F(Patread, MissingFile)
     int status = 0;
     tthrange = {10, 20, 0.02};
     datasettings.patunit = 34;
-    rdpattern((dir / "nothere.dat").string(), "", 10, 2, 0, 0, status);
-    const auto boxes = boxesof(takelisting());
+    const std::string name = (dir / "nothere.dat").string();
+    rdpattern(name, "", 10, 2, 0, 0, status);
+    const std::string listing = takelisting();
+    const auto boxes = boxesof(listing);
     EXPECT_EQ(status, -1);
+    // The user reads what failed, on which file and why; the code stays in the listing.
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(holds(boxes[0], "Open error, code =")) << boxes[0].text;
-    EXPECT_TRUE(holds(boxes[0], "nothere.dat"));
+    EXPECT_TRUE(holds(boxes[0], "Cannot open the pattern file " + name + ": No such file or directory"))
+        << boxes[0].text;
+    EXPECT_FALSE(holds(boxes[0], "code")) << boxes[0].text;
+    EXPECT_NE(listing.find(" *** error ***  open error, code =    2 file is " + name + "\n"), std::string::npos);
 }
 
 TEST_F(Patread, CountsFollowingTheProjectFile)

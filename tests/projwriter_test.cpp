@@ -323,14 +323,14 @@ TEST(Projwriter, NamesDirectoriesAndFailures)
         EXPECT_TRUE(fs::exists(deep / "mix.vdl"));
     }
     // A missing directory and one that cannot be written: -1, a text naming
-    // it, and no file.
+    // it and the system's reason, and no file.
     {
         Workdir wd;
         const fs::path missing = wd.scratch.path() / "nowhere";
         Projrecord r = baserecord(missing);
         std::string proj, lst, msg;
         EXPECT_EQ(wrproject(r, proj, lst, msg), -1);
-        EXPECT_NE(msg.find(missing.string()), std::string::npos) << msg;
+        EXPECT_NE(msg.find(missing.string() + ": No such file or directory"), std::string::npos) << msg;
         EXPECT_FALSE(fs::exists(missing));
     }
     {
@@ -340,7 +340,7 @@ TEST(Projwriter, NamesDirectoriesAndFailures)
         Projrecord r = baserecord(locked);
         std::string proj, lst, msg;
         EXPECT_EQ(wrproject(r, proj, lst, msg), -1);
-        EXPECT_NE(msg.find("mix.vdl"), std::string::npos) << msg;
+        EXPECT_EQ(msg, " Cannot write " + locked.string() + "/mix.vdl: Is a directory");
         EXPECT_TRUE(fs::is_directory(locked / "mix.vdl"));
     }
 }

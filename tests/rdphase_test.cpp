@@ -536,7 +536,11 @@ TEST_F(Rdphase, GapsOfEveryPhaseAreListedOpenErrorEnds)
     EXPECT_EQ(status, -1);
     boxes = boxesof(l);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(holds(boxes[0], "file is " + (dir / "absent.pha").string()));
+    // The user reads what failed, on which file and why; the code stays in the listing.
+    const std::string absent = (dir / "absent.pha").string();
+    EXPECT_TRUE(holds(boxes[0], "Cannot open the phase file " + absent + ": No such file or directory"));
+    EXPECT_FALSE(holds(boxes[0], "code")) << boxes[0].text;
+    EXPECT_NE(l.find(" *** error ***  open error, code =    2 file is " + absent + "\n"), std::string::npos);
     EXPECT_EQ(l.find("Information about phase #   2"), std::string::npos);
 }
 
