@@ -200,7 +200,9 @@ TEST_F(ViewExpand, CapacityMessageIsOneBoxOnTheWindow)
     auto boxes = [] {
         int n = 0;
         for (const std::string& l : platform::eventlog())
-            if (l.rfind("msgbox ", 0) == 0 && l.find("The number of atoms|exceeds the allowed maximum.") != std::string::npos) ++n;
+            if (l.rfind("msgbox ", 0) == 0 && l.find("The number of atoms") != std::string::npos &&
+                l.find("exceeds the allowed maximum.") != std::string::npos)
+                ++n;
         return n;
     };
     viewatoms.npeak = Viewatoms::kCap - 10;
