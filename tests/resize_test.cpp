@@ -113,7 +113,7 @@ TEST_F(Resize, LabelsStepsAndResults)
 // the white of the highlight on the white body.
 TEST_F(Resize, GreyedLabelsAreLegible)
 {
-    starthelp::resetwords();
+    restart();
     open();
     platform::loadscript("snap resize_dialog\n" + kCancel);
     int status = -1;
