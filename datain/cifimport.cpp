@@ -129,21 +129,6 @@ Opset fromgemmi(const gemmi::GroupOps& ops)
     return set;
 }
 
-// The lattice translations a lattice letter of the interpreter adds; "r" is
-// the obverse centring of hexagonal axes.
-std::vector<std::array<int, 3>> centrings(char lattice)
-{
-    switch (lattice) {
-    case 'a': return {{0, 0, 0}, {0, 12, 12}};
-    case 'b': return {{0, 0, 0}, {12, 0, 12}};
-    case 'c': return {{0, 0, 0}, {12, 12, 0}};
-    case 'i': return {{0, 0, 0}, {12, 12, 12}};
-    case 'f': return {{0, 0, 0}, {0, 12, 12}, {12, 0, 12}, {12, 12, 0}};
-    case 'r': return {{0, 0, 0}, {16, 8, 8}, {8, 16, 16}};
-    default: return {{0, 0, 0}};
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Settings the symbol interpreter expresses.
 
@@ -185,7 +170,7 @@ std::optional<Interpreted> interpreted(const std::string& symbol)
     if (sginterp(-1, 0, nullptr) == 0) {
         out = Interpreted{symbol, {}, symops.family};
         for (int n = 1; n <= symops.count; ++n)
-            for (const auto& c : centrings(symbol[0])) {
+            for (const auto& c : latticetranslations(symbol[0])) {
                 Symop s;
                 for (int i = 0; i < 3; ++i) {
                     for (int j = 0; j < 3; ++j) s.r[i][j] = symops.rot(n, i + 1, j + 1);

@@ -272,6 +272,18 @@ constexpr const char* kFamilyNames[7] = {"",           "triclinic",  "monoclinic
 
 } // namespace
 
+std::vector<std::array<int, 3>> latticetranslations(char lattice)
+{
+    if (lattice == 'r') return {{0, 0, 0}, {16, 8, 8}, {8, 16, 16}};
+    const std::size_t at = kLattices.find(lattice);
+    const Vec* cent = at == std::string_view::npos ? nullptr : centring(static_cast<int>(at) + 1);
+    if (cent == nullptr) return {{0, 0, 0}};
+    std::vector<std::array<int, 3>> out{cent[0]};
+    for (int k = 1; k < 4; ++k)
+        if (cent[k] != Vec{}) out.push_back(cent[k]);
+    return out;
+}
+
 int sginterp(int unit, int shiftflag, const int* shift)
 {
     const std::array<Mat, 37>& R = tableR();

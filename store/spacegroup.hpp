@@ -81,6 +81,11 @@ int sgsymbol(int shiftflag = 0, const int* shift = nullptr);
 // left as they were.
 bool sgnamesgroup(std::string_view symbol);
 
+// The lattice translations, in 24ths, that a symbol's lattice letter adds to
+// its operators: those of table Z for a, b, c, f and i, the obverse
+// rhombohedral ones of hexagonal axes for r, the origin alone for p.
+std::vector<std::array<int, 3>> latticetranslations(char lattice);
+
 // The interpreter proper; writes the group listing to `unit` (nothing when
 // it is negative). Returns 0, or -1 with nothing changed or written when the
 // symbol names no group: an unknown lattice letter or point-group key, or a
