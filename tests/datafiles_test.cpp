@@ -282,6 +282,84 @@ TEST(PaletteFile, LayoutAndRanges)
     }
 }
 
+// Relative luminance of a base colour of the shipped file (6-bit channels
+// shown as 8 bits, sRGB).
+double luminance(const std::vector<std::vector<int>>& v, int set, int index)
+{
+    const auto& rgb = v[static_cast<size_t>(1 + kSetLines * (set - 1) + 6 + index)];
+    double l = 0;
+    const double weight[3] = {0.2126, 0.7152, 0.0722};
+    for (int c = 0; c < 3; ++c) {
+        const double s = ((rgb[static_cast<size_t>(c)] & 63) * 255 + 31) / 63 / 255.0;
+        l += weight[c] * (s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4));
+    }
+    return l;
+}
+
+double contrast(const std::vector<std::vector<int>>& v, int set, int fore, int back)
+{
+    const double a = luminance(v, set, fore), b = luminance(v, set, back);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+TEST(PaletteFile, TextStandsOutFromItsBackground)
+{
+    // Text 4.5:1, disabled text (the highlight colour) 3:1. The main body is
+    // also the plot's background: the axis numbers (drawing colour 5) and
+    // colour 14 of the run's end line are drawn on it.
+    constexpr double kText = 4.5, kDisabled = 3.0;
+    struct Pair {
+        int set, fore, back;
+        double least;
+        const char* what;
+    };
+    const Pair pairs[] = {
+        {1, 0, 2, kText, "menus, buttons, main body"},
+        {1, 1, 12, kText, "titles, chosen menu item"},
+        {1, 4, 2, kText, "axis numbers"},
+        {1, 14, 2, kText, "end line"},
+        {1, 0, 1, kText, "dialog body"},
+        {1, 1, 2, kDisabled, "disabled menu item and button"},
+        {1, 4, 1, kDisabled, "greyed dialog label"},
+        {2, 0, 2, kText, "menus, buttons, main body"},
+        {2, 1, 12, kText, "titles, chosen menu item"},
+        {2, 12, 2, kText, "axis numbers"},
+        {2, 14, 2, kText, "end line"},
+        {2, 0, 1, kText, "dialog body"},
+        {2, 1, 2, kDisabled, "disabled menu item and button"},
+        {2, 4, 1, kDisabled, "greyed dialog label"},
+        {3, 1, 2, kText, "menus, buttons, main body, axis numbers"},
+        {3, 1, 12, kText, "titles, chosen menu item"},
+        {3, 14, 2, kText, "end line"},
+        {3, 11, 4, kText, "dialog body"},
+        {4, 0, 2, kText, "menus, buttons, main body"},
+        {4, 1, 12, kText, "titles, chosen menu item"},
+        {4, 15, 2, kText, "axis numbers"},
+        {4, 14, 2, kText, "end line"},
+        {4, 0, 3, kText, "dialog body"},
+        {4, 1, 2, kDisabled, "disabled menu item and button"},
+        {4, 4, 3, kDisabled, "greyed dialog label"},
+    };
+    const auto v = palette_fields();
+    for (const Pair& p : pairs)
+        EXPECT_GE(contrast(v, p.set, p.fore, p.back), p.least)
+            << "set " << p.set << ", colour " << p.fore << " on " << p.back << ": " << p.what;
+}
+
+TEST(PaletteFile, TheBlackBackgroundSetIsDark)
+{
+    // The structure viewer's "Black Background" selects set 3; its main
+    // body (the drawing's background) is dark, the other sets' are light.
+    const auto v = palette_fields();
+    for (int s = 1; s <= 4; ++s) {
+        const int body = v[static_cast<size_t>(1 + kSetLines * (s - 1) + 2)][3];
+        if (s == 3)
+            EXPECT_LT(luminance(v, s, body), 0.1) << "set 3";
+        else
+            EXPECT_GT(luminance(v, s, body), 0.2) << "set " << s;
+    }
+}
+
 // ---------------------------------------------------------------- Vardel.htm
 
 // Empty when the tags of an HTML page balance, else the first fault.

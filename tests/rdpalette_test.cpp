@@ -62,24 +62,24 @@ TEST_F(Rdpalette, ReadOnlyFileIsNotWritable)
 
 TEST_F(Rdpalette, WindowClosedFillsSchemesOneAndTwoOnly)
 {
-    // Set 2 in use, so that the values read differ from the built-in set 1.
+    // Set 3 in use, so that the values read differ from the built-in set 1.
     auto lines = shipped;
-    lines[0] = "  2";
+    lines[0] = "  3";
     writelines(lines);
     for (std::size_t e = 1; e <= 11; ++e) winscheme[3][e] = winscheme[4][e] = 99;
     const auto palette = platform::canvas().palette();
     int status = 1;
     rdpalette(status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(colset, 2);
-    const auto& set = colschemes.set[2];
+    EXPECT_EQ(colset, 3);
+    const auto& set = colschemes.set[3];
     for (std::size_t e = 1; e <= 11; ++e) {
         EXPECT_EQ(winscheme[1][e], set.curmain[e]) << e;
         EXPECT_EQ(winscheme[2][e], set.curdialog[e]) << e;
         EXPECT_EQ(winscheme[3][e], 99) << e;
         EXPECT_EQ(winscheme[4][e], 99) << e;
     }
-    EXPECT_EQ(winscheme[2][5], 11) << "set 2's dialog Body Foreground";
+    EXPECT_EQ(winscheme[2][5], 11) << "set 3's dialog Body Foreground";
     EXPECT_EQ(platform::canvas().palette(), palette);
     EXPECT_TRUE(std::all_of(plotcolours.begin(), plotcolours.end(), [](int c) { return c == 0; }))
         << "the drawing colours in use are the window start's to copy";
@@ -91,8 +91,8 @@ TEST_F(Rdpalette, WindowOpenShadesThePalette)
     int status = 1;
     rdpalette(status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(platform::canvas().paletteEntry(2), 0x303030u);
-    EXPECT_EQ(platform::canvas().paletteEntry(18), 0x161616u);
+    EXPECT_EQ(platform::canvas().paletteEntry(2), 0x242424u);
+    EXPECT_EQ(platform::canvas().paletteEntry(18), 0x111111u);
     EXPECT_EQ(platform::canvas().paletteEntry(240), 0x3f3f3fu);
 }
 

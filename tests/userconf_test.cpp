@@ -6,7 +6,9 @@
 
 #include "control/listing.hpp"
 #include "control/userconf.hpp"
+#include "gui/colours.hpp"
 #include "gui/palfile.hpp"
+#include "platform/display.hpp"
 
 #include <gtest/gtest.h>
 
@@ -164,4 +166,21 @@ TEST_F(Userconf, TheConfigurationIsMadeAndRewrittenInTheUsersFolder)
     EXPECT_EQ(lines[4], " 15  6Arial") << "the rest comes from the file it replaces";
     cfgfile();
     EXPECT_EQ(instpaths.cfgpath, copyof("BelvoroV.cfg")) << "the copy is read from then on";
+}
+
+TEST_F(Userconf, AUsersOwnPaletteKeepsItsColours)
+{
+    // A copy saved with earlier shipped values (the lighter grey of set 1
+    // and its axis grey) is read and drawn with as it stands.
+    auto lines = filehelp::linesof(fs::path(VARDEL_SOURCE_DIR) / "data" / "BelvoroV.pal");
+    lines[colourhelp::baseline(1, 3)] = " 48 48 48 48 48 48";
+    lines[colourhelp::baseline(1, 5)] = " 32 32 32 32 32 32";
+    fs::create_directories(xdg / "vardel");
+    colourhelp::writelines(copyof("BelvoroV.pal"), lines);
+    openwindow();
+    EXPECT_EQ(colschemes.set[1].curpal[2], rgbpack(48, 48, 48));
+    EXPECT_EQ(colschemes.set[1].curpal[4], rgbpack(32, 32, 32));
+    EXPECT_EQ(static_cast<int>(platform::canvas().paletteEntry(2)), rgbpack(48, 48, 48));
+    lines.push_back("  1");
+    EXPECT_EQ(filehelp::linesof(copyof("BelvoroV.pal")), lines) << "only the write test's line is added";
 }

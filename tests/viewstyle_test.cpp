@@ -10,6 +10,7 @@
 #include "viewhelp.hpp"
 #include "windowhelp.hpp"
 
+#include "gui/colours.hpp"
 #include "gui/guisvc.hpp"
 #include "gui/menutree.hpp"
 #include "gui/statusline.hpp"
@@ -18,6 +19,7 @@
 #include "viewer/plottype.hpp"
 #include "viewer/viewloop.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -183,6 +185,9 @@ TEST_F(ViewStyleDialog, BlackBackgroundColourSets)
         EXPECT_EQ(plotcolours[1], s3.curdraw[1]);
         EXPECT_EQ(winscheme[1][4], s3.curmain[4]);
         EXPECT_EQ(winscheme[2][5], s3.curdialog[5]);
+        int r = 0, g = 0, b = 0;
+        rgbunpack(s3.curpal[std::size_t(winscheme[1][4])], r, g, b);
+        EXPECT_LT(std::max({r, g, b}), 25) << "the drawing's background is dark";
         backgroundset(0);
         EXPECT_EQ(colset, c.after) << c.before;
         const Colschemes::Set& s = colschemes.set[std::size_t(c.after)];

@@ -57,7 +57,7 @@ TEST_F(WinStart, DefaultSizeFromTheCommandLine)
     EXPECT_EQ(winscheme[2][4], set.curdialog[4]);
     for (std::size_t i = 1; i <= 20; ++i) EXPECT_EQ(plotcolours[i], set.curdraw[i]) << i;
     EXPECT_EQ(platform::canvas().paletteEntry(2), static_cast<std::uint32_t>(set.curpal[2]));
-    EXPECT_EQ(platform::canvas().paletteEntry(18), 0x161616u); // 0.475 x 48 = 22.8
+    EXPECT_EQ(platform::canvas().paletteEntry(18), 0x111111u); // 0.475 x 36 = 17.1
     EXPECT_EQ(platform::canvas().paletteEntry(255), 0x3f3f3fu);
     EXPECT_EQ(px(700, 470), winscheme[1][4]) << "cleared to Body Background";
     starthelp::expectgolden("winstart_empty");

@@ -23,24 +23,40 @@ interval marks) differ within each set, the phase colours 9 to 20 may repeat.
 Window elements, in order: highlight, normal, shadow, body background, body
 foreground, title background, title foreground, button highlight, button
 face, button shadow, button foreground.
+
+Legibility: text reaches a contrast ratio of 4.5:1 against its background
+and disabled text, drawn in the highlight colour, 3:1 (relative luminance of
+sRGB). The body of the main window is also the plot's background, so the
+axis colour (drawing colour 5) and colour 14 (the run's end line) are dark.
+Set 3 is the dark one: the structure viewer's "Black Background" selects it.
 """
 import sys
 
 COLSET = 1
 
 SETS = [
-    {   # 1: light grey frame, white plot, saturated curves
-        "base": [(0, 0, 0), (63, 63, 63), (48, 48, 48), (63, 63, 63),
-                 (32, 32, 32), (0, 0, 48), (56, 0, 0), (0, 40, 0),
+    {   # 1: grey frame and plot, white dialogs, saturated curves
+        "base": [(0, 0, 0), (63, 63, 63), (36, 36, 36), (63, 63, 63),
+                 (10, 10, 10), (0, 0, 48), (56, 0, 0), (0, 40, 0),
                  (48, 0, 48), (0, 40, 40), (63, 32, 0), (40, 20, 0),
-                 (0, 0, 32), (32, 40, 63), (44, 32, 0), (32, 0, 48)],
+                 (0, 0, 32), (32, 40, 63), (14, 10, 0), (32, 0, 48)],
         "draw": [6, 5, 7, 8, 4, 9, 10, 11,
                  13, 10, 15, 7, 14, 9, 11, 5, 6, 8, 12, 13],
         "main": [1, 2, 4, 2, 0, 12, 1, 1, 2, 4, 0],
         "dialog": [1, 2, 4, 1, 0, 12, 1, 1, 2, 4, 0],
     },
-    {   # 2: dark frame and plot, bright curves
-        "base": [(0, 0, 0), (48, 48, 52), (20, 20, 24), (4, 4, 10),
+    {   # 2: grey tones for printing, three dark accents
+        "base": [(0, 0, 0), (63, 63, 63), (36, 36, 36), (63, 63, 63),
+                 (16, 16, 16), (8, 8, 8), (24, 24, 24), (36, 36, 36),
+                 (44, 44, 44), (0, 0, 40), (40, 0, 0), (0, 32, 0),
+                 (10, 10, 10), (40, 40, 40), (10, 10, 17), (50, 30, 30)],
+        "draw": [5, 10, 7, 6, 12, 8, 9, 11,
+                 9, 10, 11, 14, 15, 13, 6, 7, 8, 5, 9, 10],
+        "main": [1, 2, 4, 2, 0, 12, 1, 1, 2, 4, 0],
+        "dialog": [1, 2, 4, 1, 0, 12, 1, 1, 2, 4, 0],
+    },
+    {   # 3: dark frame and plot, bright curves (the black background)
+        "base": [(0, 0, 0), (49, 49, 53), (20, 20, 24), (4, 4, 10),
                  (8, 8, 10), (20, 40, 63), (63, 24, 24), (24, 63, 24),
                  (63, 32, 63), (16, 63, 63), (63, 48, 0), (63, 63, 32),
                  (10, 10, 36), (40, 40, 63), (63, 63, 0), (48, 48, 48)],
@@ -49,21 +65,11 @@ SETS = [
         "main": [1, 2, 4, 2, 1, 12, 1, 1, 2, 4, 1],
         "dialog": [1, 2, 4, 4, 11, 12, 1, 1, 2, 4, 1],
     },
-    {   # 3: grey tones for printing, three dark accents
-        "base": [(0, 0, 0), (63, 63, 63), (52, 52, 52), (63, 63, 63),
-                 (24, 24, 24), (8, 8, 8), (24, 24, 24), (36, 36, 36),
-                 (44, 44, 44), (0, 0, 40), (40, 0, 0), (0, 32, 0),
-                 (16, 16, 16), (40, 40, 40), (30, 30, 50), (50, 30, 30)],
-        "draw": [5, 10, 7, 6, 12, 8, 9, 11,
-                 9, 10, 11, 14, 15, 13, 6, 7, 8, 5, 9, 10],
-        "main": [1, 2, 4, 2, 0, 12, 1, 1, 2, 4, 0],
-        "dialog": [1, 2, 4, 1, 0, 12, 1, 1, 2, 4, 0],
-    },
-    {   # 4: warm beige frame, cream plot, muted curves
-        "base": [(0, 0, 0), (63, 63, 60), (54, 50, 42), (63, 62, 56),
-                 (34, 30, 24), (10, 20, 50), (50, 10, 10), (10, 40, 20),
+    {   # 4: beige frame and plot, cream dialogs, muted curves
+        "base": [(0, 0, 0), (63, 63, 60), (38, 36, 30), (63, 62, 56),
+                 (17, 15, 12), (10, 20, 50), (50, 10, 10), (10, 40, 20),
                  (45, 20, 50), (10, 40, 45), (60, 35, 10), (35, 25, 10),
-                 (40, 20, 10), (30, 45, 60), (55, 45, 0), (25, 25, 25)],
+                 (40, 20, 10), (30, 45, 60), (13, 10, 0), (10, 10, 10)],
         "draw": [5, 6, 7, 8, 15, 13, 10, 9,
                  9, 11, 13, 14, 5, 6, 7, 8, 10, 12, 15, 9],
         "main": [1, 2, 4, 2, 0, 12, 1, 1, 2, 4, 0],
