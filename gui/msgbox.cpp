@@ -9,6 +9,7 @@
 
 #include "control/listing.hpp"
 #include "control/runctl.hpp"
+#include "gui/colours.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
@@ -150,11 +151,22 @@ int safeanswer(int set)
     }
 }
 
+// The mark on the icon's disc (colour 14): black on a light disc, white on
+// a dark one, whichever stands out (the midpoint of relative luminance lies
+// near 29 of 63 in the weighted channels).
+int iconmark()
+{
+    int r = 0, g = 0, b = 0;
+    rgbunpack(static_cast<int>(platform::canvas().paletteEntry(14)), r, g, b);
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b < 29 ? 1 : 0;
+}
+
 // The icon of msgbox and msgpanel: a disc of radius t with an exclamation
 // mark (set 0), an "i" (set 9) or a question mark (any other set).
 void drawicon(int set, int cx, int cy, int t)
 {
     disc(cx, cy, t, 0, 1, 14);
+    const int mark = iconmark();
     auto p = [&](int k, int x, int y) {
         graphx[k] = cx + x;
         graphy[k] = cy + y;
@@ -182,8 +194,8 @@ void drawicon(int set, int cx, int cy, int t)
         for (const auto& q : pts) p(++n, q[0], q[1]);
         doty = 2 * t / 3;
     }
-    Graphs(n, 14, "", 0, 0);
-    disc(cx, cy + doty, t / 5, 0, 1, 0);
+    Graphs(n, 14, "", mark, mark);
+    disc(cx, cy + doty, t / 5, mark, 1, mark);
 }
 
 std::string joined(const std::vector<std::string>& lines)

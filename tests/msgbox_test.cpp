@@ -6,6 +6,7 @@
 
 #include "control/listing.hpp"
 #include "control/messages.hpp"
+#include "gui/colours.hpp"
 #include "gui/msgbox.hpp"
 #include "gui/scrsave.hpp"
 #include "platform/recio.hpp"
@@ -161,6 +162,23 @@ TEST(Msgbox, IconsByKind)
     msgbox("Question", "Do you want to refine OP parameters?", 4, result);
     EXPECT_EQ(result, 1);
     expectsnap("msgbox_question");
+}
+
+TEST(Msgbox, IconMarkStandsOutFromItsDisc)
+{
+    // Black on a light disc (colour 14), white on a dark one.
+    struct Case {
+        int disc, mark;
+    };
+    for (const Case& c : {Case{rgbpack(44, 32, 0), 0}, Case{rgbpack(14, 10, 0), 1}, Case{rgbpack(63, 63, 0), 0}}) {
+        SCOPED_TRACE(c.disc);
+        openmain();
+        palentry(14, c.disc);
+        platform::loadscript("expect-pixel 210 247 " + std::to_string(c.mark) + "; expect-pixel 210 215 14\nkey <Enter>\n");
+        int result = 0;
+        msgbox("Icon", "Proceed?", 0, result);
+        EXPECT_EQ(result, 1);
+    }
 }
 
 TEST(Msgbox, MsgboxatAtTheBottom)
