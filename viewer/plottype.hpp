@@ -40,8 +40,9 @@ void plotstyle(int (&options)[8]);
 void viewoptsdlg(int x1, int y1, int x2, int y2, int nopt, int (&values)[10], const int (&enabled)[10], int& status);
 
 // The black-background switch made effective: on saves the colour set in
-// use and selects set 3, off goes back to the saved set (set 1 when it was
-// above 2); palette, window colours and drawing colours follow the set.
+// use and selects set 3 (the dark one of the shipped palette), off goes back
+// to the saved set (set 1 when it was above 2); palette, window colours and
+// drawing colours follow the set.
 void backgroundset(int on);
 
 // Multiplies every stored ellipsoid matrix by (c(old) / c(new))^2, so that
