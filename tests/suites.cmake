@@ -8,10 +8,11 @@
 # A suite whose name ends in "Death" or "DeathTest" watches the program die:
 # it is labelled "death" so that it can be run, or left out, on its own.
 # A suite that hangs fails after its TIMEOUT instead of stalling the run:
-# ten minutes, and half an hour for the suites that run whole refinements
-# (a few minutes each on a loaded two-core machine).
+# ten minutes, and half an hour for the suites that took more than 50 s
+# under ctest -j 3 on a loaded machine (the corpus replay about 280 s).
 
-set(longsuites EndToEnd PromptRiet PromptPrelim Workload RunSpine)
+set(longsuites FuzzReplay PromptRiet Cases/GeneratedRun Texts/BsfFailuresDeathTest Run
+    Loaders/PatListDamageDeathTest Rietveld/PromptFlags SymListDeathTest)
 
 execute_process(COMMAND "${BIN}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE rc WORKING_DIRECTORY "${WORKDIR}")
