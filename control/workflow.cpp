@@ -60,6 +60,16 @@ double T(int i) { return obspattern.at(std::clamp(i, 0, kMaxPatPoints), 7); }
 
 void showprompt() { statusbar(padto(ctl.prompt, 80), 0, -1); }
 
+// The action code after a dialog changed the refinement flags (10) or the
+// parameters (11): once both have changed in this wait the code stays 12,
+// whatever dialogs follow, so that neither change is lost.
+int joinchange(int action, int change)
+{
+    const bool both = action == wa_both || (action == wa_flags && change == wa_params) ||
+                      (action == wa_params && change == wa_flags);
+    return both ? wa_both : change;
+}
+
 // The prompt text and menu stage of a prompt step.
 void setprompt(int step)
 {
@@ -522,12 +532,12 @@ Way menuitemrun(int item, int stage, int step, int& waitflag, int& action)
     if (is("About")) return aboutbox(), Way::prompt;
     if (is("Global")) {
         guisvc.globalpardlg(150, 150, status);
-        if (status == 1) action = action == wa_flags ? wa_both : wa_params;
+        if (status == 1) action = joinchange(action, wa_params);
         return Way::prompt;
     }
     if (is("Phase Dependent")) {
         guisvc.phasepardlg(80, 50, status);
-        if (status == 9) action = action == wa_flags ? wa_both : wa_params;
+        if (status == 9) action = joinchange(action, wa_params);
         return Way::prompt;
     }
     if (is("Restrictions")) return guisvc.restrictdlg(90, 50, status), Way::prompt;
@@ -536,7 +546,7 @@ Way menuitemrun(int item, int stage, int step, int& waitflag, int& action)
         if (status != 0) return Way::wait;
         ctl.prompt = padto(runflags.noauto == 0 ? kPromptRiet : kPromptExit, 80);
         showprompt();
-        action = action == wa_params ? wa_both : wa_flags;
+        action = joinchange(action, wa_flags);
         return Way::wait;
     }
     if (is("Preliminary")) {

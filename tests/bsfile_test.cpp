@@ -173,7 +173,10 @@ TEST_F(BsfWords, ViewsMoveBitsWithoutConverting)
     EXPECT_EQ(intat(bytes, 6412), -10000);
 }
 
-TEST_F(BsfWords, PageBeforeInitEndsTheRun)
+// The cases that end the run in a child process.
+using BsfWordsDeathTest = BsfWords;
+
+TEST_F(BsfWordsDeathTest, PageBeforeInitEndsTheRun)
 {
     attach(numbered(5));
     Child c = dies([] {
@@ -184,7 +187,7 @@ TEST_F(BsfWords, PageBeforeInitEndsTheRun)
     expectfatal(c, " No buffers allocated to the disc routines");
 }
 
-TEST_F(BsfWords, NegativeAddressEndsTheRunAsDamage)
+TEST_F(BsfWordsDeathTest, NegativeAddressEndsTheRunAsDamage)
 {
     attach(numbered(5));
     Child c = dies([] {
@@ -197,7 +200,7 @@ TEST_F(BsfWords, NegativeAddressEndsTheRunAsDamage)
 // A unit that is no longer connected makes every transfer fail: without a
 // window the run ends, the listing keeping the status code of the record
 // layer and the user reading what failed and why.
-TEST_F(BsfWords, FailedWritesEndARunWithoutWindow)
+TEST_F(BsfWordsDeathTest, FailedWritesEndARunWithoutWindow)
 {
     attach(numbered(5));
     const std::string why = "Cannot write the structure file: the file is not open for writing (it may be read-only)";

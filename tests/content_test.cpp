@@ -305,7 +305,10 @@ TEST_F(ContentList, FailuresSetStatusAndWriteNoList)
     }
 }
 
-TEST_F(ContentList, DamagedBlocksEndTheRun)
+// The cases that end the run in a child process.
+using ContentListDeathTest = ContentList;
+
+TEST_F(ContentListDeathTest, DamagedBlocksEndTheRun)
 {
     const fs::path bin = file("bad.bin");
     struct Case {

@@ -110,7 +110,10 @@ TEST_F(AtomList, BlocksTypeCodesLabelsAndSettings)
     }
 }
 
-TEST_F(AtomList, SixLargePhasesFitAndASeventhOverflows)
+// The cases that end the run in a child process.
+using AtomListDeathTest = AtomList;
+
+TEST_F(AtomListDeathTest, SixLargePhasesFitAndASeventhOverflows)
 {
     ASSERT_EQ(openbsf(file("big.bin")), 1);
     for (int i = 1; i <= 400; ++i) setatom(i, 1400 + i % 100, i * 0.001, "Si" + std::to_string(i));
@@ -125,7 +128,7 @@ TEST_F(AtomList, SixLargePhasesFitAndASeventhOverflows)
     expectfatal(ch, "1***store overflow*** (list type   15)");
 }
 
-TEST_F(AtomList, DamagedListsEndTheRun)
+TEST_F(AtomListDeathTest, DamagedListsEndTheRun)
 {
     const fs::path bin = file("bad.bin");
     struct Case {
@@ -166,7 +169,7 @@ TEST_F(AtomList, DamagedListsEndTheRun)
     expectfatal(ch, " The binary structure file has been corrupted");
 }
 
-TEST_F(AtomList, MissingListsEndTheRun)
+TEST_F(AtomListDeathTest, MissingListsEndTheRun)
 {
     ASSERT_EQ(openbsf(file("empty.bin")), 1);
     Child a = dies([] {

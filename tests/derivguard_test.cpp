@@ -93,7 +93,10 @@ protected:
     }
 };
 
-TEST_F(DerivGuard, AtomsFlaggedAfterAnAutomaticStartEndTheRun)
+// The cases that end the run in a child process.
+using DerivGuardDeathTest = DerivGuard;
+
+TEST_F(DerivGuardDeathTest, AtomsFlaggedAfterAnAutomaticStartEndTheRun)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // the child of the death test makes a scratch folder of its own

@@ -302,7 +302,7 @@ TEST(Levels, AWindowBeyondTheStackOpensOnASpareLevel)
     }
 }
 
-TEST(Levels, TheEndOfTheControlTableStops)
+TEST(LevelsDeathTest, TheEndOfTheControlTableStops)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -316,7 +316,7 @@ TEST(Levels, TheEndOfTheControlTableStops)
         testing::ExitedWithCode(1), " ctrltable overflow");
 }
 
-TEST(Levels, ScriptExhaustedWhileWaitingNamesTheLevel)
+TEST(LevelsDeathTest, ScriptExhaustedWhileWaitingNamesTheLevel)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const fs::path dir = fs::temp_directory_path() / "vardel_exhausted_level";
@@ -336,9 +336,9 @@ TEST(Levels, ScriptExhaustedWhileWaitingNamesTheLevel)
     fs::remove_all(dir);
 }
 
-class UserStop : public bsftest::BsfFixture {};
+class UserStopDeathTest : public bsftest::BsfFixture {};
 
-TEST_F(UserStop, CtrlCAndCloseKeepTheListingAndTheStructureFile)
+TEST_F(UserStopDeathTest, CtrlCAndCloseKeepTheListingAndTheStructureFile)
 {
     for (const std::string step : {"key <Ctrl-C>", "close"}) {
         SCOPED_TRACE(step);

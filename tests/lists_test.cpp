@@ -200,9 +200,9 @@ struct Failure {
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
-class BsfFailures : public BsfLists, public ::testing::WithParamInterface<Failure> {};
+class BsfFailuresDeathTest : public BsfLists, public ::testing::WithParamInterface<Failure> {};
 
-TEST_P(BsfFailures, EndTheRunWithTheirText)
+TEST_P(BsfFailuresDeathTest, EndTheRunWithTheirText)
 {
     const Failure& f = GetParam();
     Child c = dies([&] { f.act(bin); });
@@ -239,7 +239,7 @@ void freeword(std::int32_t value)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, BsfFailures,
+    Texts, BsfFailuresDeathTest,
     ::testing::Values(
         Failure{"MissingList1", [](const fs::path&) { fetchmissing(1); },
                 "No cell parameters stored in direct access file.  (list  1)", ""},
@@ -436,7 +436,10 @@ TEST_F(BsfLists, ReflectionRecordsComeWhole)
     EXPECT_EQ(endrec[0], 11111u);
 }
 
-TEST_F(BsfLists, RecordCountMustMatchTheHeader)
+// The cases that end the run in a child process.
+using BsfListsDeathTest = BsfLists;
+
+TEST_F(BsfListsDeathTest, RecordCountMustMatchTheHeader)
 {
     Child more = dies([] {
         store.top = 1;

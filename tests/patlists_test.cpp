@@ -491,7 +491,7 @@ struct Damage {
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
-class PatListDamage : public PatLists, public ::testing::WithParamInterface<Damage> {};
+class PatListDamageDeathTest : public PatLists, public ::testing::WithParamInterface<Damage> {};
 
 void writepattern10() { fillpatternstate(), wrpattern(10); }
 void writerefl10()
@@ -547,7 +547,7 @@ const Damage kDamages[] = {
     {"NegativeOffset", [] { writephases(); setfileword(13, 21 + 101, -50); }, loadph2},
 };
 
-TEST_P(PatListDamage, LoaderEndsTheRun)
+TEST_P(PatListDamageDeathTest, LoaderEndsTheRun)
 {
     const Damage& d = GetParam();
     d.setup();
@@ -555,7 +555,7 @@ TEST_P(PatListDamage, LoaderEndsTheRun)
     expectfatal(c, " The binary structure file has been corrupted");
 }
 
-INSTANTIATE_TEST_SUITE_P(Loaders, PatListDamage, ::testing::ValuesIn(kDamages),
+INSTANTIATE_TEST_SUITE_P(Loaders, PatListDamageDeathTest, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PatLists, SummaryOfPatternAndPhases)

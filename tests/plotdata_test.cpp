@@ -156,7 +156,7 @@ TEST(Plotdata, CurvesAndZoomLevels)
     }
 }
 
-TEST(Plotdata, FixedCapacitiesEndTheRun)
+TEST(PlotdataDeathTest, FixedCapacitiesEndTheRun)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

@@ -509,7 +509,10 @@ TEST_F(Rietrefine, SevenHundredAndTwoParametersRun)
     EXPECT_EQ(rec.nactot.front(), 702);
 }
 
-TEST_F(Rietrefine, SevenHundredAndThreeParametersEndTheRunInError)
+// The cases that end the run in a child process.
+using RietrefineDeathTest = Rietrefine;
+
+TEST_F(RietrefineDeathTest, SevenHundredAndThreeParametersEndTheRunInError)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     phatomcount[1] = 130;
@@ -548,9 +551,9 @@ struct StopCase {
     const char* text;
 };
 
-class Stops : public Rietrefine, public ::testing::WithParamInterface<StopCase> {};
+class StopsDeathTest : public Rietrefine, public ::testing::WithParamInterface<StopCase> {};
 
-TEST_P(Stops, EndInErrorWithTheStructureFileFlushed)
+TEST_P(StopsDeathTest, EndInErrorWithTheStructureFileFlushed)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const StopCase& c = GetParam();
@@ -620,7 +623,7 @@ TEST_P(Stops, EndInErrorWithTheStructureFileFlushed)
     for (const fs::path& f : {lst, out, bin}) fs::remove(f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Stops,
+INSTANTIATE_TEST_SUITE_P(Table, StopsDeathTest,
                          ::testing::Values(StopCase{"parameters", " TOO MANY PARAMETERS TO REFINE"},
                                            StopCase{"allocation", "derxph Allocation error"}),
                          [](const auto& info) { return std::string(info.param.what); });

@@ -97,7 +97,7 @@ TEST(PointOperators, EveryEntryIsFoundAgainWithItsElementCode)
     }
 }
 
-TEST(PointOperators, AnUnknownRotationEndsTheRun)
+TEST(PointOperatorsDeathTest, AnUnknownRotationEndsTheRun)
 {
     const int shear[3][3] = {{1, 1, 0}, {0, 1, 0}, {0, 0, 1}};
     EXPECT_EXIT(

@@ -48,9 +48,15 @@ inline void resetwords()
     sysdirreset();
     guisvcreset();
     winstartreset();
+    recio::denywrite("");
+}
+
+// The start values, then what every window test starts from.
+inline void startwords()
+{
+    resetwords();
     winflag = -1;     // as when the project is named on the command line
     firstopening = 0; // the plot file and the About box have their own tests
-    recio::denywrite("");
 }
 
 // A scratch directory with BelvoroV.pal copied from data/ as the palette file
@@ -84,7 +90,7 @@ struct Started : ::testing::Test {
     Startdir files;
     void SetUp() override
     {
-        resetwords();
+        startwords();
         files.use();
         platform::setdisplay(platform::Display::headless);
         setclocksource(nullptr);
@@ -92,13 +98,15 @@ struct Started : ::testing::Test {
     // Back to the start values within a test, on the same scratch files.
     void restart()
     {
-        resetwords();
+        startwords();
         files.use();
     }
+    // The next test, or a program run forked from this process, starts as
+    // the program does: the display chosen again from the environment.
     void TearDown() override
     {
         resetwords();
-        platform::setdisplay(platform::Display::none);
+        platform::redecide();
         setclocksource(nullptr);
     }
 };

@@ -7,6 +7,12 @@
 #   ENVIRON  environment of every test (a list of NAME=VALUE)
 # A suite whose name ends in "Death" or "DeathTest" watches the program die:
 # it is labelled "death" so that it can be run, or left out, on its own.
+# A suite that hangs fails after its TIMEOUT instead of stalling the run:
+# ten minutes, and half an hour for the suites that took more than 50 s
+# under ctest -j 3 on a loaded machine (the corpus replay about 280 s).
+
+set(longsuites FuzzReplay PromptRiet Cases/GeneratedRun Texts/BsfFailuresDeathTest Run
+    Loaders/PatListDamageDeathTest Rietveld/PromptFlags SymListDeathTest)
 
 execute_process(COMMAND "${BIN}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE rc WORKING_DIRECTORY "${WORKDIR}")
@@ -37,10 +43,15 @@ foreach(suite IN LISTS suites)
   if(suite MATCHES "Death(Test)?$")
     set(labels "LABELS death")
   endif()
+  set(timeout 600)
+  list(FIND longsuites "${suite}" long)
+  if(long GREATER -1)
+    set(timeout 1800)
+  endif()
   string(APPEND text
     "add_test([=[${suite}]=] [=[${BIN}]=] [=[--gtest_filter=${suite}.*]=])\n"
     "set_tests_properties([=[${suite}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKDIR}]=]"
-    " ENVIRONMENT [=[${ENVIRON}]=] SKIP_REGULAR_EXPRESSION [=[${skipped}]=] ${labels})\n")
+    " ENVIRONMENT [=[${ENVIRON}]=] SKIP_REGULAR_EXPRESSION [=[${skipped}]=] TIMEOUT ${timeout} ${labels})\n")
 endforeach()
 file(WRITE "${OUT}.new" "${text}")
 file(RENAME "${OUT}.new" "${OUT}")

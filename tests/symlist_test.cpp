@@ -173,7 +173,10 @@ TEST_F(SymList, EveryGroupComesBackAsWritten)
     }
 }
 
-TEST_F(SymList, DamagedBlocksEndTheRun)
+// The cases that end the run in a child process.
+using SymListDeathTest = SymList;
+
+TEST_F(SymListDeathTest, DamagedBlocksEndTheRun)
 {
     const fs::path bin = file("bad.bin");
     struct Case {
@@ -210,7 +213,7 @@ TEST_F(SymList, DamagedBlocksEndTheRun)
     }
 }
 
-TEST_F(SymList, MissingListEndsTheRun)
+TEST_F(SymListDeathTest, MissingListEndsTheRun)
 {
     ASSERT_EQ(openbsf(file("empty.bin")), 1);
     Child ch = dies([] {

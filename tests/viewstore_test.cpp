@@ -551,7 +551,10 @@ TEST_F(ViewStore, RestoreBringsBackTheStoredPhase)
     EXPECT_EQ(logcount("msgbox \"W A R N I N G ...\" \"Sorry ! No data previously saved\""), 1);
 }
 
-TEST_F(ViewStore, SaveThatCannotStoreShowsTheErrorOnly)
+// The cases that end the run in a child process.
+using ViewStoreDeathTest = ViewStore;
+
+TEST_F(ViewStoreDeathTest, SaveThatCannotStoreShowsTheErrorOnly)
 {
     twophases(molecule);
     // The store's base so high that list 15 cannot be built: the run ends

@@ -99,10 +99,12 @@ inline void openwindow(int w = 720, int h = 490, platform::Display d = platform:
     setlevel(graphwin.width, graphwin.height);
 }
 
+// The display is chosen again from the environment by the next test, or by
+// a program run forked from this process, as at program start.
 inline void closewindow()
 {
     grafopen = 0;
-    platform::setdisplay(platform::Display::none);
+    platform::redecide();
     setclocksource(nullptr);
 }
 

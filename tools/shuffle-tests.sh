@@ -3,9 +3,9 @@
 # test file (tests/NAME_test.cpp) in one process of build-test's test
 # program, shuffled with the given seed (default 1) and repeated (default
 # 3), so that a test which needs state another test left behind, or leaves
-# state that breaks another, fails. Suites named ...DeathTest are left to
-# their own ctest entries. Prints the files that failed; the status is 1
-# when any did.
+# state that breaks another, fails. Suites named ...Death or ...DeathTest
+# (labelled "death" in ctest) are left to their own ctest entries. Prints
+# the files that failed; the status is 1 when any did.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seed=${1:-1}
@@ -16,7 +16,7 @@ files=("$@")
 failed=()
 for f in "${files[@]}"; do
   suites=$(grep -oE '^\s*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\(\s*[A-Za-z0-9_]+' "$f" |
-           sed -E 's/.*\(\s*//' | grep -v 'DeathTest$' | sort -u)
+           sed -E 's/.*\(\s*//' | grep -vE 'Death(Test)?$' | sort -u)
   [ -n "$suites" ] || continue
   filter=$(for s in $suites; do printf '%s.*:*/%s.*:' "$s" "$s"; done)
   log=$(mktemp)
