@@ -1,19 +1,34 @@
 // Dialog texts in the fonts the window starts with: with no font configured
-// and with the font lines Load writes back, no text of the project dialog's
-// pages, the file chooser and a question box runs out of the window or into
-// the control after it.
+// and with the font lines Load writes back, no text of a dialog that has a
+// golden image runs out of its window or into the control after it.
 
 #include "filehelp.hpp"
 #include "starthelp.hpp"
 
+#include "paramfix.hpp"
+
+#include "control/workflow.hpp"
+#include "datain/datadir.hpp"
+#include "dialogs/distlimdlg.hpp"
+#include "dialogs/globalpar.hpp"
+#include "dialogs/modeldlg.hpp"
+#include "dialogs/phasepar.hpp"
+#include "dialogs/prefordlg.hpp"
 #include "dialogs/projdlg.hpp"
+#include "dialogs/refineflag.hpp"
+#include "dialogs/restrictdlg.hpp"
 #include "gui/chooser.hpp"
+#include "gui/coldlgs.hpp"
+#include "gui/fontdlg.hpp"
 #include "gui/levels.hpp"
 #include "gui/msgbox.hpp"
+#include "platform/fonts.hpp"
+#include "platform/input.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,24 +74,137 @@ std::vector<std::string> overlaps(const std::vector<Span>& spans, int lv)
         for (int k = levelbase(lv) + 1; k <= winstack.lastentry[lv]; ++k) {
             const Ctrlentry& e = ctrltable[k];
             if (e.x2 <= e.x1 || my < e.y1 || my > e.y2) continue;
-            if (s.x < e.x1 && x2 > e.x1) out.push_back("\"" + s.text + "\" runs into control " + std::to_string(k));
+            if (s.x < e.x1 && x2 > e.x1)
+                out.push_back("\"" + s.text + "\" at " + std::to_string(s.x) + ".." + std::to_string(x2) + " runs into control " +
+                              std::to_string(k) + " at " + std::to_string(e.x1) + ".." + std::to_string(e.x2));
         }
     }
     return out;
 }
 
-struct Labelfit : starthelp::Started {};
+// A dialog with golden images: the script that snaps each golden page and
+// cancels, and the dialog run over it with what it needs in storage.
+struct Goldendialog {
+    std::string script;
+    std::function<void(const std::string& script)> run;
+};
+
+void twophases()
+{
+    phasefiles = Phasefiles{};
+    phasefiles.count = 2;
+    phasefiles.name[1] = "quartz.pha";
+    phasefiles.name[2] = "corundum.pha";
+}
+
+// A snap of each page after clicks on its controls (a tab), then a click on
+// cancel. The snaps are named apart from the goldens' own, which other test
+// processes write and read at the same time.
+std::string snaps(const std::vector<std::pair<std::string, std::vector<int>>>& pages, int cancel)
+{
+    std::string s;
+    for (const auto& [name, clicks] : pages) {
+        for (int c : clicks) s += "ctl " + std::to_string(c) + "\n";
+        s += "snap labelfit_" + name + "\n";
+    }
+    return s + "ctl " + std::to_string(cancel) + "\n";
+}
+
+// The dialogs of the golden images beside the project dialog, the chooser
+// and the question box.
+std::vector<Goldendialog> goldendialogs()
+{
+    auto status = [](auto dialog) {
+        return [dialog](const std::string& script) {
+            platform::loadscript(script);
+            int st = 0;
+            dialog(st);
+        };
+    };
+    std::vector<Goldendialog> out;
+    out.push_back({snaps({{"dialog_global", {}}}, 10), status([](int& st) { globalpardlg(150, 150, st); })});
+    out.push_back({snaps({{"dialog_distlimits", {}}}, 16), status([](int& st) {
+                       twophases();
+                       int d = 0, a = 0, phase = 0;
+                       distlimdlg(120, 70, d, a, phase, st);
+                   })});
+    out.push_back({snaps({{"dialog_prefor", {}}}, 15), status([](int& st) {
+                       twophases();
+                       posearch = [](int) {};
+                       prefordlg(350, 280, st);
+                       posearch = nullptr;
+                   })});
+    out.push_back({snaps({{"dialog_restrictions", {}}}, 20), status([](int& st) {
+                       datadefaults();
+                       twophases();
+                       restrictdlg(90, 50, st);
+                   })});
+    out.push_back({snaps({{"dialog_refine_auto", {}}, {"dialog_refine_profile", {3, 18}}, {"dialog_refine_preforient", {19}},
+                          {"dialog_refine_cell", {20}}, {"dialog_refine_anispeaks", {21}}, {"dialog_refine_structpar", {22}}},
+                         17),
+                   status([](int& st) {
+                       paramfix::setphases();
+                       runflags.noauto = 0; // the tabs wait for "Automatic Refinement" to go off
+                       refineflagdlg(st);
+                   })});
+    out.push_back({snaps({{"dialog_phase_params", {11}}, {"dialog_phase_shape", {12}}, {"dialog_phase_fwhm", {13}},
+                          {"dialog_phase_structure", {15}}, {"dialog_phase_mixing", {16}}},
+                         10),
+                   status([](int& st) {
+                       paramfix::setphases();
+                       phasepardlg(80, 50, st);
+                   })});
+    out.push_back({snaps({{"modeldlg_two", {}}}, 7), status([](int& st) {
+                       twophases();
+                       nphasework.nphase = 2;
+                       phasesets.intmodel[1] = phasesets.intmodel[2] = 0;
+                       modeldialog(100, 100, st);
+                   })});
+    out.push_back({snaps({{"wincolours_dialog", {}}}, 28), status([](int& st) { wincoldlg(st); })});
+    out.push_back({snaps({{"palette_dialog", {}}}, 32), status([](int& st) { palettedlg(st); })});
+    out.push_back({snaps({{"font_dialog", {}}}, 9), status([](int&) {
+                       int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                       fontdlgrect(x1, y1, x2, y2);
+                       fontdlg(x1, y1, x2, y2);
+                   })});
+    return out;
+}
+
+struct Labelfit : starthelp::Started {
+    // Every text of the dialog at each of its snaps, against the level
+    // shown then; the log starts afresh after each snap, as a page drawn
+    // later draws its own texts.
+    std::vector<std::string> cut;
+    void watchsnaps()
+    {
+        platform::setsnapnote([this](const std::string& name) {
+            for (const std::string& o : overlaps(textsafter(""), winlevel)) cut.push_back(name + ": " + o);
+            platform::clearlog();
+        });
+    }
+    void TearDown() override
+    {
+        platform::setsnapnote(nullptr);
+        platform::resetfonts();
+        Started::TearDown();
+    }
+};
 
 } // namespace
 
+// Each start font in the built-in cell font of the goldens and, where
+// fontconfig finds fonts, in the real fonts a user's window draws with.
 TEST_F(Labelfit, DialogsInTheStartFonts)
 {
-    for (const char* fontline : {"  0  0*", " 15  6Arial"}) {
-        SCOPED_TRACE(fontline);
+    for (const auto& [real, fontline] : std::vector<std::pair<bool, const char*>>{
+             {false, "  0  0*"}, {false, " 15  6Arial"}, {true, "  0  0*"}, {true, " 15  6Arial"}}) {
+        SCOPED_TRACE(std::string(real ? "real fonts, " : "cell font, ") + fontline);
         restart();
         setenv("VARDEL_LOG_TEXT", "1", 1); // read when the display is set
         platform::setdisplay(platform::Display::headless);
         unsetenv("VARDEL_LOG_TEXT");
+        platform::usecellfont(!real);
+        if (real && platform::cellfontonly()) continue; // no fonts to be found
         filehelp::writefile(instpaths.cfgpath, "h\nw\n*.vdl \n \n" + std::string(fontline) + "\n 16  8Courier\n");
         winflag = 1;
         gwinstart();
@@ -109,5 +237,19 @@ TEST_F(Labelfit, DialogsInTheStartFonts)
         msgbox("Message Window: EXIT ...", "Do you really want to stop the program?", msg_yesno, st);
         EXPECT_GT(textsafter("").size(), 2u);
         EXPECT_EQ(overlaps(textsafter(""), 2), std::vector<std::string>{}) << "a question";
+
+        watchsnaps();
+        for (const Goldendialog& d : goldendialogs()) {
+            SCOPED_TRACE(d.script);
+            cut.clear();
+            ctrltable = Ctrltable{}; // entries a dialog keeps free stay empty, as at a start
+            platform::clearlog();
+            try {
+                d.run(d.script);
+            } catch (const recio::Stop& stop) {
+                ADD_FAILURE() << stop.text;
+            }
+            EXPECT_EQ(cut, std::vector<std::string>{});
+        }
     }
 }
