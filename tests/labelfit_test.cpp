@@ -7,26 +7,34 @@
 
 #include "paramfix.hpp"
 
+#include "control/cmdfile.hpp"
 #include "control/workflow.hpp"
 #include "datain/datadir.hpp"
 #include "dialogs/distlimdlg.hpp"
 #include "dialogs/globalpar.hpp"
 #include "dialogs/modeldlg.hpp"
 #include "dialogs/phasepar.hpp"
+#include "dialogs/plotoptdlg.hpp"
 #include "dialogs/prefordlg.hpp"
 #include "dialogs/projdlg.hpp"
+#include "dialogs/projload.hpp"
+#include "dialogs/reflistdlg.hpp"
 #include "dialogs/refineflag.hpp"
 #include "dialogs/restrictdlg.hpp"
 #include "gui/chooser.hpp"
 #include "gui/coldlgs.hpp"
 #include "gui/fontdlg.hpp"
+#include "gui/gwin.hpp"
+#include "gui/hardcopy.hpp"
 #include "gui/levels.hpp"
 #include "gui/msgbox.hpp"
 #include "platform/fonts.hpp"
 #include "platform/input.hpp"
+#include "viewer/scene.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -66,11 +74,16 @@ std::vector<std::string> overlaps(const std::vector<Span>& spans, int lv)
 {
     std::vector<std::string> out;
     const int ch = static_cast<int>(fontcell.height);
+    const int* box = winstack.inner[lv];
     for (const Span& s : spans) {
+        // Texts that start left or right of the level belong to the window
+        // beneath (the main bar drawn while the dialog opens); the title
+        // bar above the inner area is the level's own.
+        if (s.x < box[0] || s.x >= box[2]) continue;
         // Trailing blanks draw nothing.
         const std::string shown = s.text.substr(0, s.text.find_last_not_of(' ') + 1);
         const int x2 = s.x + platform::textwidth(shown), my = s.y + ch / 2;
-        if (x2 > winstack.inner[lv][2]) out.push_back("\"" + s.text + "\" leaves the window");
+        if (x2 > box[2]) out.push_back("\"" + s.text + "\" leaves the window");
         for (int k = levelbase(lv) + 1; k <= winstack.lastentry[lv]; ++k) {
             const Ctrlentry& e = ctrltable[k];
             if (e.x2 <= e.x1 || my < e.y1 || my > e.y2) continue;
@@ -108,6 +121,14 @@ std::string snaps(const std::vector<std::pair<std::string, std::vector<int>>>& p
         s += "snap labelfit_" + name + "\n";
     }
     return s + "ctl " + std::to_string(cancel) + "\n";
+}
+
+// The page list's row r of the plot options at (40, 70), clicked.
+std::string plotoptpagerow(int r)
+{
+    const double ch = fontcell.height;
+    const int y = static_cast<int>(70 + 2 * 20 + 0.2 * ch + (r - 1 + 0.5) * 1.4 * ch);
+    return "click 90 " + std::to_string(y) + "\n";
 }
 
 // The dialogs of the golden images beside the project dialog, the chooser
@@ -162,6 +183,58 @@ std::vector<Goldendialog> goldendialogs()
                    })});
     out.push_back({snaps({{"wincolours_dialog", {}}}, 28), status([](int& st) { wincoldlg(st); })});
     out.push_back({snaps({{"palette_dialog", {}}}, 32), status([](int& st) { palettedlg(st); })});
+    out.push_back({"snap labelfit_dialog_plotopt_general\n" + plotoptpagerow(2) + "snap labelfit_dialog_plotopt_phases\nctl 3\n",
+                   status([](int& st) {
+                       twophases();
+                       std::vector<std::string> labels{"Observed Prof.",    " Computed Prof.",   "     Background",
+                                                       "Difference Prof",   "         X Axis",   "Mark Reflections",
+                                                       "Mark Back. Points", " Mark Intervals"};
+                       for (auto& l : labels) l.resize(30, ' ');
+                       std::array<int, 8> sw{1, 1, 1, 0, 1, 1, 0, 0}, enabled{1, 1, 1, 1, 1, 1, 1, 1};
+                       plotoptdlg(40, 70, labels, 8, sw, enabled, st);
+                   })});
+    out.push_back({snaps({{"dialog_reflist", {}}}, 17), status([](int& st) {
+                       twophases();
+                       reflistdlg(81, " Reflections List : Intensities ", st);
+                   })});
+    out.push_back({snaps({{"drawcolours_dialog", {}}}, 26), status([](int& st) {
+                       std::vector<std::string> names{"Observed Prof.",    " Computed Prof.",   "     Background",
+                                                      "Difference Prof",   "         X Axis",   "Mark Reflections",
+                                                      "Mark Back. Points", " Mark Intervals",   "Phase #  1",
+                                                      "Phase #  2",        "Phase #  3"};
+                       names.resize(20, "~");
+                       keepimage(0, 0, graphwin.width, graphwin.height, 1);
+                       drawcoldlg(240, 140, 600, 380, names, st);
+                   })});
+    out.push_back({snaps({{"molcolours_dialog", {}}}, 26), status([](int& st) {
+                       vspecies = Vspecies{};
+                       vspecies.count = 3;
+                       vspecies.sym[1] = "Si";
+                       vspecies.sym[2] = "O ";
+                       vspecies.sym[3] = "Na";
+                       viewatoms.ndisp = 4;
+                       viewatoms.npeak = 2;
+                       molcoldlg(st);
+                       vspecies = Vspecies{};
+                       viewatoms.ndisp = viewatoms.npeak = 0;
+                   })});
+    out.push_back({snaps({{"pickcolour_dialog", {7}}}, 19), status([](int&) {
+                       int x2 = 0, y2 = 0, colour = 6, reset = 0;
+                       pickcolour(240, 140, x2, y2, colour, reset);
+                   })});
+    // Load and Old Project show the names of the configuration file.
+    for (auto dialog : {loaddlg, oldprojdlg})
+        out.push_back({snaps({{dialog == loaddlg ? "load_dialog" : "oldproject_dialog", {}}}, 7), status([dialog](int& st) {
+                           phasefiles = Phasefiles{}; // nothing loaded to discard
+                           std::string work(256, ' '), input(256, ' '), listing(256, ' ');
+                           dialog(160, 60, work, input, listing, st);
+                       })});
+    // The name prompt, then the background choice; OK keeps the proposal,
+    // Cancel of the choice writes nothing.
+    out.push_back({"snap labelfit_hardcopy_prompt\nctl 3\nsnap labelfit_hardcopy_choice\nctl 5\n", status([](int& st) {
+                       jobfiles[9] = "t1.bmp";
+                       saveimage(st);
+                   })});
     out.push_back({snaps({{"font_dialog", {}}}, 9), status([](int&) {
                        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                        fontdlgrect(x1, y1, x2, y2);
