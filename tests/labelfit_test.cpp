@@ -6,6 +6,7 @@
 #include "starthelp.hpp"
 
 #include "paramfix.hpp"
+#include "plotfixture.hpp"
 
 #include "control/cmdfile.hpp"
 #include "control/workflow.hpp"
@@ -28,8 +29,11 @@
 #include "gui/hardcopy.hpp"
 #include "gui/levels.hpp"
 #include "gui/msgbox.hpp"
+#include "gui/files.hpp"
 #include "platform/fonts.hpp"
 #include "platform/input.hpp"
+#include "plot/patplot.hpp"
+#include "plot/plottools.hpp"
 #include "viewer/scene.hpp"
 
 #include <gtest/gtest.h>
@@ -80,15 +84,17 @@ std::vector<std::string> overlaps(const std::vector<Span>& spans, int lv)
         // beneath (the main bar drawn while the dialog opens); the title
         // bar above the inner area is the level's own.
         if (s.x < box[0] || s.x >= box[2]) continue;
-        // Trailing blanks draw nothing.
+        // Leading and trailing blanks draw nothing (a field's number is
+        // padded on the left).
         const std::string shown = s.text.substr(0, s.text.find_last_not_of(' ') + 1);
+        const int x1 = s.x + platform::textwidth(shown.substr(0, shown.find_first_not_of(' ')));
         const int x2 = s.x + platform::textwidth(shown), my = s.y + ch / 2;
         if (x2 > box[2]) out.push_back("\"" + s.text + "\" leaves the window");
         for (int k = levelbase(lv) + 1; k <= winstack.lastentry[lv]; ++k) {
             const Ctrlentry& e = ctrltable[k];
             if (e.x2 <= e.x1 || my < e.y1 || my > e.y2) continue;
-            if (s.x < e.x1 && x2 > e.x1)
-                out.push_back("\"" + s.text + "\" at " + std::to_string(s.x) + ".." + std::to_string(x2) + " runs into control " +
+            if (x1 < e.x1 && x2 > e.x1)
+                out.push_back("\"" + s.text + "\" at " + std::to_string(x1) + ".." + std::to_string(x2) + " runs into control " +
                               std::to_string(k) + " at " + std::to_string(e.x1) + ".." + std::to_string(e.x2));
         }
     }
@@ -129,6 +135,22 @@ std::string plotoptpagerow(int r)
     const double ch = fontcell.height;
     const int y = static_cast<int>(70 + 2 * 20 + 0.2 * ch + (r - 1 + 0.5) * 1.4 * ch);
     return "click 90 " + std::to_string(y) + "\n";
+}
+
+// The fixture pattern plotted over tmin..tmax, as the controller leaves it
+// before an interval editor; returns the y maximum.
+double plotted(double tmin, double tmax)
+{
+    plotfixture::fill();
+    plotlogo();
+    int f = 0, l = 0;
+    const double y = plotfixture::draw(tmin, tmax, &f, &l);
+    plotwin.first = f;
+    plotwin.last = l;
+    plotwin.tthmin = static_cast<float>(tmin);
+    plotwin.tthmax = static_cast<float>(tmax);
+    plotwin.ymax = static_cast<float>(y);
+    return y;
 }
 
 // The dialogs of the golden images beside the project dialog, the chooser
@@ -234,6 +256,23 @@ std::vector<Goldendialog> goldendialogs()
     out.push_back({"snap labelfit_hardcopy_prompt\nctl 3\nsnap labelfit_hardcopy_choice\nctl 5\n", status([](int& st) {
                        jobfiles[9] = "t1.bmp";
                        saveimage(st);
+                   })});
+    out.push_back({snaps({{"resize_dialog", {}}}, 12), status([](int& st) {
+                       winlimits.minw = 720;
+                       winlimits.minh = 490;
+                       resizewin(0, st);
+                   })});
+    out.push_back({snaps({{"rangedlg_open", {}}}, 13), status([](int& st) {
+                       double tmin = 10.0, tmax = 30.0, ymax = plotted(tmin, tmax);
+                       std::array<int, 8> sw{};
+                       rangedlg(tmin, tmax, ymax, sw, st);
+                   })});
+    out.push_back({snaps({{"singlepk_open", {9}}}, 16), status([](int& st) {
+                       nphasework.nphase = 3;
+                       double tmin = 20.0, tmax = 35.0, ymax = plotted(tmin, tmax);
+                       std::array<int, 8> sw{};
+                       int changed = 0;
+                       singlepkdlg(tmin, tmax, ymax, sw, st, changed);
                    })});
     out.push_back({snaps({{"font_dialog", {}}}, 9), status([](int&) {
                        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
