@@ -22,12 +22,16 @@
 #include "dialogs/reflistdlg.hpp"
 #include "dialogs/refineflag.hpp"
 #include "dialogs/restrictdlg.hpp"
+#include "gui/browser.hpp"
 #include "gui/chooser.hpp"
 #include "gui/coldlgs.hpp"
+#include "gui/events.hpp"
 #include "gui/fontdlg.hpp"
 #include "gui/gwin.hpp"
 #include "gui/hardcopy.hpp"
+#include "gui/help.hpp"
 #include "gui/levels.hpp"
+#include "gui/menus.hpp"
 #include "gui/msgbox.hpp"
 #include "gui/files.hpp"
 #include "platform/fonts.hpp"
@@ -80,10 +84,10 @@ std::vector<std::string> overlaps(const std::vector<Span>& spans, int lv)
     const int ch = static_cast<int>(fontcell.height);
     const int* box = winstack.inner[lv];
     for (const Span& s : spans) {
-        // Texts that start left or right of the level belong to the window
-        // beneath (the main bar drawn while the dialog opens); the title
-        // bar above the inner area is the level's own.
-        if (s.x < box[0] || s.x >= box[2]) continue;
+        // Texts that start outside the level's frame belong to the window
+        // beneath (the main bar drawn while the dialog opens).
+        const int* frame = winstack.outer[lv];
+        if (s.x < frame[0] || s.x >= frame[2] || s.y < frame[1] || s.y >= frame[3]) continue;
         // Leading and trailing blanks draw nothing (a field's number is
         // padded on the left).
         const std::string shown = s.text.substr(0, s.text.find_last_not_of(' ') + 1);
@@ -273,6 +277,28 @@ std::vector<Goldendialog> goldendialogs()
                        std::array<int, 8> sw{};
                        int changed = 0;
                        singlepkdlg(tmin, tmax, ymax, sw, st, changed);
+                   })});
+    out.push_back({snaps({{"bkgeditor_open", {}}}, 7), status([](int&) {
+                       double tmin = 20.0, tmax = 60.0, ymax = plotted(tmin, tmax);
+                       bkgeditor(tmin, tmax, ymax, 5);
+                   })});
+    // The browser in its editing mode; a line wider than the page is cut at
+    // the page's edge on purpose.
+    out.push_back({"key <Down>\nsnap labelfit_browser_edit\nctl 13\n", status([](int& st) {
+                       brwstore.clear();
+                       for (int k = 1; k <= 30; ++k) brwstore.push_back("  Line of the listing number " + std::to_string(k));
+                       brwmode = 9;
+                       rawenter = 1;
+                       Browser(st, " Test text");
+                       rawenter = 0;
+                       brwstore.clear();
+                   })});
+    out.push_back({"snap labelfit_help_topic\nctl 1\n", status([](int&) {
+                       instpaths.helpfile = std::string(VARDEL_SOURCE_DIR) + "/tests/fixtures/help/topics.htm";
+                       viewcmd = 1;
+                       curmenu = 1;
+                       helpview();
+                       curmenu = 41;
                    })});
     out.push_back({snaps({{"font_dialog", {}}}, 9), status([](int&) {
                        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
