@@ -11,6 +11,7 @@
 #include "control/cmdfile.hpp"
 #include "control/workflow.hpp"
 #include "datain/datadir.hpp"
+#include "dialogs/databank.hpp"
 #include "dialogs/distlimdlg.hpp"
 #include "dialogs/globalpar.hpp"
 #include "dialogs/modeldlg.hpp"
@@ -300,6 +301,8 @@ std::vector<Goldendialog> goldendialogs()
                        helpview();
                        curmenu = 41;
                    })});
+    out.push_back({snaps({{"phaseeditor_blank", {}}, {"phaseeditor_structure", {6}}}, 4),
+                   status([](int& st) { addphase(90, 50, st); })});
     out.push_back({snaps({{"font_dialog", {}}}, 9), status([](int&) {
                        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                        fontdlgrect(x1, y1, x2, y2);
