@@ -37,6 +37,7 @@
 #include "gui/files.hpp"
 #include "platform/fonts.hpp"
 #include "platform/input.hpp"
+#include "plot/zoomtool.hpp"
 #include "plot/patplot.hpp"
 #include "plot/plottools.hpp"
 #include "viewer/scene.hpp"
@@ -303,6 +304,17 @@ std::vector<Goldendialog> goldendialogs()
                    })});
     out.push_back({snaps({{"phaseeditor_blank", {}}, {"phaseeditor_structure", {6}}}, 4),
                    status([](int& st) { addphase(90, 50, st); })});
+    out.push_back({snaps({{"zoom_controller", {}}}, 13), status([](int& st) {
+                       double tmin = 20.0, tmax = 35.0, cmax = plotted(tmin, tmax);
+                       zoomtool(tmin, tmax, cmax, st);
+                   })});
+    // The question before an import replaces phase files, at its longest.
+    out.push_back({snaps({{"cifimport_replace", {}}}, 3), status([](int& st) {
+                       msgbox(" Warning !",
+                              "Replace the existing phase file(s) : quartz.pha corundum.pha rutile.pha anatase.pha "
+                              "calcite.pha and 2 more ?",
+                              20 + msg_yesno, st);
+                   })});
     out.push_back({snaps({{"font_dialog", {}}}, 9), status([](int&) {
                        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                        fontdlgrect(x1, y1, x2, y2);
