@@ -6,6 +6,17 @@
 #include "platform/recio.hpp"
 #include "store/lists.hpp"
 
+namespace {
+
+// The code goes to the listing, what failed and why to the user.
+void bsfopenfailed(int code)
+{
+    listline(" error " + fmti(code, 5) + "  opening file " + jobfiles[1]);
+    rdfailure = opentext("the structure file", jobfiles[1], code);
+}
+
+} // namespace
+
 // Opening of the project's binary structure file at the end of the command
 // layer. Nothing held of a file opened before survives: the page pool, the
 // directory image, the table of lists held and the store indexes all start
@@ -15,8 +26,7 @@ void openbsfjob(int initflag, int& newfile, int& status)
     bsfreset();
     int ierr = 0;
     if (opndirect(unitnos.bsf, jobfiles[1], unitnos.reclen, 3, ierr) != 0) {
-        rdfailure = " error " + fmti(ierr, 5) + "  opening file " + jobfiles[1];
-        listline(rdfailure);
+        bsfopenfailed(ierr);
         status = -1;
         winmode = 0;
         return;
@@ -26,8 +36,7 @@ void openbsfjob(int initflag, int& newfile, int& status)
     const recio::IoResult lock = recio::lockunit(unitnos.bsf);
     if (!lock.ok()) {
         recio::closeunit(unitnos.bsf);
-        rdfailure = " error " + fmti(lock.code, 5) + "  opening file " + jobfiles[1];
-        listline(rdfailure);
+        bsfopenfailed(lock.code);
         status = -1;
         winmode = 0;
         return;

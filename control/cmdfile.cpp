@@ -81,6 +81,14 @@ void failline(const std::string& text)
     rdfailure = text;
 }
 
+// A failure whose listing line carries the system's code; the user reads
+// what failed, on which file and why.
+void failline(const std::string& listed, const std::string& shown)
+{
+    listline(listed);
+    rdfailure = shown;
+}
+
 } // namespace
 
 std::string wrongcommand(std::string_view line)
@@ -288,8 +296,7 @@ void rdcommands(std::string& linebuf, int& initflag, int& status)
     if (contflag == 1) {
         int ierr = 0;
         if (opnseq(unitnos.aux, instpaths.formfile, 0, 2, 1, ierr) != 0) {
-            failline(" *** error ***  open error, code =" + fmti(ierr, 5) + " file is " +
-                     instpaths.formfile);
+            failline(openline(ierr, instpaths.formfile), opentext(kFormFile, instpaths.formfile, ierr));
             status = -1;
             winmode = 0;
         } else {
@@ -297,8 +304,9 @@ void rdcommands(std::string& linebuf, int& initflag, int& status)
             const recio::IoResult r = recio::readline(unitnos.aux, first);
             const std::string release = padto(first, 5);
             if (!r.ok()) {
-                failline(" error " + fmti(r.code, 5) + " reading record no. " + fmti(1, 3) +
-                         " in file " + instpaths.formfile);
+                failline(" error " + fmti(r.code, 5) + " reading record no. " + fmti(1, 3) + " in file " +
+                             instpaths.formfile,
+                         readtext(kFormFile, instpaths.formfile, r.code));
                 recio::closeunit(unitnos.aux);
                 status = -1;
                 return;

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+// How the user's texts name the form-factor file "cont" directives need.
+inline constexpr std::string_view kFormFile = "the form-factor file";
+
 // Command codes: the number of a word's entry in cmdtable.
 enum cmdcode : int {
     cmd_icsd = 2,

@@ -59,6 +59,11 @@ std::string opentext(std::string_view what, const std::string& file, int code)
     return "Cannot open " + std::string(what) + " " + file + ": " + ioreason(code);
 }
 
+std::string readtext(std::string_view what, const std::string& file, int code)
+{
+    return "Cannot read " + std::string(what) + " " + file + ": " + ioreason(code);
+}
+
 std::string Writefailure::text() const { return "Cannot write " + file + ": " + ioreason(code); }
 
 void writefailed(const std::string& file, int code, std::string_view detail)

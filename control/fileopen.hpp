@@ -23,6 +23,8 @@ std::string ioreason(int code);
 // error code, opentext what the user reads, "Cannot open WHAT FILE: REASON".
 std::string openline(int code, const std::string& file);
 std::string opentext(std::string_view what, const std::string& file, int code);
+// A file that opened but cannot be read: "Cannot read WHAT FILE: REASON".
+std::string readtext(std::string_view what, const std::string& file, int code);
 
 // A write to a file of the project (structure file, listing, project file)
 // that failed while the window is open: the caller that can keep the user's

@@ -64,6 +64,7 @@ bool openlisting(const std::string& listing, bool continued, int& ierr)
         ierr = lock.code;
         return false;
     }
+    listfault = Listingfault{};
     if (!continued) return true;
     std::string line;
     long lines = 0;

@@ -1,15 +1,61 @@
 #include "control/listing.hpp"
 
+#include "control/fileopen.hpp"
+#include "control/messages.hpp"
+#include "control/runctl.hpp"
 #include "platform/recio.hpp"
 
 #include <cstdio>
 
-void listline(std::string_view text)
+namespace {
+
+constexpr int kListingUnit = 6;
+
+// A failed write of the listing file (the standard output is no file of
+// the project). Without a window nobody reads a box: the run ends at once.
+void listfailed(const recio::IoResult& res)
 {
-    recio::writeline(6, rtrim(text));
+    if (res.ok() || listfault.code != 0 || !recio::isconnected(kListingUnit)) return;
+    listfault = Listingfault{recio::unitname(kListingUnit), res.code, false};
+    if (winmode == 0 || grafopen == 0) recio::stopwith("Cannot write the listing " + listfault.file + ": " + ioreason(res.code));
 }
 
-void listflush() { recio::flushall(); }
+// With the window open the user reads it once, in a box that waits.
+void tellfault()
+{
+    if (listfault.code == 0 || listfault.told) return;
+    listfault.told = true;
+    msgwait(kMsgBoxOnly,
+            "Cannot write the listing " + listfault.file + ": " + ioreason(listfault.code) +
+                ". The listing stops here; the work goes on as it is and can still be saved.",
+            1);
+}
+
+} // namespace
+
+void listline(std::string_view text)
+{
+    if (listfault.code != 0) return;
+    listfailed(recio::writeline(kListingUnit, rtrim(text)));
+}
+
+void listflush()
+{
+    if (listfault.code == 0) listfailed(recio::flushunit(kListingUnit));
+    recio::flushall();
+    tellfault();
+}
+
+void listclose()
+{
+    if (!recio::isconnected(kListingUnit)) return;
+    const bool faulted = listfault.code != 0;
+    const recio::IoResult res = recio::flushunit(kListingUnit);
+    if (!faulted) listfailed(res);
+    tellfault();
+    recio::closeunit(kListingUnit);
+    listfault = Listingfault{};
+}
 
 std::string fmti(long value, int w)
 {

@@ -6,12 +6,30 @@
 #include <string>
 #include <string_view>
 
+// The first write of the listing file that failed (disk full, file
+// removed from under the run): the file and the system's code, and whether
+// the user was told. From then on listing lines are dropped, so that the
+// file never carries a silent gap; opening a listing clears it.
+struct Listingfault {
+    std::string file;
+    int code = 0; // 0: every write so far went through
+    bool told = false;
+};
+inline Listingfault listfault;
+
 // Writes text as one listing line without its trailing blanks.
 void listline(std::string_view text);
 
 // Hands every line written so far to the system, so that a run killed while
-// it waits for the user leaves a listing of what it did.
+// it waits for the user leaves a listing of what it did. Called at every
+// prompt: a listing that could not be written is told there, in a box naming
+// the file and the system's reason, and the prompt keeps the work as it is;
+// without a window the run ends in error with that text.
 void listflush();
+
+// Closes the listing file, its last lines written out; a failure is told as
+// at a prompt.
+void listclose();
 
 // An integer right-aligned in w columns; "*" x w when it does not fit.
 std::string fmti(long value, int w);

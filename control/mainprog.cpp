@@ -25,7 +25,8 @@ namespace {
 // reflection-list files this run wrote, and the stop text.
 [[noreturn]] void endofrun()
 {
-    const bool failed = runvars.action < 0;
+    // A listing that lost lines is no result to call OK.
+    const bool failed = runvars.action < 0 || listfault.code != 0;
     runvars.linebuf = failed ? " Vardel ends in error" : " Vardel ends ok      ";
     if (winmode == 0 && grafopen == 1) {
         winmode = 1;
@@ -72,10 +73,7 @@ void failedproject(const std::string& text)
         if (runvars.action >= 0) runvars.action = -1;
         endofrun();
     }
-    const int amount = autocont.amount;
-    autocont.amount = 0; // the box waits for a click
-    msgreport(kMsgBoxOnly, text, 1);
-    autocont.amount = amount;
+    msgwait(kMsgBoxOnly, text, 1);
     stage0prompt();
     const int action = runvars.action;
     if (runvars.waitflag == -1 || (action != wa_runproject && action != wa_oldproject)) endofrun();
@@ -100,7 +98,7 @@ bool oldproject()
     action = 0;
     if (jobopen == 1) {
         recio::closeunit(unitnos.bsf);
-        recio::closeunit(unitnos.listing);
+        listclose();
     }
     restartproj(action);
     if (action != 0) return false;
@@ -204,7 +202,7 @@ void projectloop()
             action = 0;
             if (jobopen == 1) {
                 recio::closeunit(unitnos.project);
-                recio::closeunit(unitnos.listing);
+                listclose();
             }
             openjob(action);
             if (action != 0) {

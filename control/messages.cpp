@@ -29,12 +29,11 @@ std::string banner(int severity)
     return " >>>>>> WARNING <<<<<< ";
 }
 
-// The text of the message box: the step that reports tells the user where
-// it happened; outside the steps the listing's "Main program" word says
-// nothing to the user and is left out.
-std::string boxtext(const std::string& module, std::string_view text)
+// The text of the message box: the listing's module word ("Rietveld
+// module:", "Main program module:") names a part of the program, not what
+// failed, and is left out; the box shows the message itself.
+std::string boxtext(std::string_view text)
 {
-    if (module != "Main program") return module + " module: " + std::string(text);
     const std::size_t first = text.find_first_not_of(' ');
     return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
 }
@@ -90,8 +89,7 @@ void msgreport(int code, std::string_view text, int severity)
     const int savedpick = pickmode;
     pickmode = 0;
 
-    const std::string module = moduleword();
-    std::string message = module + " module: " + std::string(text);
+    std::string message = moduleword() + " module: " + std::string(text);
     const std::string head = banner(severity);
 
     if (code != kMsgBoxOnly) {
@@ -108,7 +106,7 @@ void msgreport(int code, std::string_view text, int severity)
         const bool wasbusy = busystate == 1;
         selwindow(0);
         int result = 0;
-        msgbox(head, boxtext(module, text), kind, result);
+        msgbox(head, boxtext(text), kind, result);
         waitflagoff();
         if (wasbusy) selwindow(1);
     }
@@ -124,6 +122,14 @@ void msgreport(int code, std::string_view text, int severity)
 
     pickmode = savedpick;
     autocont.word = 0;
+}
+
+void msgwait(int code, std::string_view text, int severity)
+{
+    const int amount = autocont.amount;
+    autocont.amount = 0;
+    msgreport(code, text, severity);
+    autocont.amount = amount;
 }
 
 void clickfinish(std::string_view text, int n)

@@ -18,6 +18,10 @@ inline constexpr int kMsgWidth = 50;
 // Reports text (its whole length) with the given code and severity.
 void msgreport(int code, std::string_view text, int severity);
 
+// As msgreport, the box waiting for a click even where the run goes on by
+// itself (auto-continue).
+void msgwait(int code, std::string_view text, int severity);
+
 // While set, msgreport hands text and severity here and does nothing else:
 // a reader run as a dry check (the project dialog's read-back) reports
 // into it instead of the listing and the screen.

@@ -1,6 +1,7 @@
 #include "control/startstate.hpp"
 
 #include "control/cmdfile.hpp"
+#include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
 #include "datain/datasettings.hpp"
@@ -28,6 +29,7 @@
 void startstate()
 {
     recio::closeall();
+    listfault = Listingfault{};
     bsfreset();
 
     cmdlist = Cmdlist{};

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <unordered_set>
 
+#include "control/fileopen.hpp"
 #include "control/listing.hpp"
 #include "control/messages.hpp"
 #include "control/runctl.hpp"
@@ -58,6 +59,29 @@ bool formatofline(const std::string& line, std::string& format)
         }
     }
     return false;
+}
+
+constexpr std::string_view kExtFile = "the external-intensity file";
+
+// Opens an external-intensity file on unit and reads its format line (a
+// first line without "(" is data and is read again). Returns what failed,
+// for the user; the system's code goes to the listing.
+std::string openextfile(int unit, const std::string& file, std::string& format)
+{
+    recio::IoResult res = recio::openunit(unit, file, recio::Status::old, recio::Form::formatted);
+    if (!res.ok()) {
+        listline(openline(res.code, file));
+        return opentext(kExtFile, file, res.code);
+    }
+    std::string first;
+    res = recio::readline(unit, first);
+    if (res.cls == recio::IoClass::eof) return "The external-intensity file " + file + " is empty: reflections expected";
+    if (res.ok() && !formatofline(first, format))
+        return "The format on the first line of the external-intensity file " + file + " opens \"(\" but never closes it";
+    if (res.ok() && format.empty()) res = recio::rewindunit(unit);
+    if (res.ok()) return "";
+    listline(" *** error ***  read error, code =" + fmti(res.code, 5) + " file is " + file);
+    return readtext(kExtFile, file, res.code);
 }
 
 // Absence analysis thresholds 0.5, 1.0, ..., 5.0 times sigma.
@@ -130,8 +154,8 @@ void rdextrefl(double s2min, double s2max, const std::string& file, const std::s
         ++line;
         const bool last = res.cls == recio::IoClass::eof || res.cls == recio::IoClass::conversion;
         if (!res.ok() && !last) {
-            report(" Read error on channel #" + fmti(unit, 2) + " code =" + fmti(res.code, 5) +
-                   " line number " + fmti(line, 5) + ". Reflections expected");
+            listline(" *** error ***  read error, code =" + fmti(res.code, 5) + " line number " + fmti(line, 5));
+            report(readtext(kExtFile, trimmed(file), res.code) + " (line " + std::to_string(line) + ")");
             status = -1;
             return;
         }
@@ -429,16 +453,9 @@ void rdextint(int phase, std::array<int, kMaxPhases + 1>& counts, int order, int
 
     const int unit = unitnos.datafile;
     std::string format;
-    recio::IoResult res = recio::openunit(unit, file, recio::Status::old, recio::Form::formatted);
-    bool good = res.ok();
-    if (good) {
-        std::string first;
-        res = recio::readline(unit, first);
-        good = res.ok() && formatofline(first, format);
-        if (good && format.empty()) good = recio::rewindunit(unit).ok();
-    }
-    if (!good) {
-        report(" Open error, code =" + fmti(res.code, 5) + " file is " + file + ". Reflections expected");
+    const std::string failure = openextfile(unit, file, format);
+    if (!failure.empty()) {
+        report(failure);
         recio::closeunit(unit);
         status = -1;
         return;

@@ -116,7 +116,7 @@ int followcount(int c)
 std::string readlayer(const std::string& path, Layer& out)
 {
     std::ifstream in(recio::resolvename(path));
-    if (!in) return " *** error ***  open error, code =" + fmti(2, 5) + " file is " + path;
+    if (!in) return opentext("the project file", path, recio::probeopen(path, recio::Status::old, false).code);
     const std::size_t buflen = static_cast<std::size_t>(kMaxProjectLine);
     int count = 0, ndir = 0, datacmd = 0, lastcode = cmd_data;
     bool mixtureseen = false;
@@ -205,7 +205,7 @@ std::string checkbsf(const std::string& path, const std::string& mixture)
     if (!running.empty() && std::filesystem::equivalent(running, recio::resolvename(file.string()), ec)) return "";
     const recio::IoResult r = recio::probeopen(file.string(), recio::Status::unknown, true);
     if (r.ok()) return "";
-    return " error " + fmti(r.code, 5) + "  opening file " + name;
+    return opentext("the structure file", name, r.code);
 }
 
 // The form-factor file's release, which the command reader checks when a
@@ -215,12 +215,11 @@ std::string checkformfile()
     const std::string name = instpaths.formfile;
     const int unit = spareunit();
     int ierr = 0;
-    if (opnseq(unit, name, 0, 2, 1, ierr) != 0)
-        return " *** error ***  open error, code =" + fmti(ierr, 5) + " file is " + name;
+    if (opnseq(unit, name, 0, 2, 1, ierr) != 0) return opentext(kFormFile, name, ierr);
     std::string first;
     const recio::IoResult r = recio::readline(unit, first);
     recio::closeunit(unit);
-    if (!r.ok()) return " error " + fmti(r.code, 5) + " reading record no. " + fmti(1, 3) + " in file " + name;
+    if (!r.ok()) return readtext(kFormFile, name, r.code);
     if (padto(first, 5) != "12.96") return std::string(6, ' ') + "    *** error ***  update this file !!";
     return "";
 }
@@ -451,7 +450,7 @@ void closejob()
     if (jobopen != 1) return;
     jobopen = 0;
     recio::closeunit(unitnos.project);
-    recio::closeunit(unitnos.listing);
+    listclose();
 }
 
 } // namespace

@@ -59,5 +59,9 @@ void setatomresolver(Atomresolver r);
 // "HEADLESS SCRIPT EXHAUSTED " in the stop text. Installed by the event wait.
 using Exhaustnote = std::function<std::string()>;
 void setexhaustnote(Exhaustnote n);
+// Test hook: told the name of each "snap" step as it is taken, while the
+// window shows what the image holds (a test checks the shown dialog there).
+using Snapnote = std::function<void(const std::string& name)>;
+void setsnapnote(Snapnote n);
 
 } // namespace platform

@@ -70,6 +70,13 @@ void confine(std::string_view root);
 // file, so permissions alone cannot show it). An empty name clears it.
 void denywrite(std::string_view name);
 
+// Test hook: every later open of this file connects it as a file on a file
+// system that is full once the file holds `bytes` bytes: a write that would
+// make it longer fails (code ENOSPC), and so does every later flush and
+// close of the unit, as lines already taken never reach the disc. A
+// negative size clears it.
+void fillafter(std::string_view name, long bytes);
+
 IoResult openunit(int unit, std::string_view name, Status status, Form form,
                   Access access = Access::sequential, int recl = kRecordBytes);
 IoResult closeunit(int unit, bool remove = false);
@@ -126,16 +133,25 @@ IoResult readu(int unit, std::span<std::int32_t> words);
 IoResult writerec(int unit, int rec, std::span<const std::int32_t> words);
 IoResult readrec(int unit, int rec, std::span<std::int32_t> words);
 
+// Hands what was written on a unit to the system (unit 6 without a file:
+// the standard output); a file that cannot take it (disk full) fails.
+IoResult flushunit(int unit);
 // Flush every unit (before a stop, or before another program reads a file).
 void flushall();
-// Close every unit; the number of units connected.
-void closeall();
+// Close every unit: the first failure to write out what a unit held, with
+// the file it was for ("" when every close succeeded).
+struct Closefailure {
+    std::string file;
+    int code = 0;
+};
+Closefailure closeall();
 int openunits();
 
 // Program stop with a text: every unit is flushed and closed and a Stop is
 // thrown. The main program (or a test driving the readers) catches it; main
 // writes the text on its own line on standard output and exits with the
-// status, 0 only for "OK".
+// status, 0 only for "OK". A file that cannot take what was written to it
+// turns an "OK" into an error whose text names the file and the reason.
 struct Stop {
     std::string text; // the stop text, trailing blanks dropped
     int status = 1;

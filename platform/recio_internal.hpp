@@ -84,6 +84,9 @@ struct Unit {
     bool writing = false; // the last transfer was a write
     long records = 0;       // records read since the open or the last rewind
     std::string lastrecord; // the last of them
+    long room = -1;         // bytes the file may hold (the full-disc hook); -1: no limit
+    int lost = 0;           // the system's code of writes that never reached the file:
+                            // every later flush and the close fail with it
 };
 
 Unit* findunit(int unit); // nullptr when nothing is connected

@@ -7,9 +7,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -71,14 +73,38 @@ bool fits(const Unit& u, Form form) { return u.form == form && u.access == Acces
 
 // A sequential write makes its record the last of the file: on the first
 // write after an open, a rewind or a read, the file is cut at that point.
+// A device or a pipe (a listing on /dev/stdout) has no end to cut.
 bool startwrite(Unit& u)
 {
     if (u.writing) return true;
     if (std::fflush(u.fp) != 0) return false;
-    off_t at = ftello(u.fp);
-    if (at < 0 || ftruncate(fileno(u.fp), at) != 0 || fseeko(u.fp, at, SEEK_SET) != 0) return false;
+    struct stat st {};
+    if (fstat(fileno(u.fp), &st) != 0) return false;
+    if (S_ISREG(st.st_mode)) {
+        off_t at = ftello(u.fp);
+        if (at < 0 || ftruncate(fileno(u.fp), at) != 0 || fseeko(u.fp, at, SEEK_SET) != 0) return false;
+    }
     u.writing = true;
     return true;
+}
+
+// The full-disc hook: a record that does not fit loses the unit's writes.
+bool fitsroom(Unit& u, std::size_t bytes)
+{
+    if (u.room < 0 || u.lost != 0) return u.lost == 0;
+    const off_t at = ftello(u.fp);
+    if (at >= 0 && at + static_cast<off_t>(bytes) <= u.room) return true;
+    u.lost = ENOSPC;
+    return false;
+}
+
+// Hands the unit's buffer to the system. A C stream drops what it could
+// not write, so a failure is kept for the close to report as well.
+IoResult flushed(Unit& u)
+{
+    errno = 0;
+    if (std::fflush(u.fp) != 0 && u.lost == 0) u.lost = errno > 0 ? errno : EIO;
+    return u.lost == 0 ? IoResult{} : fail(IoClass::other, u.lost);
 }
 
 // C streams need a positioning call between a write and a read.
@@ -150,20 +176,39 @@ std::string& deniedname()
 }
 } // namespace
 
-void denywrite(std::string_view name)
+namespace {
+std::string absolutename(std::string_view name)
 {
     std::error_code ec;
-    deniedname() = name.empty() ? std::string() : fs::absolute(resolvename(name), ec).lexically_normal().string();
+    return name.empty() ? std::string() : fs::absolute(resolvename(name), ec).lexically_normal().string();
+}
+
+// The file is the one a test hook names, however it is named here.
+bool named(const std::string& file, const std::string& hooked)
+{
+    return !hooked.empty() && absolutename(file) == hooked;
+}
+
+struct Fullfile {
+    std::string name;
+    long bytes = -1;
+};
+Fullfile& fullfile()
+{
+    static Fullfile f;
+    return f;
+}
+} // namespace
+
+void denywrite(std::string_view name) { deniedname() = absolutename(name); }
+
+void fillafter(std::string_view name, long bytes)
+{
+    fullfile() = bytes < 0 ? Fullfile{} : Fullfile{absolutename(name), bytes};
 }
 
 namespace {
-// The file is the one denywrite holds read only, however it is named.
-bool denied(const std::string& file)
-{
-    if (deniedname().empty()) return false;
-    std::error_code ec;
-    return fs::absolute(file, ec).lexically_normal().string() == deniedname();
-}
+bool denied(const std::string& file) { return named(file, deniedname()); }
 } // namespace
 
 IoResult openunit(int unit, std::string_view name, Status status, Form form, Access access, int recl)
@@ -195,6 +240,7 @@ IoResult openunit(int unit, std::string_view name, Status status, Form form, Acc
         }
     }
     if (!u.fp) return syserror();
+    if (!u.scratch && named(u.name, fullfile().name)) u.room = fullfile().bytes;
     table()[unit] = u;
     return {};
 }
@@ -206,7 +252,9 @@ IoResult closeunit(int unit, bool remove)
     Unit gone = *u;
     table().erase(unit);
     IoResult res;
+    const IoResult out = flushed(gone);
     if (std::fclose(gone.fp) != 0) res = syserror();
+    if (!out.ok()) res = out;
     if (remove && !gone.scratch && inside(gone.name)) {
         std::error_code ec;
         fs::remove(gone.name, ec);
@@ -335,6 +383,7 @@ IoResult writeline(int unit, std::string_view line)
         if (!u) return res;
         if (!fits(*u, Form::formatted)) return fail(IoClass::other, EINVAL);
         if (!startwrite(*u)) return syserror();
+        if (!fitsroom(*u, line.size() + 1)) return fail(IoClass::other, u->lost);
         fp = u->fp;
     }
     if (std::fwrite(line.data(), 1, line.size(), fp) != line.size() || std::fputc('\n', fp) == EOF)
@@ -436,15 +485,31 @@ IoResult readu(int unit, std::span<std::int32_t> words)
     return res;
 }
 
+IoResult flushunit(int unit)
+{
+    if (Unit* u = detail::findunit(unit)) return flushed(*u);
+    if (unit != kStdoutUnit) return {};
+    errno = 0;
+    if (std::fflush(stdout) != 0) return syserror();
+    return {};
+}
+
 void flushall()
 {
-    for (auto& [unit, u] : table()) std::fflush(u.fp);
+    for (auto& [unit, u] : table()) flushed(u);
     std::fflush(stdout);
 }
 
-void closeall()
+Closefailure closeall()
 {
-    while (!table().empty()) closeunit(table().begin()->first);
+    Closefailure first;
+    while (!table().empty()) {
+        const int unit = table().begin()->first;
+        const std::string name = unitname(unit);
+        const IoResult res = closeunit(unit);
+        if (!res.ok() && first.code == 0) first = {name, res.code};
+    }
+    return first;
 }
 
 int openunits() { return static_cast<int>(table().size()); }
@@ -452,11 +517,16 @@ int openunits() { return static_cast<int>(table().size()); }
 void stopwith(std::string_view text)
 {
     flushall();
-    closeall();
+    const Closefailure lost = closeall();
     Stop stop;
     stop.text = trimname(text);
     size_t a = stop.text.find_first_not_of(' ');
     stop.status = a != std::string::npos && stop.text.substr(a) == "OK" ? 0 : 1;
+    if (stop.status == 0 && lost.code != 0) {
+        stop.text = "Cannot write " + (lost.file.empty() ? std::string("a scratch file") : lost.file) + ": " +
+                    std::strerror(lost.code);
+        stop.status = 1;
+    }
     throw stop;
 }
 

@@ -58,6 +58,7 @@ struct Hooks {
     Menuresolver menuresolver;
     Exhaustnote note;
     Atomresolver atomresolver;
+    Snapnote snapnote;
 };
 Hooks h;
 
@@ -361,6 +362,7 @@ void run(const Step& s)
         p.waitleft = number(a[0]);
     } else if (v == "snap") {
         snap(a[0]);
+        if (h.snapnote) h.snapnote(a[0]);
     } else if (v == "expect") {
         std::vector<Maskrect> masks;
         for (std::size_t k = 1; k < a.size(); k += 5) masks.push_back({number(a[k + 1]), number(a[k + 2]), number(a[k + 3]), number(a[k + 4])});
@@ -401,6 +403,7 @@ void setctlresolver(Ctlresolver r) { h.resolver = std::move(r); }
 void setmenuresolver(Menuresolver r) { h.menuresolver = std::move(r); }
 void setexhaustnote(Exhaustnote n) { h.note = std::move(n); }
 void setatomresolver(Atomresolver r) { h.atomresolver = std::move(r); }
+void setsnapnote(Snapnote n) { h.snapnote = std::move(n); }
 
 void scriptstep()
 {

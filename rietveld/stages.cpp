@@ -59,10 +59,7 @@ void copyfobs(int p, Array3<double>& setfc, Array3<double>& fobs)
 // A box that waits for a click.
 void clickreport(const std::string& text)
 {
-    const int amount = autocont.amount;
-    autocont.amount = 0;
-    msgreport(0, text, 2);
-    autocont.amount = amount;
+    msgwait(0, text, 2);
 }
 
 // The saved reflections (list 36) stand for a saved state.
@@ -83,10 +80,7 @@ bool savetofile(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, 
         bsfflush();
         return true;
     } catch (const Writefailure& failure) {
-        const int amount = autocont.amount;
-        autocont.amount = 0;
-        msgreport(kMsgBoxOnly, failure.text() + ". Nothing was saved; the refinement goes on as it was.", 1);
-        autocont.amount = amount;
+        msgwait(kMsgBoxOnly, failure.text() + ". Nothing was saved; the refinement goes on as it was.", 1);
         return false;
     }
 }

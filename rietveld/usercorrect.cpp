@@ -34,10 +34,7 @@ int natomsinuse(int p) { return phasesets.intmodel[p] == 2 ? 0 : phatoms.ph[p].n
 // A message that waits for a click.
 void clickmessage(int code, const std::string& text)
 {
-    const int saved = autocont.amount;
-    autocont.amount = 0;
-    msgreport(code, text, 2);
-    autocont.amount = saved;
+    msgwait(code, text, 2);
 }
 
 bool planeused(const std::array<double, 4>& t) { return t[1] != 0 || t[2] != 0 || t[3] != 0; }

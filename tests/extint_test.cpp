@@ -306,8 +306,12 @@ std::vector<ReaderCase> readercases()
                      }});
     c.push_back({"unclosed format", "p 21/c", kMono, {1, 0, 1}, "(3i4,f8.2\n   1   1   1   10.00\n", -1,
                  [](const std::string& l, const auto&) {
-                     EXPECT_TRUE(haserror(l, "Open error, code = 0 file is")) << l;
-                     EXPECT_TRUE(haserror(l, "refl.hkl. Reflections expected")) << l;
+                     EXPECT_TRUE(haserror(l, "The format on the first line of the external-intensity file")) << l;
+                     EXPECT_TRUE(haserror(l, "refl.hkl opens \"(\" but never closes it")) << l;
+                     EXPECT_EQ(l.find("code ="), std::string::npos) << l;
+                 }});
+    c.push_back({"empty file", "p 21/c", kMono, {1, 0, 1}, "", -1, [](const std::string& l, const auto&) {
+                     EXPECT_TRUE(haserror(l, "refl.hkl is empty: reflections expected")) << l;
                  }});
     for (auto [words, what] : {std::pair{std::array{1, 0, 13}, "1 to 12, not 13"},
                                std::pair{std::array{3, 0, 1}, "not 3"},
@@ -344,6 +348,20 @@ TEST_F(ExtFixture, ReaderCases)
         EXPECT_EQ(readall(counts), rc.status);
         rc.check(takelisting(), counts);
     }
+}
+
+// A file that cannot be opened: the user reads which file and the system's
+// reason, the listing keeps the code.
+TEST_F(ExtFixture, MissingFileIsNamedWithTheReason)
+{
+    addphase(1, "p 21/c", kMono, "refl.hkl", {1, 0, 1}, "1 1 1 10\n");
+    const std::string name(rtrim(phasefiles.ext[1]));
+    std::filesystem::remove(name);
+    std::array<int, kMaxPhases + 1> counts{};
+    EXPECT_EQ(readall(counts), -1);
+    const std::string l = takelisting();
+    EXPECT_TRUE(haserror(l, "Cannot open the external-intensity file " + name + ": No such file or directory")) << l;
+    EXPECT_NE(l.find(" *** error ***  open error, code =    2 file is " + name), std::string::npos) << l;
 }
 
 // Two external phases: each phase's independent reflections, one table

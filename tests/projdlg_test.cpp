@@ -724,7 +724,7 @@ TEST(Projdlg, ModifyParseAgreesWithTheReaders)
         recio::closeunit(77);
         instpaths.formfile = formsaved;
         if (c.name.rfind("a structure file", 0) == 0 && c.name != "a structure file that exists") {
-            EXPECT_NE(parsed.find("  opening file "), std::string::npos) << parsed;
+            EXPECT_EQ(parsed.rfind("Cannot open the structure file ", 0), 0u) << parsed;
         }
         if (c.name.rfind("cont with", 0) == 0 && c.name != "cont with the release read") {
             EXPECT_NE(parsed, "");

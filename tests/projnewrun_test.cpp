@@ -161,8 +161,8 @@ TEST(ProjNewRun, ACaptionLineNotTickedIsNamedAndTheWindowCleared)
     ASSERT_EQ(o.exitcode, 0) << o.out << runhelp::slurp(box.root / "events.log");
     const std::vector<std::string> t = trace(box);
     ASSERT_EQ(t.size(), 2u);
-    EXPECT_NE(t[0].find("cfz.xy: line 1 \"# corundum/fluorite/zincite|synthetic pattern, Cu K-alpha1/2, 2-theta counts\" "
-                        "is not numbers; if it is|a caption, tick \"Caption line\""),
+    EXPECT_NE(t[0].find("cfz.xy: line 1 \"# corundum/fluorite/zincite synthetic|pattern, Cu K-alpha1/2, 2-theta counts\" "
+                        "is not numbers; if it is a|caption, tick \"Caption line\""),
               std::string::npos)
         << t[0];
 }
@@ -177,7 +177,7 @@ TEST(ProjNewRun, ThePatternReadersWarningIsShown)
     ASSERT_EQ(o.exitcode, 0) << o.out << runhelp::slurp(box.root / "events.log");
     const std::vector<std::string> t = trace(box);
     ASSERT_GE(t.size(), 2u);
-    EXPECT_NE(t[0].find("msgbox \" >>>>>> WARNING <<<<<< \" \"Data module: Pattern file cfz.xy: 2-theta 7251"),
+    EXPECT_NE(t[0].find("msgbox \" >>>>>> WARNING <<<<<< \" \"Pattern file cfz.xy: 2-theta 7251"),
               std::string::npos)
         << t[0];
     EXPECT_EQ(t[1], kRange);

@@ -172,19 +172,19 @@ TEST(PromptRun, ContinueEverywhereGivesTheUnattendedRefinement)
         "msgbox \"Message Window: DATA Routine \" \" Starting 2-theta will be moved from  5.000 to|22.780 degrees. "
         "Do you accept?\" kind 4 default 1 result 1",
         prompt("Parameters\" to supply your starting values or \"Continue\" to go on"),
-        box + "\"Prelim module: Reference Range  for phases #  2\" kind 0 default 1 result 1",
+        box + "\"Reference Range  for phases #  2\" kind 0 default 1 result 1",
         prompt("Continue\" to go on"),
-        box + "\"Prelim module: Reference Range  for phases #  1\" kind 0 default 1 result 1",
+        box + "\"Reference Range  for phases #  1\" kind 0 default 1 result 1",
         prompt("Continue\" to go on"),
-        box + "\"Prelim module: Reference Range  for phases #  3\" kind 0 default 1 result 1",
+        box + "\"Reference Range  for phases #  3\" kind 0 default 1 result 1",
         prompt("Continue\" to go on"),
         prompt("Pattern > Single\" to modify Single peaks or \"Continue\" to go on"),
         prompt("Pattern > Background\" to modify the default or \"Continue\" to go on"),
         prompt("Refinement\" to set your own strategy, or \"Continue\" to go on"),
-        box + "\"Rietveld module: Automatic Refinement completed.|Convergence reached, GoF =    1.054\" kind 0 "
+        box + "\"Automatic Refinement completed. Convergence|reached, GoF =    1.054\" kind 0 "
               "default 1 result 1",
         prompt("Refinement\" to set your own strategy, or \"Exit\" to stop"),
-        box + "\"Rietveld module: User Refinement Stage. Please|set the strategy before going on !\" kind 0 "
+        box + "\"User Refinement Stage. Please set the strategy|before going on !\" kind 0 "
               "default 1 result 1",
         prompt("Refinement\" to set your own strategy, or \"Exit\" to stop"),
         "msgbox \"Message Window: EXIT ...\" \"Do you really want to stop the program?\" kind 4 default 1 result 1",
@@ -440,7 +440,7 @@ TEST_P(PromptParams, ChangesAreAppliedAndPromptedAgain)
     EXPECT_NEAR(storedzero(box.work / "qc.bin"), c.zero, 1e-6);
 }
 
-const std::string kWeights = "msgbox \" >>>>>> WARNING <<<<<< \" \"Data module: Error on % w supplied\" kind 0 default 1 result 1";
+const std::string kWeights = "msgbox \" >>>>>> WARNING <<<<<< \" \"Error on % w supplied\" kind 0 default 1 result 1";
 
 INSTANTIATE_TEST_SUITE_P(
     Data, PromptParams,
@@ -551,11 +551,11 @@ void zeroandrefine()
     guisvc.refineflagdlg = refineflags;
 }
 
-const std::string kBox = "msgbox \" >>>>>> WARNING <<<<<< \" \"Rietveld module: ";
+const std::string kBox = "msgbox \" >>>>>> WARNING <<<<<< \" \"";
 const std::string kSaved = kBox + "Data have been saved!\" kind 0 default 1 result 1";
 const std::string kNotSaved = kBox + "Data have not been saved!\" kind 0 default 1 result 1";
 const std::string kStrategy =
-    kBox + "User Refinement Stage. Please|set the strategy before going on !\" kind 0 default 1 result 1";
+    kBox + "User Refinement Stage. Please set the strategy|before going on !\" kind 0 default 1 result 1";
 const std::string kStagePrompt = prompt("Refinement\" to set your own strategy, or \"Continue\" to go on");
 const std::string kRefPrompt = prompt("Refinement\" to set your own strategy, or \"Exit\" to stop");
 const std::string kSave = "menu \"File\" \"Save\"\nwait 300\n";
@@ -664,7 +664,7 @@ TEST(PromptRiet, ACellChangeMovesTheReflectionsBeforeTheRefinement)
     ASSERT_GE(t.size(), 6u) << ::testing::PrintToString(trace(box));
     EXPECT_EQ(t[1], kStagePrompt);
     EXPECT_NE(t[2].find("User Modification applied. Rp ="), std::string::npos) << t[2];
-    EXPECT_NE(t[2].find("Rwp = "), std::string::npos) << t[2];
+    EXPECT_NE(t[2].find("Rwp =|"), std::string::npos) << t[2];
     EXPECT_EQ(t[3], kStagePrompt);
     EXPECT_EQ(t[4], kStagePrompt);
     EXPECT_NE(t[5].find("Automatic Refinement completed."), std::string::npos) << t[5];
@@ -794,7 +794,7 @@ TEST(PromptRiet, NoAutomaticRefinesWhatTheUserFlags)
     const std::vector<std::string> rest(at, t.end());
     ASSERT_GE(rest.size(), 5u);
     EXPECT_EQ(rest[1], kStrategy);
-    EXPECT_NE(rest[4].find("User Refinement completed.|Convergence reached, GoF = "), std::string::npos) << rest[4];
+    EXPECT_NE(rest[4].find("User Refinement completed. Convergence reached,|GoF = "), std::string::npos) << rest[4];
 }
 
 // Le Bail chosen for phase 1 in the dialog at the stage prompt: the change is
@@ -951,7 +951,7 @@ TEST(PromptPrelim, AnIntervalWithoutReflectionsIsRefused)
     const auto lines = box.listing("cfz.out");
     EXPECT_EQ(rangeblocks(lines, 2), 1);
     const auto t = trace(box);
-    EXPECT_EQ(count(t, "holds no reflection"), 1) << ::testing::PrintToString(t);
+    EXPECT_EQ(count(t, "holds no|reflection: interval ignored"), 1) << ::testing::PrintToString(t);
     EXPECT_EQ(count(lines, "Rietveld Routine"), 1);
 }
 
@@ -1027,7 +1027,7 @@ TEST_P(PromptOp, TheQuestionDecidesWhetherTheOrientationRefines)
                                 pochange);
     ASSERT_EQ(o.exitcode, 0) << o.out;
     const auto t = trace(box);
-    EXPECT_EQ(count(t, "A specific OP Procedure will be|applied. Please, optimize corrections and|fractions"), 1);
+    EXPECT_EQ(count(t, "A specific OP Procedure will be applied. Please,|optimize corrections and fractions"), 1);
     EXPECT_EQ(count(t, "User Modification applied."), 1);
     EXPECT_EQ(count(t, std::string("\"Do you want to refine OP parameters?\" kind 4 default 1 result ") + c.result), 1)
         << ::testing::PrintToString(t);
@@ -1107,7 +1107,7 @@ TEST(PromptRiet, ASavedStateOfAnotherSetUpIsRefused)
     ASSERT_EQ(o.exitcode, 0) << o.out;
     const auto t = riettrace(box);
     ASSERT_GE(t.size(), 3u) << ::testing::PrintToString(trace(box));
-    EXPECT_NE(t[1].find("Saved data do not match the|current project: not restored"), std::string::npos) << t[1];
+    EXPECT_NE(t[1].find("Saved data do not match the current project: not|restored"), std::string::npos) << t[1];
     EXPECT_EQ(t[2], kStagePrompt);
 }
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -562,6 +563,37 @@ TEST_F(RecioUnits, DirectAccessRecords)
     EXPECT_EQ(fs::file_size("direct.bin"), 6144u);
 }
 
+// A file on a full disc: the write that no longer fits fails, and so do the
+// flush and the close of its unit, whatever the buffering kept back; the
+// file keeps the records written before.
+TEST_F(RecioUnits, FullDiscFailsTheWriteTheFlushAndTheClose)
+{
+    fillafter("full.txt", 10);
+    ASSERT_TRUE(openunit(32, "full.txt", Status::unknown, Form::formatted).ok());
+    fillafter("", -1);
+    ASSERT_TRUE(writeline(32, "first").ok());
+    EXPECT_EQ(writeline(32, "second").code, ENOSPC);
+    EXPECT_EQ(writeline(32, "3").code, ENOSPC); // fits, but the disc is full
+    EXPECT_EQ(flushunit(32).code, ENOSPC);
+    EXPECT_EQ(closeunit(32).code, ENOSPC);
+    EXPECT_EQ(readfile("full.txt"), "first\n");
+}
+
+// A device takes records as they come: nothing to cut before the first
+// write, and a device that is full fails when the records reach it.
+TEST_F(RecioUnits, DeviceTakesWritesAndReportsItsFailures)
+{
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(openunit(32, "/dev/null", Status::unknown, Form::formatted).ok());
+    EXPECT_TRUE(writeline(32, "gone").ok());
+    EXPECT_TRUE(flushunit(32).ok());
+    EXPECT_TRUE(closeunit(32).ok());
+    ASSERT_TRUE(openunit(32, "/dev/full", Status::unknown, Form::formatted).ok());
+    EXPECT_TRUE(writeline(32, "kept back in the buffer").ok());
+    EXPECT_EQ(flushunit(32).code, ENOSPC);
+    EXPECT_FALSE(closeunit(32).ok());
+}
+
 // ---- program stop ------------------------------------------------------------------
 
 using RecioStop = RecioDir;
@@ -584,6 +616,27 @@ TEST_F(RecioStop, UnitsClosedAndStatusZeroOnlyForOK)
         }
         EXPECT_FALSE(isconnected(32));
         EXPECT_EQ(readfile("unit.txt"), "buffered\n"); // flushed and closed
+    }
+}
+
+// A file that cannot take what was written to it is no OK end: the stop
+// names the file and the reason; a stop in error keeps its own text.
+TEST_F(RecioStop, FileLostAtTheCloseTurnsOKIntoAnError)
+{
+    for (const char* text : {"OK", " Error"}) {
+        fillafter("last.txt", 4);
+        openunit(32, "last.txt", Status::unknown, Form::formatted);
+        fillafter("", -1);
+        writeline(32, "too long for the disc");
+        try {
+            stopwith(text);
+            ADD_FAILURE() << "no stop: " << text;
+        } catch (const Stop& s) {
+            const std::string lost = "Cannot write last.txt: " + std::string(std::strerror(ENOSPC));
+            EXPECT_EQ(s.text, std::string(text) == "OK" ? lost : std::string(text));
+            EXPECT_EQ(s.status, 1) << text;
+        }
+        EXPECT_FALSE(isconnected(32));
     }
 }
 
