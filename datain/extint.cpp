@@ -7,9 +7,9 @@
 #include <numbers>
 #include <unordered_set>
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
 #include "datain/datastep.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"

@@ -1,8 +1,8 @@
-#include "control/startstate.hpp"
+#include "app/startstate.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
+#include "base/cmdfile.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/extint.hpp"
 #include "datain/patread.hpp"

@@ -1,4 +1,4 @@
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 
 #include "platform/recio.hpp"
 
