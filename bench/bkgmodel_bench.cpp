@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "datain/datasettings.hpp"
 #include "prelim/bkgmodel.hpp"
 #include "prelim/prelimstore.hpp"

@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"

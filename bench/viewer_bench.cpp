@@ -5,7 +5,7 @@
 // and in ball and stick on a 720 x 490 headless canvas.
 #include <benchmark/benchmark.h>
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/gwin.hpp"
 #include "platform/platform.hpp"
 #include "plot/patplot.hpp"

@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "platform/platform.hpp"

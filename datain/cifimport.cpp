@@ -8,8 +8,8 @@
 
 #include "datain/rdphase.hpp"
 
-#include "control/runctl.hpp"
-#include "control/text.hpp"
+#include "base/runctl.hpp"
+#include "base/text.hpp"
 #include "platform/recio.hpp"
 #include "store/spacegroup.hpp"
 

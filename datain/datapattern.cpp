@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "control/cmdfile.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/cmdfile.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/datadir.hpp"
 #include "datain/extint.hpp"
 #include "datain/datasettings.hpp"

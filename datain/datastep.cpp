@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "control/cmdfile.hpp"
-#include "control/listing.hpp"
+#include "base/cmdfile.hpp"
+#include "base/listing.hpp"
 #include "datain/datadir.hpp"
 #include "datain/params.hpp"
 #include "datain/phasenames.hpp"

@@ -7,10 +7,10 @@
 #include <numbers>
 #include <unordered_set>
 
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
 #include "datain/datastep.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
 #include "datain/reflgen.hpp"

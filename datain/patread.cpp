@@ -11,10 +11,10 @@
 #include <sstream>
 #include <vector>
 
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
 #include "dialogs/projopts.hpp"

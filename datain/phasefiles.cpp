@@ -3,7 +3,7 @@
 
 #include "datain/phasefiles.hpp"
 
-#include "control/text.hpp"
+#include "base/text.hpp"
 #include "platform/recio.hpp"
 
 #include <filesystem>

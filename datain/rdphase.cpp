@@ -3,11 +3,11 @@
 
 #include "datain/rdphase.hpp"
 
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
-#include "control/text.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
+#include "base/text.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/list3words.hpp"
 #include "datain/phasenames.hpp"

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"
 #include "datain/reflgen.hpp"

@@ -5,7 +5,7 @@
 
 #include "dialogs/databank.hpp"
 
-#include "control/messages.hpp"
+#include "base/messages.hpp"
 #include "datain/cifimport.hpp"
 #include "datain/phasefiles.hpp"
 #include "dialogs/phaseeditor.hpp"

@@ -3,7 +3,7 @@
 #include "dialogs/distlimdlg.hpp"
 
 #include "datain/datasettings.hpp"
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "datain/phasenames.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "gui/buttons.hpp"

@@ -8,7 +8,7 @@
 
 #include "dialogs/globalpar.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "datain/datasettings.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "gui/buttons.hpp"

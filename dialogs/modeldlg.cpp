@@ -6,9 +6,9 @@
 #include <array>
 #include <string>
 
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
-#include "control/text.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
+#include "base/text.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/phasenames.hpp"
 #include "gui/drawwrap.hpp"

@@ -15,12 +15,12 @@
 
 #include "dialogs/newproject.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
-#include "control/text.hpp"
+#include "base/cmdfile.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
+#include "base/text.hpp"
 #include "datain/datadir.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"

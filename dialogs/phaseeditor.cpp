@@ -9,8 +9,8 @@
 
 #include "dialogs/phaseeditor.hpp"
 
-#include "control/fileopen.hpp"
-#include "control/runctl.hpp"
+#include "base/fileopen.hpp"
+#include "base/runctl.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "dialogs/phasepar.hpp"
 #include "gui/chooser.hpp"

@@ -11,8 +11,8 @@
 
 #include "dialogs/phasepar.hpp"
 
-#include "control/runctl.hpp"
-#include "control/text.hpp"
+#include "base/runctl.hpp"
+#include "base/text.hpp"
 #include "datain/phasenames.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "engine/lsservices.hpp"

@@ -2,9 +2,9 @@
 
 #include "dialogs/plotoptdlg.hpp"
 
-#include "control/workflow.hpp"
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
+#include "app/workflow.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
 #include "datain/phasenames.hpp"
 #include "engine/rietrefine.hpp"
 #include "gui/buttons.hpp"

@@ -4,9 +4,9 @@
 
 #include "dialogs/projdlg.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
+#include "base/cmdfile.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
 #include "datain/datadir.hpp"
 #include "dialogs/dirhelp.hpp"
 #include "dialogs/fieldtext.hpp"

@@ -2,12 +2,12 @@
 
 #include "dialogs/projload.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
-#include "control/userconf.hpp"
+#include "base/cmdfile.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
+#include "base/userconf.hpp"
 #include "datain/phasenames.hpp"
 #include "gui/browser.hpp"
 #include "gui/chooser.hpp"

@@ -5,7 +5,7 @@
 
 #include "dialogs/projdlg.hpp"
 
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"

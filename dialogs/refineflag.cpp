@@ -8,8 +8,8 @@
 
 #include "dialogs/refineflag.hpp"
 
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/phasenames.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "engine/lsstate.hpp"

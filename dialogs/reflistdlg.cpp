@@ -2,8 +2,8 @@
 
 #include "dialogs/reflistdlg.hpp"
 
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/phasenames.hpp"
 #include "gui/browser.hpp"

@@ -2,8 +2,8 @@
 
 #include "dialogs/restrictdlg.hpp"
 
-#include "control/runctl.hpp"
-#include "control/text.hpp"
+#include "base/runctl.hpp"
+#include "base/text.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/phasenames.hpp"
 #include "dialogs/fieldtext.hpp"

@@ -4,8 +4,8 @@
 
 #include "dialogs/projdlg.hpp"
 
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "gui/buttons.hpp"
 #include "gui/choices.hpp"

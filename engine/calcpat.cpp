@@ -5,11 +5,11 @@
 #include <cmath>
 #include <span>
 
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 #include "engine/fixedbkg.hpp"
 #include "engine/profiles.hpp"
 #include "engine/steep.hpp"
-#include "control/workflow.hpp"
+#include "app/workflow.hpp"
 #include "prelim/background.hpp"
 #include "prelim/chebyshev.hpp"
 #include "rietveld/params.hpp"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/lsservices.hpp"

@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "control/cmdfile.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
+#include "base/cmdfile.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/lsservices.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "control/messages.hpp"
+#include "base/messages.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/engineabort.hpp"
 #include "engine/lssolve.hpp"

@@ -6,9 +6,9 @@
 #include <numbers>
 #include <string>
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/lsservices.hpp"

@@ -2,10 +2,10 @@
 
 #include "gui/browser.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
-#include "control/sysdir.hpp"
+#include "base/cmdfile.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
+#include "base/sysdir.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
 #include "gui/guisvc.hpp"

@@ -1,6 +1,6 @@
 #include "gui/buttons.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/levels.hpp"
 #include "gui/texthelp.hpp"

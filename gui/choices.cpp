@@ -2,7 +2,7 @@
 
 #include "gui/choices.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"

@@ -2,7 +2,7 @@
 
 #include "gui/chooser.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/choices.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"

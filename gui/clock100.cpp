@@ -4,7 +4,7 @@
 
 #include "gui/gwin.hpp"
 
-#include "control/clock.hpp"
+#include "base/clock.hpp"
 #include "platform/platform.hpp"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "gui/coldlgs.hpp"
 
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
 #include "gui/buttons.hpp"
 #include "gui/colours.hpp"
 #include "gui/drawwrap.hpp"

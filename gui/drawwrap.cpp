@@ -1,6 +1,6 @@
 #include "gui/drawwrap.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/gwin.hpp"
 #include "platform/platform.hpp"
 #include "plot/palette.hpp"

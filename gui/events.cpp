@@ -7,7 +7,7 @@
 
 #include "gui/events.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/crosshair.hpp"
 #include "gui/guisvc.hpp"
 #include "gui/gwin.hpp"

@@ -2,10 +2,10 @@
 
 #include "gui/fontdlg.hpp"
 
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
-#include "control/userconf.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
+#include "base/userconf.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"

@@ -5,7 +5,7 @@
 
 #include "gui/gwin.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "platform/platform.hpp"
 #include "platform/recio.hpp"
 #include "plot/fonts.hpp"

@@ -1,6 +1,6 @@
 #include "gui/gwin.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 
 void waitflagon() { waitflag = 1; }
 void waitflagoff() { waitflag = 0; }

@@ -2,8 +2,8 @@
 
 #include "gui/hardcopy.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/runctl.hpp"
+#include "base/cmdfile.hpp"
+#include "base/runctl.hpp"
 #include "datain/pattern.hpp"
 #include "gui/choices.hpp"
 #include "gui/chooser.hpp"

@@ -2,7 +2,7 @@
 
 #include "gui/help.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "plot/patplot.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"

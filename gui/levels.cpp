@@ -7,7 +7,7 @@
 
 #include "gui/levels.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"

@@ -7,9 +7,9 @@
 
 #include "gui/menus.hpp"
 
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "engine/rietrefine.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"

@@ -7,8 +7,8 @@
 
 #include "gui/msgbox.hpp"
 
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
 #include "gui/colours.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"

@@ -2,10 +2,10 @@
 
 #include "gui/palfile.hpp"
 
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
-#include "control/userconf.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
+#include "base/userconf.hpp"
 #include "gui/colours.hpp"
 #include "gui/gwin.hpp"
 #include "gui/msgbox.hpp"

@@ -5,7 +5,7 @@
 
 // Writes colset and the four colour sets of colschemes to the palette file
 // (instpaths.palfile, or the user's copy of it when it lies in the home
-// directory, control/userconf.hpp) in the layout rdpalette reads: 89 lines of I3 fields,
+// directory, base/userconf.hpp) in the layout rdpalette reads: 89 lines of I3 fields,
 // each colour channel as its low 6 bits. status: 0 written; 1 the file was
 // found read only at its last read (nothing written, the user told in a
 // box); -2 the file cannot be opened or written (the listing and a box say

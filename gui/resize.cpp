@@ -3,7 +3,7 @@
 
 #include "gui/resize.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/colours.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/files.hpp"

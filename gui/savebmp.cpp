@@ -1,6 +1,6 @@
 #include "gui/savebmp.hpp"
 
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 #include "gui/gwin.hpp"
 #include "platform/platform.hpp"
 

@@ -5,7 +5,7 @@
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 
 #include <algorithm>
 #include <string_view>

@@ -6,8 +6,8 @@
 
 #include "gui/textfield.hpp"
 
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"

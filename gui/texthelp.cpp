@@ -2,7 +2,7 @@
 
 #include "gui/texthelp.hpp"
 
-#include "control/text.hpp"
+#include "base/text.hpp"
 
 #include <algorithm>
 

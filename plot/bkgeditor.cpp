@@ -3,8 +3,8 @@
 // gives back the points and the fitted model found at opening.
 #include "plot/plottools.hpp"
 
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/pattern.hpp"
 #include "gui/crosshair.hpp"
 #include "gui/drawwrap.hpp"

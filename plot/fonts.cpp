@@ -1,6 +1,6 @@
 #include "plot/fonts.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/gwin.hpp"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // with both axes spanning the same world range.
 #include "plot/plottools.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "datain/phasenames.hpp"
 #include "gui/choices.hpp"
 #include "gui/drawwrap.hpp"

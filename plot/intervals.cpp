@@ -5,8 +5,8 @@
 // plot with a line down to the x axis.
 #include "plot/plottools.hpp"
 
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/pattern.hpp"
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"

@@ -9,10 +9,10 @@
 
 #include "plot/palette.hpp"
 
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
-#include "control/userconf.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
+#include "base/userconf.hpp"
 #include "gui/colours.hpp"
 #include "platform/recio.hpp"
 

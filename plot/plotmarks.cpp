@@ -4,9 +4,9 @@
 // plotgeom, so they are drawn after plotscale.
 #include "plot/patplot.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/cmdfile.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"

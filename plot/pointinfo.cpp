@@ -2,8 +2,8 @@
 // pointinfo.hpp and plottools.hpp).
 #include "plot/pointinfo.hpp"
 
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
 #include "gui/crosshair.hpp"

@@ -1,8 +1,8 @@
 // The zoom tool (see zoomtool.hpp).
 #include "plot/zoomtool.hpp"
 
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/pattern.hpp"
 #include "gui/buttons.hpp"
 #include "gui/crosshair.hpp"

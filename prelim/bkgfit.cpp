@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "control/messages.hpp"
+#include "base/messages.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/lsstate.hpp"
 #include "engine/lu.hpp"

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "control/messages.hpp"
+#include "base/messages.hpp"
 #include "prelim/bkgmodel.hpp"
 
 double chebev(double a, double b, std::span<const double> c, int m, double x, int& status)

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
-#include "control/sysdir.hpp"
-#include "control/workflow.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
+#include "base/sysdir.hpp"
+#include "app/workflow.hpp"
 #include "engine/calcpat.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"

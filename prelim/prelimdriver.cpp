@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
 #include "engine/calcpat.hpp"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/calcpat.hpp"
 #include "platform/recio.hpp"

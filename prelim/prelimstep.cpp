@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "control/cmdfile.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
+#include "base/cmdfile.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"

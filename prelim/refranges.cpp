@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/engineabort.hpp"
 #include "engine/sortrefl.hpp"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/workflow.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "app/workflow.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
 #include "engine/engineabort.hpp"

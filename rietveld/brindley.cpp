@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
 #include "datain/phasenames.hpp"
 #include "engine/calcpat.hpp"
 #include "gui/texthelp.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 #include "datain/datasettings.hpp"
 #include "platform/recio.hpp"
 #include "prelim/sitetable.hpp"

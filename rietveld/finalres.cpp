@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/phasenames.hpp"
 #include "engine/calcpat.hpp"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "control/messages.hpp"
+#include "base/messages.hpp"
 #include "engine/engineabort.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"

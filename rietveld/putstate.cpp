@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "control/messages.hpp"
+#include "base/messages.hpp"
 #include "platform/recio.hpp"
 #include "rietveld/phtables.hpp"
 #include "rietveld/workstore.hpp"

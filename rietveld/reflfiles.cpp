@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
 #include "datain/phasenames.hpp"
 #include "gui/texthelp.hpp"
 #include "platform/recio.hpp"

@@ -4,11 +4,11 @@
 #include <array>
 #include <string>
 
-#include "control/cmdfile.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/text.hpp"
-#include "control/workflow.hpp"
+#include "base/cmdfile.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/text.hpp"
+#include "app/workflow.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/phasenames.hpp"
 #include "engine/calcpat.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "control/messages.hpp"
+#include "base/messages.hpp"
 #include "engine/calcpat.hpp"
 #include "rietveld/loaders.hpp"
 #include "rietveld/phtables.hpp"

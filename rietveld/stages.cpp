@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <string>
 
-#include "control/cmdfile.hpp"
-#include "control/dirqueue.hpp"
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/cmdfile.hpp"
+#include "base/dirqueue.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/sortrefl.hpp"

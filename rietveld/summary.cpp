@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
 #include "engine/calcpat.hpp"
 #include "rietveld/brindley.hpp"
 #include "rietveld/params.hpp"

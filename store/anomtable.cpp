@@ -2,10 +2,10 @@
 
 #include "store/anomtable.hpp"
 
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
 #include "platform/recio.hpp"
 
 #include <charconv>

@@ -2,9 +2,9 @@
 
 #include "store/bsfile.hpp"
 
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
 #include "platform/recio.hpp"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "store/cell.hpp"
 
-#include "control/scanner.hpp"
+#include "base/scanner.hpp"
 #include "datain/datasettings.hpp"
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"

@@ -2,11 +2,11 @@
 
 #include "store/content.hpp"
 
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
-#include "control/scanner.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
+#include "base/scanner.hpp"
 #include "datain/datasettings.hpp"
 #include "platform/recio.hpp"
 #include "store/anomtable.hpp"

@@ -2,7 +2,7 @@
 
 #include "store/coords.hpp"
 
-#include "control/messages.hpp"
+#include "base/messages.hpp"
 #include "platform/recio.hpp"
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"

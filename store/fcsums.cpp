@@ -2,7 +2,7 @@
 
 #include "store/fcsums.hpp"
 
-#include "control/cmdfile.hpp"
+#include "base/cmdfile.hpp"
 #include "store/coords.hpp"
 #include "store/spacegroup.hpp"
 

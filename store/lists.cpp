@@ -3,9 +3,9 @@
 
 #include "store/lists.hpp"
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/cmdfile.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/cmdfile.hpp"
 #include "platform/recio.hpp"
 #include "store/bsfile.hpp"
 

@@ -3,7 +3,7 @@
 
 #include "store/patlists.hpp"
 
-#include "control/workflow.hpp"
+#include "app/workflow.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"
 #include "platform/recio.hpp"

@@ -4,7 +4,7 @@
 
 #include "store/patlists.hpp"
 
-#include "control/workflow.hpp"
+#include "app/workflow.hpp"
 #include "datain/phasenames.hpp"
 #include "platform/recio.hpp"
 #include "prelim/background.hpp"

@@ -3,8 +3,8 @@
 
 #include "store/reclist.hpp"
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
 #include "platform/recio.hpp"
 #include "store/bsfile.hpp"
 

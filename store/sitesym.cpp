@@ -4,8 +4,8 @@
 
 #include "store/sitesym.hpp"
 
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
 #include "platform/recio.hpp"
 #include "store/cell.hpp"
 #include "store/spacegroup.hpp"

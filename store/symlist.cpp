@@ -2,7 +2,7 @@
 
 #include "store/symlist.hpp"
 
-#include "control/scanner.hpp"
+#include "base/scanner.hpp"
 #include "platform/recio.hpp"
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"

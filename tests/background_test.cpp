@@ -13,8 +13,8 @@
 
 #include <unistd.h>
 
-#include "control/dispatch.hpp"
-#include "control/runctl.hpp"
+#include "app/dispatch.hpp"
+#include "base/runctl.hpp"
 #include "datain/datastep.hpp"
 #include "prelim/prelimstep.hpp"
 #include "rietveld/rietstep.hpp"

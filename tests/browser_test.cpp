@@ -7,7 +7,7 @@
 #include "guiharness.hpp"
 #include "tmpdir.hpp"
 
-#include "control/cmdfile.hpp"
+#include "base/cmdfile.hpp"
 #include "gui/browser.hpp"
 #include "gui/scrollbar.hpp"
 #include "gui/scrsave.hpp"

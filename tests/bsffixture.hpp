@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/messages.hpp"
+#include "base/messages.hpp"
 #include "filehelp.hpp"
 #include "tmpdir.hpp"
 #include "platform/recio.hpp"

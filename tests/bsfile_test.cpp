@@ -3,9 +3,9 @@
 
 #include "bsffixture.hpp"
 
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
 
 #include <bit>
 #include <cerrno>

@@ -3,8 +3,8 @@
 
 #include "runhelp.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/runctl.hpp"
+#include "base/cmdfile.hpp"
+#include "base/runctl.hpp"
 #include "platform/recio.hpp"
 #include "store/lists.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "listcapture.hpp"
-#include "control/workflow.hpp"
+#include "app/workflow.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/fixedbkg.hpp"
 #include "engine/steep.hpp"

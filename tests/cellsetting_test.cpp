@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "control/cmdfile.hpp"
+#include "base/cmdfile.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/workarrays.hpp"
 #include "platform/recio.hpp"

@@ -3,8 +3,8 @@
 // writes or moves to, the agreement with gemmi's reading of the same files,
 // the refusals that write nothing, and the question before a file is replaced.
 
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
 #include "datain/cifimport.hpp"
 #include "datain/datadir.hpp"
 #include "datain/phasenames.hpp"

@@ -2,7 +2,7 @@
 
 #include "bsffixture.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "datain/datasettings.hpp"
 #include "store/content.hpp"
 

@@ -10,9 +10,9 @@
 #include "starthelp.hpp"
 #include "tmpdir.hpp"
 
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/pattern.hpp"
 #include "datain/cifimport.hpp"
 #include "datain/datadir.hpp"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "filehelp.hpp"
-#include "control/scanner.hpp"
+#include "base/scanner.hpp"
 #include "palettelayout.hpp"
 #include "platform/recio.hpp"
 

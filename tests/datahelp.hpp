@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "control/cmdfile.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
+#include "base/cmdfile.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
 #include "filehelp.hpp"
 #include "tmpdir.hpp"
 #include "datain/datadir.hpp"

@@ -4,8 +4,8 @@
 #include "datahelp.hpp"
 #include "phasehelp.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/listing.hpp"
+#include "base/cmdfile.hpp"
+#include "base/listing.hpp"
 #include "datain/datadir.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/datastep.hpp"

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "stophelp.hpp"
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "engine/rietrefine.hpp"
 #include "rietveld/flags.hpp"
 #include "tests/lssynth.hpp"

@@ -6,8 +6,8 @@
 #include "guiharness.hpp"
 #include "starthelp.hpp"
 
-#include "control/listing.hpp"
-#include "control/workflow.hpp"
+#include "base/listing.hpp"
+#include "app/workflow.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"
 #include "engine/rietrefine.hpp"

@@ -1,8 +1,8 @@
 // The directive queue on the command list: a restart inserts "%prelim" and
 // "%rietveld" after the running command, ahead of the commands still to come.
 
-#include "control/cmdfile.hpp"
-#include "control/dirqueue.hpp"
+#include "base/cmdfile.hpp"
+#include "base/dirqueue.hpp"
 #include "listcapture.hpp"
 #include "platform/recio.hpp"
 

@@ -3,7 +3,7 @@
 
 #include "guiharness.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/crosshair.hpp"
 #include "plot/palette.hpp"
 #include "plot/pointinfo.hpp"

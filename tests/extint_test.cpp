@@ -2,7 +2,7 @@
 // the model scale and the Wilson scale against Wilson's statistics.
 #include "datahelp.hpp"
 
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 #include "datain/extint.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"

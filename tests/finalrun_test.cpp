@@ -27,7 +27,7 @@
 #include "rietveld/rietwords.hpp"
 #include "rietveld/workstore.hpp"
 #include "runhelp.hpp"
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "store/lists.hpp"
 #include "tools/synthpattern.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"

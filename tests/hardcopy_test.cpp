@@ -6,8 +6,8 @@
 #include "guiharness.hpp"
 #include "tmpdir.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/workflow.hpp"
+#include "base/cmdfile.hpp"
+#include "app/workflow.hpp"
 #include "datain/pattern.hpp"
 #include "gui/crosshair.hpp"
 #include "gui/gwin.hpp"

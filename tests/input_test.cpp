@@ -1,7 +1,7 @@
 // Input of the window: the locked queue, the script player of the headless
 // display and its virtual clock.
 
-#include "control/clock.hpp"
+#include "base/clock.hpp"
 #include "gui/gwin.hpp"
 #include "platform/images.hpp"
 #include "platform/platform.hpp"

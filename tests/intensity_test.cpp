@@ -5,7 +5,7 @@
 #include "grouphelp.hpp"
 
 #include "listcapture.hpp"
-#include "control/cmdfile.hpp"
+#include "base/cmdfile.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/reflgen.hpp"
 #include "engine/intensity.hpp"

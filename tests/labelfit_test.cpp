@@ -8,8 +8,8 @@
 #include "paramfix.hpp"
 #include "plotfixture.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/workflow.hpp"
+#include "base/cmdfile.hpp"
+#include "app/workflow.hpp"
 #include "datain/datadir.hpp"
 #include "dialogs/databank.hpp"
 #include "dialogs/distlimdlg.hpp"

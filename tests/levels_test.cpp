@@ -7,7 +7,7 @@
 #include "guiharness.hpp"
 
 #include "bsffixture.hpp"
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/msgbox.hpp"
 #include "platform/images.hpp"
 #include "plot/palette.hpp"

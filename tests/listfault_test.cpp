@@ -7,8 +7,8 @@
 #include "runhelp.hpp"
 #include "starthelp.hpp"
 
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
 #include "gui/gwin.hpp"
 #include "gui/winstart.hpp"
 #include "platform/platform.hpp"

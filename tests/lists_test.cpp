@@ -4,7 +4,7 @@
 
 #include "bsffixture.hpp"
 
-#include "control/cmdfile.hpp"
+#include "base/cmdfile.hpp"
 #include "store/reclist.hpp"
 
 #include <bit>

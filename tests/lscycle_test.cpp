@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "control/cmdfile.hpp"
-#include "control/messages.hpp"
+#include "base/cmdfile.hpp"
+#include "base/messages.hpp"
 #include "datain/phasenames.hpp"
 #include "dialogs/restrictdlg.hpp"
 #include "guiharness.hpp"

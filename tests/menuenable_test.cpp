@@ -1,7 +1,7 @@
 // The enabled menu items of every workflow stage.
 
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "engine/rietrefine.hpp"
 #include "gui/menus.hpp"
 #include "rietveld/results.hpp"

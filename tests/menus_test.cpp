@@ -6,7 +6,7 @@
 
 #include "guiharness.hpp"
 
-#include "control/workflow.hpp"
+#include "app/workflow.hpp"
 #include "gui/guisvc.hpp"
 #include "gui/scrsave.hpp"
 

@@ -4,8 +4,8 @@
 
 #include "guiharness.hpp"
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
 #include "gui/colours.hpp"
 #include "gui/msgbox.hpp"
 #include "gui/scrsave.hpp"

@@ -4,8 +4,8 @@
 
 #include "runhelp.hpp"
 
-#include "control/dispatch.hpp"
-#include "control/runctl.hpp"
+#include "app/dispatch.hpp"
+#include "base/runctl.hpp"
 #include "gui/guisvc.hpp"
 #include "platform/recio.hpp"
 

@@ -4,9 +4,9 @@
 
 #include "bsffixture.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/cmdfile.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"
 #include "plot/patplot.hpp"

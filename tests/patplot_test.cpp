@@ -5,7 +5,7 @@
 #include "guiharness.hpp"
 #include "plotfixture.hpp"
 
-#include "control/cmdfile.hpp"
+#include "base/cmdfile.hpp"
 #include "gui/scrollbar.hpp"
 
 #include <gtest/gtest.h>

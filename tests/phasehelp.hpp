@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/phasenames.hpp"
 #include "store/cell.hpp"

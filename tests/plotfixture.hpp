@@ -8,9 +8,9 @@
 // counts are 1.10 x calculated + background + a slow wave (wave), so that the
 // observed, calculated and background curves part.
 
-#include "control/cmdfile.hpp"
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/cmdfile.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"

@@ -7,7 +7,7 @@
 #include "plotfixture.hpp"
 #include "starthelp.hpp"
 
-#include "control/workflow.hpp"
+#include "app/workflow.hpp"
 #include "engine/workarrays.hpp"
 #include "gui/crosshair.hpp"
 #include "gui/levels.hpp"

@@ -6,7 +6,7 @@
 #include "dlgsnap.hpp"
 #include "guiharness.hpp"
 
-#include "control/workflow.hpp"
+#include "app/workflow.hpp"
 #include "datain/phasenames.hpp"
 #include "dialogs/plotoptdlg.hpp"
 #include "engine/rietrefine.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/lsstate.hpp"

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <vector>
 
-#include "control/cmdfile.hpp"
-#include "control/workflow.hpp"
+#include "base/cmdfile.hpp"
+#include "app/workflow.hpp"
 #include "prelim/prelimstore.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"

@@ -7,7 +7,7 @@
 #include "guiharness.hpp"
 #include "tmpdir.hpp"
 
-#include "control/cmdfile.hpp"
+#include "base/cmdfile.hpp"
 #include "datain/phasenames.hpp"
 #include "dialogs/dirhelp.hpp"
 #include "dialogs/projload.hpp"

@@ -5,8 +5,8 @@
 
 #include "runhelp.hpp"
 
-#include "control/dispatch.hpp"
-#include "control/runctl.hpp"
+#include "app/dispatch.hpp"
+#include "base/runctl.hpp"
 
 #include <gtest/gtest.h>
 

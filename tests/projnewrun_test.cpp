@@ -6,8 +6,8 @@
 
 #include "runhelp.hpp"
 
-#include "control/runctl.hpp"
-#include "control/listing.hpp"
+#include "base/runctl.hpp"
+#include "base/listing.hpp"
 #include "dialogs/projdlg.hpp"
 
 #include <gtest/gtest.h>

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/workarrays.hpp"

@@ -6,7 +6,7 @@
 
 #include "filehelp.hpp"
 #include "gui/colours.hpp"
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 #include "listcapture.hpp"
 
 #include <gtest/gtest.h>

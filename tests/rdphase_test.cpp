@@ -13,7 +13,7 @@
 #include "rietveld/params.hpp"
 #include "rietveld/workstore.hpp"
 #include "store/cell.hpp"
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 #include "store/content.hpp"
 #include "store/coords.hpp"
 #include "store/spacegroup.hpp"

@@ -8,7 +8,7 @@
 #include "guiharness.hpp"
 #include "paramfix.hpp"
 
-#include "control/workflow.hpp"
+#include "app/workflow.hpp"
 #include "dialogs/refineflag.hpp"
 #include "rietveld/flags.hpp"
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "datain/phasenames.hpp"
 #include "platform/recio.hpp"
 #include "filehelp.hpp"

@@ -7,7 +7,7 @@
 #include "guiharness.hpp"
 #include "runhelp.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "datain/phasenames.hpp"
 #include "dialogs/reflistdlg.hpp"
 #include "gui/browser.hpp"

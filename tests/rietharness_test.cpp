@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "control/workflow.hpp"
+#include "app/workflow.hpp"
 #include "datain/datastep.hpp"
 #include "datain/pattern.hpp"
 #include "datain/reflgen.hpp"

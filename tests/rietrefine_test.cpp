@@ -13,9 +13,9 @@
 
 #include <unistd.h>
 
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/lsgroups.hpp"

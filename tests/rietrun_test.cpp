@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "control/cmdfile.hpp"
+#include "base/cmdfile.hpp"
 #include "datain/pattern.hpp"
 #include "engine/lssolve.hpp"
 #include "engine/rietrefine.hpp"

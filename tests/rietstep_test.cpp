@@ -11,10 +11,10 @@
 
 #include <unistd.h>
 
-#include "control/cmdfile.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/cmdfile.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/lsstate.hpp"

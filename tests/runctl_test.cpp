@@ -4,13 +4,13 @@
 
 #include "runhelp.hpp"
 
-#include "control/clock.hpp"
-#include "control/cmdfile.hpp"
-#include "control/dispatch.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
-#include "control/workflow.hpp"
+#include "base/clock.hpp"
+#include "base/cmdfile.hpp"
+#include "app/dispatch.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
+#include "app/workflow.hpp"
 #include "gui/gwin.hpp"
 #include "platform/recio.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <sys/wait.h>
 
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"

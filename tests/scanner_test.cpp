@@ -1,6 +1,6 @@
 // The free-format line scanner and the matrix helpers.
 
-#include "control/scanner.hpp"
+#include "base/scanner.hpp"
 #include "platform/recio.hpp"
 #include "stophelp.hpp"
 

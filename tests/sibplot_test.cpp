@@ -8,8 +8,8 @@
 
 #include "windowhelp.hpp"
 
-#include "control/sibplot.hpp"
-#include "control/workflow.hpp"
+#include "app/sibplot.hpp"
+#include "app/workflow.hpp"
 #include "gui/guisvc.hpp"
 #include "platform/platform.hpp"
 #include "plot/palette.hpp"

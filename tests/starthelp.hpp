@@ -4,11 +4,11 @@
 // line to it), and the storage areas the start-up reads put back to the
 // program's start values before and after each test.
 
-#include "control/clock.hpp"
-#include "control/cmdfile.hpp"
-#include "control/runctl.hpp"
-#include "control/listing.hpp"
-#include "control/sysdir.hpp"
+#include "base/clock.hpp"
+#include "base/cmdfile.hpp"
+#include "base/runctl.hpp"
+#include "base/listing.hpp"
+#include "base/sysdir.hpp"
 #include "gui/crosshair.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/guisvc.hpp"

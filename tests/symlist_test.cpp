@@ -3,7 +3,7 @@
 
 #include "bsffixture.hpp"
 
-#include "control/cmdfile.hpp"
+#include "base/cmdfile.hpp"
 #include "store/coords.hpp"
 #include "store/fcsums.hpp"
 #include "store/spacegroup.hpp"

@@ -1,7 +1,7 @@
 // Text helpers on blank-padded fields, the number reader, the record sort,
 // and the text and path helpers of the dialogs.
 
-#include "control/text.hpp"
+#include "base/text.hpp"
 #include "gui/texthelp.hpp"
 #include "stophelp.hpp"
 

@@ -4,8 +4,8 @@
 
 #include "colourhelp.hpp"
 
-#include "control/listing.hpp"
-#include "control/userconf.hpp"
+#include "base/listing.hpp"
+#include "base/userconf.hpp"
 #include "gui/colours.hpp"
 #include "gui/palfile.hpp"
 #include "platform/display.hpp"

@@ -14,7 +14,7 @@
 #include "stophelp.hpp"
 #include "windowhelp.hpp"
 
-#include "control/cmdfile.hpp"
+#include "base/cmdfile.hpp"
 #include "gui/guisvc.hpp"
 #include "gui/scrollbar.hpp"
 #include "gui/statusline.hpp"

@@ -6,7 +6,7 @@
 #include "guiharness.hpp"
 #include "viewhelp.hpp"
 
-#include "control/messages.hpp"
+#include "base/messages.hpp"
 #include "plot/palette.hpp"
 
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "viewhelp.hpp"
 #include "windowhelp.hpp"
 
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 #include "gui/guisvc.hpp"
 #include "gui/statusline.hpp"
 #include "plot/palette.hpp"

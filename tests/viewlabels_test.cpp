@@ -6,7 +6,7 @@
 #include "viewhelp.hpp"
 #include "windowhelp.hpp"
 
-#include "control/messages.hpp"
+#include "base/messages.hpp"
 #include "platform/platform.hpp"
 
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "viewhelp.hpp"
 #include "windowhelp.hpp"
 
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 #include "gui/levels.hpp"
 #include "gui/statusline.hpp"
 #include "plot/palette.hpp"

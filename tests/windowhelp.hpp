@@ -3,8 +3,8 @@
 // the colour schemes and the main window's level geometry, opened through
 // Graphs as the window start-up does; and the golden-image check.
 
-#include "control/clock.hpp"
-#include "control/runctl.hpp"
+#include "base/clock.hpp"
+#include "base/runctl.hpp"
 #include "gui/crosshair.hpp"
 #include "gui/gwin.hpp"
 #include "gui/scrsave.hpp"

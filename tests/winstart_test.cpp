@@ -3,7 +3,7 @@
 
 #include "starthelp.hpp"
 
-#include "control/fileopen.hpp"
+#include "base/fileopen.hpp"
 #include "filehelp.hpp"
 #include "runhelp.hpp"
 

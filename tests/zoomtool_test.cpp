@@ -5,7 +5,7 @@
 #include "guiharness.hpp"
 #include "plotfixture.hpp"
 
-#include "control/workflow.hpp"
+#include "app/workflow.hpp"
 #include "gui/crosshair.hpp"
 #include "gui/guisvc.hpp"
 #include "gui/menus.hpp"

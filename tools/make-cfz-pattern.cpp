@@ -58,7 +58,7 @@
 #include <string>
 #include <vector>
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "datain/datasettings.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/workarrays.hpp"

@@ -3,7 +3,7 @@
 
 #include "viewer/atomtools.hpp"
 
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 #include "gui/coldlgs.hpp"
 #include "gui/gwin.hpp"
 #include "gui/inset.hpp"

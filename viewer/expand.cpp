@@ -4,8 +4,8 @@
 
 #include "viewer/scene.hpp"
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
 #include "gui/winstart.hpp"
 #include "store/coords.hpp"
 #include "store/sitesym.hpp"

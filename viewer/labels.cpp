@@ -6,7 +6,7 @@
 
 #include "viewer/scene.hpp"
 
-#include "control/messages.hpp"
+#include "base/messages.hpp"
 #include "gui/gwin.hpp"
 #include "plot/patplot.hpp"
 

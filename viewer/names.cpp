@@ -5,10 +5,10 @@
 
 #include "viewer/names.hpp"
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/text.hpp"
-#include "control/runctl.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/text.hpp"
+#include "base/runctl.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
 #include "gui/gwin.hpp"

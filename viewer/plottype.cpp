@@ -9,7 +9,7 @@
 
 #include "viewer/plottype.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/buttons.hpp"
 #include "gui/colours.hpp"
 #include "gui/drawwrap.hpp"

@@ -11,7 +11,7 @@
 
 #include "viewer/scene.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/msgbox.hpp"

@@ -7,7 +7,7 @@
 
 #include "viewer/scene.hpp"
 
-#include "control/cmdfile.hpp"
+#include "base/cmdfile.hpp"
 #include "gui/clearbody.hpp"
 #include "gui/gwin.hpp"
 #include "store/bsfile.hpp"

@@ -4,8 +4,8 @@
 
 #include "viewer/atomtools.hpp"
 
-#include "control/listing.hpp"
-#include "control/sibplot.hpp"
+#include "base/listing.hpp"
+#include "app/sibplot.hpp"
 #include "gui/browser.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"

@@ -8,9 +8,9 @@
 
 #include "viewer/viewloop.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/runctl.hpp"
-#include "control/sysdir.hpp"
+#include "base/cmdfile.hpp"
+#include "base/runctl.hpp"
+#include "base/sysdir.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
 #include "gui/files.hpp"

@@ -3,10 +3,10 @@
 
 #include "viewer/viewreports.hpp"
 
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
 #include "datain/datasettings.hpp"
 #include "datain/extint.hpp"
 #include "gui/browser.hpp"

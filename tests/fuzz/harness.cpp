@@ -10,10 +10,10 @@
 #include <sstream>
 #include <variant>
 
-#include "control/cmdfile.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
-#include "control/startstate.hpp"
+#include "base/cmdfile.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
+#include "app/startstate.hpp"
 #include "datain/cifimport.hpp"
 #include "datain/datadir.hpp"
 #include "datain/datasettings.hpp"

@@ -1,6 +1,6 @@
 // Text helpers of run control on blank-padded fields, and the record sort.
 
-#include "control/text.hpp"
+#include "base/text.hpp"
 
 #include "platform/recio.hpp"
 

@@ -1,6 +1,6 @@
-#include "control/sysdir.hpp"
+#include "base/sysdir.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/files.hpp"
 #include "gui/gwin.hpp"
 #include "viewer/drawhelp.hpp"

@@ -1,8 +1,8 @@
-#include "control/cmdfile.hpp"
+#include "base/cmdfile.hpp"
 
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
 #include "platform/recio.hpp"
 #include "store/lists.hpp"
 

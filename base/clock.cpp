@@ -1,6 +1,6 @@
-#include "control/clock.hpp"
+#include "base/clock.hpp"
 
-#include "control/listing.hpp"
+#include "base/listing.hpp"
 #include "platform/display.hpp"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "platform/recio.hpp"
 #include "platform/display.hpp"
 

@@ -1,7 +1,7 @@
 // Free-format line scanner over the shared scanner line, and the matrix
 // helpers of the structure-list writers.
 
-#include "control/scanner.hpp"
+#include "base/scanner.hpp"
 
 #include "platform/recio.hpp"
 

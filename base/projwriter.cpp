@@ -1,10 +1,10 @@
-#include "control/projwriter.hpp"
+#include "base/projwriter.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
-#include "control/text.hpp"
+#include "base/cmdfile.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
+#include "base/text.hpp"
 #include "platform/recio.hpp"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 // The About box: the program's icon, the description and credits broken
 // into lines beside it, the support line last, and an OK button.
-#include "control/sibplot.hpp"
+#include "app/sibplot.hpp"
 
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"

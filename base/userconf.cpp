@@ -1,9 +1,9 @@
 // The user's copies of the home directory's palette and configuration.
 
-#include "control/userconf.hpp"
+#include "base/userconf.hpp"
 
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,10 +1,10 @@
-#include "control/cmdfile.hpp"
+#include "base/cmdfile.hpp"
 
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
-#include "control/text.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
+#include "base/text.hpp"
 #include "platform/recio.hpp"
 #include "store/spacegroup.hpp"
 

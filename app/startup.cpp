@@ -1,10 +1,10 @@
-#include "control/runctl.hpp"
+#include "base/runctl.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/fileopen.hpp"
-#include "control/listing.hpp"
-#include "control/sysdir.hpp"
-#include "control/userconf.hpp"
+#include "base/cmdfile.hpp"
+#include "base/fileopen.hpp"
+#include "base/listing.hpp"
+#include "base/sysdir.hpp"
+#include "base/userconf.hpp"
 #include "platform/recio.hpp"
 #include "plot/palette.hpp"
 

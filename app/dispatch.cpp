@@ -1,10 +1,10 @@
-#include "control/dispatch.hpp"
+#include "app/dispatch.hpp"
 
 #include "prelim/prelimstep.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/listing.hpp"
-#include "control/messages.hpp"
+#include "base/cmdfile.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
 #include "datain/datastep.hpp"
 #include "rietveld/rietstep.hpp"
 

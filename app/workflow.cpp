@@ -1,14 +1,14 @@
 // The workflow controller: stage set-up of the plot, the prompts, the wait
 // on the menu bar and every item of the main menu.
-#include "control/workflow.hpp"
+#include "app/workflow.hpp"
 
-#include "control/clock.hpp"
-#include "control/cmdfile.hpp"
-#include "control/listing.hpp"
-#include "control/runctl.hpp"
-#include "control/sibplot.hpp"
-#include "control/sysdir.hpp"
-#include "control/text.hpp"
+#include "base/clock.hpp"
+#include "base/cmdfile.hpp"
+#include "base/listing.hpp"
+#include "base/runctl.hpp"
+#include "app/sibplot.hpp"
+#include "base/sysdir.hpp"
+#include "base/text.hpp"
 #include "datain/pattern.hpp"
 #include "datain/phasenames.hpp"
 #include "engine/rietrefine.hpp"

@@ -1,8 +1,8 @@
-#include "control/fileopen.hpp"
+#include "base/fileopen.hpp"
 
-#include "control/listing.hpp"
-#include "control/messages.hpp"
-#include "control/runctl.hpp"
+#include "base/listing.hpp"
+#include "base/messages.hpp"
+#include "base/runctl.hpp"
 #include "platform/recio.hpp"
 
 #include <cerrno>

@@ -7,11 +7,11 @@
 // A queue that would not fit (200 commands, 100 directive lines, the kept
 // remainder included) puts the list back as it was at the save and reports
 // it; the caller then leaves without loaddirq.
-#include "control/dirqueue.hpp"
+#include "base/dirqueue.hpp"
 
-#include "control/cmdfile.hpp"
-#include "control/listing.hpp"
-#include "control/text.hpp"
+#include "base/cmdfile.hpp"
+#include "base/listing.hpp"
+#include "base/text.hpp"
 #include "platform/recio.hpp"
 
 #include <algorithm>
