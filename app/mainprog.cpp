@@ -1,5 +1,6 @@
 #include "base/runctl.hpp"
 
+#include "app/windoor.hpp"
 #include "base/cmdfile.hpp"
 #include "app/dispatch.hpp"
 #include "base/fileopen.hpp"
@@ -7,13 +8,14 @@
 #include "base/messages.hpp"
 #include "base/sysdir.hpp"
 #include "app/workflow.hpp"
-#include "datain/phasenames.hpp"
+#include "gui/winbusy.hpp"
+#include "records/phasenames.hpp"
 #include "gui/files.hpp"
 #include "gui/gwin.hpp"
 #include "gui/msgbox.hpp"
 #include "platform/recio.hpp"
 #include "plot/patplot.hpp"
-#include "rietveld/results.hpp"
+#include "records/results.hpp"
 #include "store/bsfile.hpp"
 
 #include <filesystem>
@@ -73,7 +75,7 @@ void failedproject(const std::string& text)
         if (runvars.action >= 0) runvars.action = -1;
         endofrun();
     }
-    msgwait(kMsgBoxOnly, text, 1);
+    msgreportclick(kMsgBoxOnly, text, 1);
     stage0prompt();
     const int action = runvars.action;
     if (runvars.waitflag == -1 || (action != wa_runproject && action != wa_oldproject)) endofrun();
@@ -154,6 +156,7 @@ void mainprog(const std::vector<std::string>& args)
 {
     int& action = runvars.action;
 
+    door = windowdoor();
     reclenprobe();
     startdefaults(args);
     cfgfile();

@@ -9,9 +9,10 @@
 #include "app/sibplot.hpp"
 #include "base/sysdir.hpp"
 #include "base/text.hpp"
-#include "datain/pattern.hpp"
-#include "datain/phasenames.hpp"
-#include "engine/rietrefine.hpp"
+#include "gui/winbusy.hpp"
+#include "records/pattern.hpp"
+#include "records/phasenames.hpp"
+#include "rietveld/rietrefine.hpp"
 #include "gui/files.hpp"
 #include "gui/browser.hpp"
 #include "gui/crosshair.hpp"
@@ -29,7 +30,7 @@
 #include "plot/palette.hpp"
 #include "plot/patplot.hpp"
 #include "rietveld/distang.hpp"
-#include "rietveld/results.hpp"
+#include "records/results.hpp"
 
 #include <algorithm>
 #include <cmath>

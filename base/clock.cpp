@@ -4,7 +4,6 @@
 #include "platform/display.hpp"
 
 #include <chrono>
-#include <ctime>
 #include <thread>
 
 namespace {
@@ -15,31 +14,15 @@ const auto g_start = std::chrono::steady_clock::now();
 double g_lastcpu = 0.0;
 double g_totalcpu = 0.0;
 
-clockreading systemclock()
+clockreading reading(const platform::Datetime& t)
 {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    clockreading r;
-    r.year = tm.tm_year + 1900;
-    r.month = tm.tm_mon + 1;
-    r.day = tm.tm_mday;
-    r.hour = tm.tm_hour;
-    r.minute = tm.tm_min;
-    r.second = tm.tm_sec;
-    r.hundredths = static_cast<int>(ms / 10);
-    return r;
-}
-
-// The headless display's virtual clock as a wall clock.
-clockreading virtualreading()
-{
-    const platform::Datetime t = platform::virtualtime();
     return {t.year, t.month, t.day, t.hour, t.minute, t.second, t.hundredths};
 }
+
+clockreading systemclock() { return reading(platform::wallclock()); }
+
+// The headless display's virtual clock as a wall clock.
+clockreading virtualreading() { return reading(platform::virtualtime()); }
 
 } // namespace
 

@@ -6,7 +6,7 @@
 #include "base/runctl.hpp"
 #include "base/text.hpp"
 #include "platform/recio.hpp"
-#include "store/spacegroup.hpp"
+#include "base/sgcheck.hpp"
 
 #include <algorithm>
 #include <array>
@@ -243,7 +243,7 @@ void rdcommands(std::string& linebuf, int& initflag, int& status)
     }
 
     // 8. The binary structure file.
-    openbsfjob(initflag, newfile, status);
+    bsfjobopener(initflag, newfile, status);
     if (status < 0) return;
 
     // 9. Title frame, "runs on" line.

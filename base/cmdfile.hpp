@@ -10,52 +10,7 @@
 // How the user's texts name the form-factor file "cont" directives need.
 inline constexpr std::string_view kFormFile = "the form-factor file";
 
-// Command codes: the number of a word's entry in cmdtable.
-enum cmdcode : int {
-    cmd_icsd = 2,
-    cmd_cambridge = 3,
-    cmd_data = 4,
-    cmd_prelim = 5,
-    cmd_rietveld = 6,
-    cmd_end = 7,
-    cmd_continue = 8,
-    cmd_mixture = 28,
-    cmd_window = 29,
-    cmd_nowindow = 30,
-    cmd_initialize = 31,
-    cmd_job = 32,
-    cmd_blank = 33,
-    cmd_save = 34,
-    cmd_percent = 35,
-};
-
-// The marker "%>" (command line, skipped line) and 35 words of 14 characters,
-// matched on their first four characters, the last match winning.
-struct Cmdtable {
-    static constexpr int kEntries = 35;
-    static constexpr int kWordLen = 14;
-    std::string marker = "%>";
-    std::array<std::string, kEntries + 1> words{}; // 1-based; words[0] unused
-    const std::string& word(int code) const { return words.at(code); }
-};
-extern Cmdtable cmdtable;
-
-// The listed commands of the project being run.
-struct Cmdlist {
-    static constexpr int kMaxCommands = 200;
-    static constexpr int kMaxDirectives = 100;
-    static constexpr int kDirLen = 256;
-    std::array<int, kMaxCommands + 2> codes{};    // 1-based; 0 ends the list
-    std::array<int, kMaxCommands + 2> dircount{}; // directive lines of each command
-    int limit = kMaxCommands;
-    int count = 0;     // listed commands
-    int dircursor = 0; // last directive line consumed
-    int dispos = 0;    // command being dispatched
-    std::array<std::string, kMaxDirectives + 1> dirlines{}; // 1-based, 256 characters each
-    int& code(int i) { return codes.at(i); }
-    std::string& dirline(int i) { return dirlines.at(i); }
-};
-inline Cmdlist cmdlist;
+#include "base/cmdlist.hpp"
 
 // Job file names: 1 to 11 the mixture name with the extensions of jobext,
 // 14 the project file, 15 the listing.
@@ -100,10 +55,10 @@ inline std::string rdfailure;
 // "%continue".
 void queuefollow(int& lastcode, int& status);
 
-// Opens the project's binary structure file on unit 30 (jobfiles 1) and sets
-// it up; newfile := 1 when it was created or initialised. On failure writes
-// its text and sets status -1 and winmode 0.
-void openbsfjob(int initflag, int& newfile, int& status);
+// The opener of the project's binary structure file that rdcommands calls
+// once the commands are read (openbsfjob of store/bsfjob.hpp, which installs
+// itself here).
+inline void (*bsfjobopener)(int initflag, int& newfile, int& status) = nullptr;
 
 // Longest project-file line, in characters.
 inline constexpr int kMaxProjectLine = 256;

@@ -25,7 +25,7 @@ void tellfault()
 {
     if (listfault.code == 0 || listfault.told) return;
     listfault.told = true;
-    msgwait(kMsgBoxOnly,
+    msgreportclick(kMsgBoxOnly,
             "Cannot write the listing " + listfault.file + ": " + ioreason(listfault.code) +
                 ". The listing stops here; the work goes on as it is and can still be saved.",
             1);

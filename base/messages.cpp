@@ -1,26 +1,14 @@
 #include "base/messages.hpp"
 
-#include "base/clock.hpp"
-#include "base/cmdfile.hpp"
+#include "base/cmdlist.hpp"
+#include "base/door.hpp"
 #include "base/listing.hpp"
-#include "base/runctl.hpp"
-#include "base/sysdir.hpp"
-#include "gui/gwin.hpp"
-#include "gui/msgbox.hpp"
-#include "gui/levels.hpp"
-#include "gui/winstart.hpp"
-#include "platform/display.hpp"
-#include "plot/patplot.hpp"
-#include "viewer/drawhelp.hpp"
-#include "viewer/viewsettings.hpp"
-
-#include <algorithm>
 #include "platform/recio.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
-
 
 std::string banner(int severity)
 {
@@ -51,6 +39,20 @@ std::string moduleword()
     for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!word.empty()) word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
     return word;
+}
+
+void msglistline(int code, int width, std::string& line, std::string_view text)
+{
+    const std::string_view t = rtrim(text);
+    const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+    std::string field(w, ' ');
+    const int len = static_cast<int>(t.size());
+    const int start = len >= width ? 0 : (width - len) / 2;
+    field.replace(static_cast<std::size_t>(start),
+                  std::min(t.size(), w - static_cast<std::size_t>(start)), t.substr(0, w - start));
+    if (line.size() < w) line.resize(w, ' ');
+    line.replace(0, w, field);
+    if (code != 2222) listline("  *" + field + "*");
 }
 
 std::vector<std::string> msgwrap(std::string_view message, int width)
@@ -85,11 +87,8 @@ void msgreport(int code, std::string_view text, int severity)
         msgdivert(text, severity);
         return;
     }
-    autocont.word = -autocont.amount;
-    const int savedpick = pickmode;
-    pickmode = 0;
-
-    std::string message = moduleword() + " module: " + std::string(text);
+    const std::string module = moduleword();
+    std::string message = module + " module: " + std::string(text);
     const std::string head = banner(severity);
 
     if (code != kMsgBoxOnly) {
@@ -101,88 +100,18 @@ void msgreport(int code, std::string_view text, int severity)
         msglistline(code, kMsgWidth, line, std::string(kMsgWidth, '*'));
     }
 
-    if (winmode != 0 && grafopen != 0) {
-        const int kind = severity == 9 ? 9 : 0;
-        const bool wasbusy = busystate == 1;
-        selwindow(0);
-        int result = 0;
-        msgbox(head, boxtext(text), kind, result);
-        waitflagoff();
-        if (wasbusy) selwindow(1);
-    }
-
+    const std::string endtext = code == kMsgFatal ? " VARDEL  ends in error" : "";
+    door.message(head, boxtext(text), severity == 9 ? 9 : 0, msgclickwaits > 0, endtext);
     if (code == kMsgFatal) {
-        const std::string endtext = " VARDEL  ends in error";
-        clickfinish(endtext, static_cast<int>(endtext.size()));
         listline("");
         listline("");
         listline(" " + endtext);
         recio::stopwith(" Error");
     }
-
-    pickmode = savedpick;
-    autocont.word = 0;
 }
 
-void msgwait(int code, std::string_view text, int severity)
+void msgreportclick(int code, std::string_view text, int severity)
 {
-    const int amount = autocont.amount;
-    autocont.amount = 0;
+    const ClickWait wait;
     msgreport(code, text, severity);
-    autocont.amount = amount;
-}
-
-void clickfinish(std::string_view text, int n)
-{
-    std::string shown;
-    timeofday(shown);
-    shown += std::string(text.substr(0, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(text.size())))));
-    if (winmode == 0 || grafopen == 0) return;
-
-    // A framed panel in the middle of the main window: the time and the end
-    // text, below it the commands of the project, the last ones when not all fit.
-    selwindow(1);
-    setclip(0, 0, graphwin.width, graphwin.height);
-    const Panelgeom& p = panelgeom;
-    const int lp = std::max(linepitch, 1);
-    const int x0 = static_cast<int>(plotxform.leftmargin);
-    const int bg = wincolour(1, kBodyBack);
-    const int hx = p.steps * p.xstep, hy = p.steps * p.ystep;
-    const int xs[5] = {p.centrex - hx, p.centrex + hx, p.centrex + hx, p.centrex - hx, p.centrex - hx};
-    const int ys[5] = {p.centrey - hy, p.centrey - hy, p.centrey + hy, p.centrey + hy, p.centrey - hy};
-    for (std::size_t i = 0; i < 5; ++i) {
-        graphx[i + 1] = xs[i];
-        graphy[i + 1] = ys[i];
-    }
-    Graphs(5, 14, "", bg, bg);
-    Graphs(5, 13, "", 10, 10);
-    sethilite(14);
-    int y = p.centrey - hy + lp;
-    graphx[1] = x0 / 2;
-    graphy[1] = y;
-    Graphs(static_cast<int>(rtrim(shown).size()), 9, shown, 14, bg);
-    const int room = (p.centrey + hy - lp - y) / lp;
-    const int count = cmdlist.count;
-    const int listed = std::max(0, std::min(count, room));
-    for (int i = count - listed + 1; i <= count; ++i) {
-        y += lp;
-        graphx[1] = static_cast<int>(0.75 * x0);
-        graphy[1] = y;
-        const int code = cmdlist.code(i);
-        const std::string word = code >= 1 && code <= Cmdtable::kEntries ? cmdtable.word(code) : std::string();
-        const std::string line = padto(word, Cmdtable::kWordLen) + std::string(80, ' ');
-        Graphs(static_cast<int>(rtrim(line).size()), 9, line, 14, bg);
-    }
-    gupdate();
-
-    // The R value kept with the atoms (the first setting of their header).
-    const double r = viewsettings.words[0] * 100.0;
-    std::string status = " Click to finish !              ";
-    if (r > 0) status = " Final R =" + fmtf(r, 7, 2) + "%      Click to finish !              ";
-    statusbar(status, 0, -1);
-    platform::logevent("clickfinish \"" + std::string(rtrim(shown)) + "\"");
-    selwindow(0);
-    int x = 0, y2 = 0, control = 0;
-    getevent(x, y2, control);
-    hiliteoff();
 }

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "base/runctl.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "prelim/bkgmodel.hpp"
 #include "prelim/prelimstore.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/reftable.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "records/reftable.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

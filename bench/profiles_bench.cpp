@@ -7,13 +7,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/profiles.hpp"
-#include "engine/workarrays.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phaseprof.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workarrays.hpp"
+#include "records/params.hpp"
+#include "engine/phaseprof.hpp"
+#include "records/rietwords.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

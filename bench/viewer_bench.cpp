@@ -14,7 +14,7 @@
 #include "store/sitesym.hpp"
 #include "store/spacegroup.hpp"
 #include "viewer/scene.hpp"
-#include "viewer/viewsettings.hpp"
+#include "records/viewsettings.hpp"
 
 #include <algorithm>
 #include <string>

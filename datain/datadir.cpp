@@ -7,14 +7,13 @@
 #include "base/messages.hpp"
 #include "base/runctl.hpp"
 #include "base/text.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/pattern.hpp"
-#include "datain/phasenames.hpp"
-#include "dialogs/projopts.hpp"
-#include "gui/gwin.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/results.hpp"
+#include "records/datasettings.hpp"
+#include "records/pattern.hpp"
+#include "records/phasenames.hpp"
+#include "records/projopts.hpp"
+#include "records/background.hpp"
+#include "records/params.hpp"
+#include "records/results.hpp"
 #include "store/anomtable.hpp"
 #include "store/bsfile.hpp"
 
@@ -182,8 +181,7 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
                int& caption, double& lowcut, int& status)
 {
     status = 0;
-    const int savedamount = autocont.amount;
-    autocont.amount = 0;
+    const ClickWait clickwait; // the messages of the directives wait for a click
     datadefaults();
     DataSettings& d = datasettings;
 
@@ -199,7 +197,6 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
         readmode = d.readmode;
         caption = d.caption;
         lowcut = d.lowcut;
-        autocont.amount = savedamount;
     };
 
     const int pos = cmdlist.dispos;

@@ -8,12 +8,12 @@
 #include "base/listing.hpp"
 #include "datain/datadir.hpp"
 #include "datain/params.hpp"
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "datain/rdphase.hpp"
 #include "datain/reflgen.hpp"
-#include "plot/patplot.hpp"
-#include "rietveld/reftable.hpp"
-#include "rietveld/results.hpp"
+#include "records/plotrecs.hpp"
+#include "records/reftable.hpp"
+#include "records/results.hpp"
 #include "store/spacegroup.hpp"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "datain/datasettings.hpp"
-#include "engine/workarrays.hpp"
+#include "records/datasettings.hpp"
+#include "records/workarrays.hpp"
 
 // Fixed capacities: accepted reflections of one file, independent
 // reflections of one phase (the stored amplitude table), reflections per

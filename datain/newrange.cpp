@@ -6,8 +6,8 @@
 
 #include "base/listing.hpp"
 #include "base/messages.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/pattern.hpp"
+#include "records/datasettings.hpp"
+#include "records/pattern.hpp"
 #include "datain/reflgen.hpp"
 
 void cutrange(double tthfirst, double shift, int m, int& /*status*/)

@@ -15,12 +15,12 @@
 #include "base/listing.hpp"
 #include "base/messages.hpp"
 #include "base/runctl.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/pattern.hpp"
-#include "dialogs/projopts.hpp"
+#include "records/datasettings.hpp"
+#include "records/pattern.hpp"
+#include "records/projopts.hpp"
 #include "platform/recio.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/params.hpp"
+#include "records/background.hpp"
+#include "records/params.hpp"
 
 Patlowest patlowest;
 

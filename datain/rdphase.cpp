@@ -8,13 +8,12 @@
 #include "base/messages.hpp"
 #include "base/runctl.hpp"
 #include "base/text.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "datain/list3words.hpp"
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "datain/sfac.hpp"
-#include "gui/gwin.hpp"
 #include "platform/recio.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workstore.hpp"
 #include "store/bsfile.hpp"
 #include "store/cell.hpp"
 #include "store/anomtable.hpp"
@@ -24,7 +23,7 @@
 #include "store/sitesym.hpp"
 #include "store/spacegroup.hpp"
 #include "store/symlist.hpp"
-#include "viewer/viewsettings.hpp"
+#include "records/viewsettings.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -586,8 +585,7 @@ bool phaseatoms(int p)
 void rdphase(int& status)
 {
     status = 0;
-    const int savedamount = autocont.amount;
-    autocont.amount = 0;
+    const ClickWait clickwait; // the messages of the phase files wait for a click
     const int unit = unitnos.datafile;
     bool checkonly = false;
 
@@ -611,5 +609,4 @@ void rdphase(int& status)
         }
     }
     store.top = store.base;
-    autocont.amount = savedamount;
 }

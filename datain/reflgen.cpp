@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <unordered_set>
 
-#include "datain/datasettings.hpp"
-#include "datain/pattern.hpp"
-#include "datain/phasenames.hpp"
+#include "records/datasettings.hpp"
+#include "records/pattern.hpp"
+#include "records/phasenames.hpp"
 #include "store/spacegroup.hpp"
 #include "base/listing.hpp"
 #include "base/messages.hpp"
-#include "rietveld/reftable.hpp"
+#include "records/reftable.hpp"
 #include "store/cell.hpp"
 #include "store/symlist.hpp"
 

@@ -7,7 +7,7 @@
 #include "base/messages.hpp"
 #include "base/runctl.hpp"
 #include "base/text.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "datain/list3words.hpp"
 #include "platform/recio.hpp"
 #include "store/bsfile.hpp"

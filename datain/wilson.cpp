@@ -12,11 +12,11 @@
 
 #include "base/listing.hpp"
 #include "base/messages.hpp"
-#include "datain/pattern.hpp"
-#include "datain/phasenames.hpp"
+#include "records/pattern.hpp"
+#include "records/phasenames.hpp"
 #include "datain/reflgen.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/workstore.hpp"
+#include "datain/phtables.hpp"
+#include "records/workstore.hpp"
 #include "store/cell.hpp"
 #include "store/spacegroup.hpp"
 

@@ -2,9 +2,9 @@
 
 #include "dialogs/distlimdlg.hpp"
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "base/runctl.hpp"
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "gui/buttons.hpp"
 #include "gui/choices.hpp"

@@ -4,7 +4,7 @@
 #include "dialogs/fieldtext.hpp"
 
 #include "gui/msgbox.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 #include "platform/recio.hpp"
 
 #include <string>

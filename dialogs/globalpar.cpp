@@ -9,7 +9,7 @@
 #include "dialogs/globalpar.hpp"
 
 #include "base/runctl.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"
@@ -20,9 +20,9 @@
 #include "gui/scrollbar.hpp"
 #include "gui/smallctl.hpp"
 #include "gui/textfield.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/results.hpp"
+#include "records/background.hpp"
+#include "records/params.hpp"
+#include "records/results.hpp"
 
 #include <algorithm>
 #include <array>

@@ -9,14 +9,14 @@
 #include "base/listing.hpp"
 #include "base/runctl.hpp"
 #include "base/text.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/phasenames.hpp"
+#include "records/datasettings.hpp"
+#include "records/phasenames.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/smallctl.hpp"
-#include "gui/texthelp.hpp"
-#include "rietveld/workstore.hpp"
+#include "base/texthelp.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "gui/scrollbar.hpp"
 #include "gui/tabs.hpp"
 #include "gui/textfield.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 #include "platform/recio.hpp"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "dialogs/fieldtext.hpp"
 #include "dialogs/phasepar.hpp"
 
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
@@ -16,7 +16,7 @@
 #include "gui/scrollbar.hpp"
 #include "gui/smallctl.hpp"
 #include "gui/textfield.hpp"
-#include "rietveld/phtables.hpp"
+#include "datain/phtables.hpp"
 #include "store/spacegroup.hpp"
 #include "store/symlist.hpp"
 #include "store/bsfile.hpp"

@@ -13,7 +13,7 @@
 
 #include "base/runctl.hpp"
 #include "base/text.hpp"
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "engine/lsservices.hpp"
 #include "gui/buttons.hpp"
@@ -24,10 +24,10 @@
 #include "gui/levels.hpp"
 #include "gui/msgbox.hpp"
 #include "gui/tabs.hpp"
-#include "gui/texthelp.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/workstore.hpp"
+#include "base/texthelp.hpp"
+#include "records/params.hpp"
+#include "datain/phtables.hpp"
+#include "records/workstore.hpp"
 
 #include <algorithm>
 #include <cmath>

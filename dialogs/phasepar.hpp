@@ -6,7 +6,7 @@
 // built from the phase storage when the dialog opens; "OK" converts back the
 // texts the user changed, "Cancel" drops them.
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 
 #include <array>
 #include <string>

@@ -5,8 +5,8 @@
 #include "app/workflow.hpp"
 #include "base/listing.hpp"
 #include "base/runctl.hpp"
-#include "datain/phasenames.hpp"
-#include "engine/rietrefine.hpp"
+#include "records/phasenames.hpp"
+#include "rietveld/rietrefine.hpp"
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
@@ -15,7 +15,7 @@
 #include "gui/listbox.hpp"
 #include "gui/scrollbar.hpp"
 #include "gui/smallctl.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 #include "plot/patplot.hpp"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/msgbox.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 #include "platform/recio.hpp"
 #include "store/anomtable.hpp"
 

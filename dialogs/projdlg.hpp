@@ -5,7 +5,7 @@
 // or written here: New and Modify (dialogs/newproject.hpp) hand the record
 // to the project-file writer once the user has accepted it.
 
-#include "base/projwriter.hpp"
+#include "datain/projwriter.hpp"
 #include "gui/chooser.hpp"
 
 #include <string>

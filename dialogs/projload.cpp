@@ -8,7 +8,7 @@
 #include "base/messages.hpp"
 #include "base/runctl.hpp"
 #include "base/userconf.hpp"
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "gui/browser.hpp"
 #include "gui/chooser.hpp"
 #include "gui/events.hpp"

@@ -17,7 +17,7 @@
 #include "gui/scrollbar.hpp"
 #include "gui/smallctl.hpp"
 #include "gui/textfield.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 
 #include <algorithm>
 #include <functional>

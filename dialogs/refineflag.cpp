@@ -10,7 +10,7 @@
 
 #include "base/runctl.hpp"
 #include "app/workflow.hpp"
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "engine/lsstate.hpp"
 #include "gui/buttons.hpp"
@@ -24,12 +24,12 @@
 #include "gui/smallctl.hpp"
 #include "gui/tabs.hpp"
 #include "gui/textfield.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 #include "plot/palette.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/results.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "datain/phtables.hpp"
+#include "records/results.hpp"
+#include "records/workstore.hpp"
 
 #include <algorithm>
 #include <cmath>

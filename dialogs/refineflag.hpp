@@ -4,7 +4,7 @@
 // background flags, the number of cycles, the damping factors, and the
 // refine flags of every phase parameter and atom in grids on five tabs.
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 
 #include <array>
 #include <vector>

@@ -6,9 +6,9 @@
 
 #include "dialogs/refineflag.hpp"
 
-#include "rietveld/params.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "datain/phtables.hpp"
+#include "records/workstore.hpp"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 
 #include "base/listing.hpp"
 #include "base/runctl.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/phasenames.hpp"
+#include "records/datasettings.hpp"
+#include "records/phasenames.hpp"
 #include "gui/browser.hpp"
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"
@@ -18,9 +18,9 @@
 #include "gui/msgbox.hpp"
 #include "gui/scrollbar.hpp"
 #include "gui/smallctl.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 #include "platform/recio.hpp"
-#include "rietveld/reflfiles.hpp"
+#include "engine/reflfiles.hpp"
 
 #include <algorithm>
 #include <cmath>

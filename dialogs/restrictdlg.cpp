@@ -4,8 +4,8 @@
 
 #include "base/runctl.hpp"
 #include "base/text.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/phasenames.hpp"
+#include "records/datasettings.hpp"
+#include "records/phasenames.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "gui/buttons.hpp"
 #include "gui/choices.hpp"

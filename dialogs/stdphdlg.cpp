@@ -15,7 +15,7 @@
 #include "gui/levels.hpp"
 #include "gui/smallctl.hpp"
 #include "gui/textfield.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 
 #include <cmath>
 

@@ -13,14 +13,14 @@
 #include <cmath>
 #include <vector>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "datain/reflgen.hpp"
 #include "engine/intensity.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/lsservices.hpp"
 #include "engine/normal.hpp"
-#include "engine/workarrays.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workarrays.hpp"
+#include "records/workstore.hpp"
 #include "store/content.hpp"
 #include "store/coords.hpp"
 #include "store/fcsums.hpp"

@@ -9,12 +9,12 @@
 #include "engine/fixedbkg.hpp"
 #include "engine/profiles.hpp"
 #include "engine/steep.hpp"
-#include "app/workflow.hpp"
-#include "prelim/background.hpp"
-#include "prelim/chebyshev.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/summary.hpp"
+#include "records/background.hpp"
+#include "engine/chebyshev.hpp"
+#include "records/params.hpp"
+#include "records/rietwords.hpp"
+#include "records/runwords.hpp"
+#include "engine/summary.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "rietveld/phtables.hpp"
-#include "rietveld/workstore.hpp"
+#include "datain/phtables.hpp"
+#include "records/workstore.hpp"
 #include "store/coords.hpp"
 
 void calczmv()

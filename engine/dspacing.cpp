@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "datain/datasettings.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/datasettings.hpp"
+#include "records/params.hpp"
+#include "records/workstore.hpp"
 #include "store/cell.hpp"
 
 namespace {

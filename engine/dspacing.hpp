@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 // dtthcell: for reflection refl of phase p (cell from phcells, family from
 // phfamily, d from setfc column 3):

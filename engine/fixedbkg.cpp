@@ -1,8 +1,8 @@
 // Fixed background subtraction and restore (see fixedbkg.hpp).
 #include "engine/fixedbkg.hpp"
 
-#include "prelim/background.hpp"
-#include "rietveld/params.hpp"
+#include "records/background.hpp"
+#include "records/params.hpp"
 
 void subbkg()
 {

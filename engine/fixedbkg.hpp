@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "rietveld/workstore.hpp"
+#include "records/workstore.hpp"
 
 inline std::array<double, kMaxPoints + 1> rawcounts{};
 

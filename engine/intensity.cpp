@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "datain/reflgen.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "records/workstore.hpp"
 #include "store/content.hpp"
 #include "store/coords.hpp"
 #include "store/fcsums.hpp"

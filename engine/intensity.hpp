@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 // The symmetry terms of reflection h for fcsums: per stored operator of the
 // current symmetry the rotated indices h R and the translation phase h t

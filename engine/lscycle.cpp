@@ -7,7 +7,8 @@
 
 #include "base/listing.hpp"
 #include "base/messages.hpp"
-#include "datain/datasettings.hpp"
+#include "engine/shiftcheck.hpp"
+#include "records/datasettings.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/lsservices.hpp"
 #include "engine/lssolve.hpp"
@@ -15,10 +16,10 @@
 #include "engine/normal.hpp"
 #include "engine/profiles.hpp"
 #include "platform/recio.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/results.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/background.hpp"
+#include "records/params.hpp"
+#include "records/results.hpp"
+#include "records/workstore.hpp"
 
 double lsfixeddamping = 0;
 
@@ -221,7 +222,11 @@ void lscycle(int kstage, int k, int nslots, int nactot)
             lebail();
             if (KSTOP == 1) return;
             chisq.previous = chisq.current;
-            if (nactot > 0) buildnormal(k, nactot);
+            if (nactot > 0) {
+                buildnormal(k, nactot);
+                lssolve(k, nactot);
+                shiftchecks(k);
+            }
             continue;
         }
         if (printlevel > 0) {

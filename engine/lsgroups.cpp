@@ -1,7 +1,7 @@
 // Instance of the refined-group words.
 #include "engine/lsgroups.hpp"
 
-#include "rietveld/params.hpp"
+#include "records/params.hpp"
 
 LsGroups lsgroups;
 

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 
 struct LsGroups {
     std::array<int, kMaxPhases + 1> cell{}, profile{}, atoms{}, anisow{}, anisob{};

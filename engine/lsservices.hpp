@@ -7,13 +7,13 @@
 #include <array>
 
 #include "engine/calcpat.hpp" // clearcalc, calcbkg, rfactors
-#include "engine/workarrays.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phaseprof.hpp"
+#include "records/workarrays.hpp"
+#include "records/params.hpp"
+#include "engine/phaseprof.hpp"
 
 // Intensity terms of one phase and the phase selectors.
 #include "engine/intensity.hpp"
-#include "rietveld/phtables.hpp"
+#include "datain/phtables.hpp"
 
 // Refinement services: ties of flags and values, blocking of orientation
 // values, orientation factors.
@@ -31,3 +31,8 @@ double storedamp(int p, int refl);
 // atom tables that the phase loaders fill.
 double& atomvalue(int p, int a, int k);
 double atomsite(int p, int a);
+
+// The working value of phase place `place` of phase p, or of global place
+// `place` when p is 0: the global values, the phase's cell (phcells), its
+// 44-value record, its atoms (atomvalue) and its orientation values.
+double& parvalue(int p, int place);

@@ -8,9 +8,9 @@
 
 #include <array>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/calcpat.hpp"
-#include "rietveld/rietwords.hpp"
+#include "records/rietwords.hpp"
 
 // Damping factors that multiply every shift: general (Abs1, Abs2, profile,
 // anisotropic and orientation values), cell (the cell and zero, which move

@@ -8,18 +8,16 @@
 #include <utility>
 
 #include "base/messages.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/engineabort.hpp"
-#include "engine/lssolve.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/lsservices.hpp"
 #include "engine/lsstate.hpp"
 #include "engine/profderiv.hpp"
 #include "engine/profsetup.hpp"
-#include "engine/shiftcheck.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/background.hpp"
+#include "records/params.hpp"
+#include "records/workstore.hpp"
 
 // The vector helpers of the accumulation are always inlined into the
 // routine of their instruction set: no vector crosses a call, so the note
@@ -666,7 +664,4 @@ void buildnormal(int slot, int n)
     }
 
     sumnormal(n);
-
-    lssolve(slot, n);
-    shiftchecks(slot);
 }

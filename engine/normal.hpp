@@ -1,8 +1,8 @@
 #pragma once
 // The normal equations of one least-squares cycle: the rows refined in a
 // cycle slot, the derivative row of every pattern point, the weighted sums
-// `normalmat` and `lsrhs`, and `buildnormal`, which builds them, solves them
-// through lssolve and runs the shift checks.
+// `normalmat` and `lsrhs`, and `buildnormal`, which builds them (the cycle
+// solves them through lssolve and runs the shift checks).
 //
 // Rows come in this order: the background terms (nb of them), then zero,
 // Abs1 and Abs2 when refined, then phase by phase the refined places in
@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 inline constexpr int kMaxLsParams = 702;
 
@@ -109,8 +109,9 @@ void sumnormal(int n);
 void clearders(int p);
 
 // The cycle's normal equations for the slot with n refined parameters:
-// prepares the reflection terms, the derivative columns, sums the equations
-// over every point, solves them (lssolve) and runs the shift checks.
+// prepares the reflection terms, the derivative columns and sums the
+// equations over every point; the cycle then solves them (lssolve) and runs
+// the shift checks.
 void buildnormal(int slot, int n);
 
 // The per-reflection derivatives of |F|^2 of phase p with respect to every

@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/dspacing.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/profsetup.hpp"
 #include "engine/thetarates.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "records/workstore.hpp"
 #include "store/cell.hpp"
 
 namespace {

@@ -23,7 +23,7 @@
 // constants of the wavelength pass being computed. The routines add to the
 // columns; clearwritten clears what they wrote before the next pass.
 
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 void derpvii(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
              const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,

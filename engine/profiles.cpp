@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/profsetup.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 // reflection arrays and the pattern limits are not changed otherwise.
 // profpvii ends the run with "ERROR IN MMPSI" when the digamma function fails.
 
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 void profpvii(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
               const Array3<double>& setfc, const Array3<double>& setfc1);

@@ -7,12 +7,12 @@
 #include <numbers>
 #include <vector>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/engineabort.hpp"
 #include "platform/specfun.hpp"
-#include "rietveld/hklterms.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/workstore.hpp"
+#include "engine/hklterms.hpp"
+#include "records/params.hpp"
+#include "records/workstore.hpp"
 #include "store/cell.hpp"
 
 namespace profsetup {

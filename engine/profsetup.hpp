@@ -7,7 +7,7 @@
 // profile that was computed.
 
 #include "engine/vecmath.hpp"
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 namespace profsetup {
 

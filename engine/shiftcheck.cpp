@@ -9,15 +9,15 @@
 #include "base/listing.hpp"
 #include "base/messages.hpp"
 #include "base/runctl.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/lsservices.hpp"
 #include "engine/lsstate.hpp"
-#include "engine/workarrays.hpp"
-#include "rietveld/hklterms.hpp"
-#include "rietveld/lsphasecell.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workarrays.hpp"
+#include "engine/hklterms.hpp"
+#include "engine/lsphasecell.hpp"
+#include "records/params.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // groups of the last phase (see sortrefl.hpp).
 #include <cmath>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/engineabort.hpp"
 #include "engine/sortrefl.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/rietwords.hpp"
+#include "records/workstore.hpp"
 #include "engine/intensity.hpp"
-#include "rietveld/phtables.hpp"
+#include "datain/phtables.hpp"
 #include "store/cell.hpp"
 
 namespace {

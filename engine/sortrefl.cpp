@@ -7,11 +7,11 @@
 #include <new>
 #include <vector>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/engineabort.hpp"
-#include "rietveld/reftable.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/reftable.hpp"
+#include "records/rietwords.hpp"
+#include "records/workstore.hpp"
 
 std::array<double, kSortWords + 1> sortbuf{};
 

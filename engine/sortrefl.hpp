@@ -26,7 +26,7 @@
 
 #include <array>
 
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 inline constexpr int kSortWords = 350000;
 // The sort buffer, words 1..kSortWords; a word holds an integer or a real.

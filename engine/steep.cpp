@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/calcpat.hpp"
-#include "engine/workarrays.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/agreement.hpp"
+#include "records/workarrays.hpp"
+#include "records/rietwords.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <array>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 
 // Per phase the scale of the last trial.
 inline std::array<double, kMaxPhases + 1> trialscale{};

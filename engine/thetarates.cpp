@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "datain/datasettings.hpp"
-#include "rietveld/params.hpp"
+#include "records/datasettings.hpp"
+#include "records/params.hpp"
 
 namespace thetarates {
 

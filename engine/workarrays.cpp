@@ -1,14 +1,14 @@
 // Storage and allocation of the refinement work arrays (see workarrays.hpp).
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 #include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/engineabort.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workstore.hpp"
 
 Array3<int> ihkl;
 Array3<double> phkl, setfc, setfc1, fobs;

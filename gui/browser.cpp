@@ -16,7 +16,8 @@
 #include "gui/msgbox.hpp"
 #include "gui/scrollbar.hpp"
 #include "gui/textfield.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
+#include "gui/winbusy.hpp"
 #include "platform/recio.hpp"
 #include "plot/fonts.hpp"
 

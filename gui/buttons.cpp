@@ -3,7 +3,7 @@
 #include "base/runctl.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/levels.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 
 #include <cmath>
 #include <string>

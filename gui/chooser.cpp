@@ -12,7 +12,7 @@
 #include "gui/msgbox.hpp"
 #include "gui/scrollbar.hpp"
 #include "gui/textfield.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 #include "platform/dirlist.hpp"
 #include "platform/recio.hpp"
 

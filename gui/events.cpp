@@ -13,7 +13,7 @@
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/menus.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 #include "platform/display.hpp"
 #include "platform/input.hpp"
 #include "platform/recio.hpp"

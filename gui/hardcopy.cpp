@@ -4,7 +4,7 @@
 
 #include "base/cmdfile.hpp"
 #include "base/runctl.hpp"
-#include "datain/pattern.hpp"
+#include "records/pattern.hpp"
 #include "gui/choices.hpp"
 #include "gui/chooser.hpp"
 #include "gui/crosshair.hpp"

@@ -11,7 +11,7 @@
 #include "gui/menus.hpp"
 #include "gui/menutree.hpp"
 #include "gui/msgbox.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 #include "platform/opener.hpp"
 #include "platform/recio.hpp"
 

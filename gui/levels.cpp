@@ -12,7 +12,7 @@
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/menus.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 #include "platform/display.hpp"
 #include "platform/recio.hpp"
 #include "plot/palette.hpp"

@@ -10,7 +10,7 @@
 #include "base/listing.hpp"
 #include "base/runctl.hpp"
 #include "app/workflow.hpp"
-#include "engine/rietrefine.hpp"
+#include "rietveld/rietrefine.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
 #include "gui/gwin.hpp"
@@ -18,7 +18,7 @@
 #include "gui/scrsave.hpp"
 #include "platform/input.hpp"
 #include "plot/palette.hpp"
-#include "rietveld/results.hpp"
+#include "records/results.hpp"
 
 #include <algorithm>
 #include <array>

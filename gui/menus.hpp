@@ -11,7 +11,7 @@
 // While the window is closed it returns -1 at once.
 
 #include "gui/menutree.hpp"
-#include "rietveld/results.hpp"
+#include "records/results.hpp"
 
 #include <array>
 #include <string_view>

@@ -15,7 +15,7 @@
 #include "gui/levels.hpp"
 #include "gui/menus.hpp"
 #include "gui/scrsave.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 #include "platform/display.hpp"
 #include "plot/palette.hpp"
 #include "plot/patplot.hpp"
@@ -378,22 +378,4 @@ void msgpanelclose()
     if (msgpanelrect.saved) scrsave(msgpanelrect.x1 - 1, msgpanelrect.y1 - 1, 0, 0, 0);
     msgpanelrect.saved = false;
     waitflagon();
-}
-
-// ---------------------------------------------------------------------------
-// 3. the listing box line
-// ---------------------------------------------------------------------------
-
-void msglistline(int code, int width, std::string& line, std::string_view text)
-{
-    const std::string_view t = rtrim(text);
-    const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
-    std::string field(w, ' ');
-    const int len = static_cast<int>(t.size());
-    const int start = len >= width ? 0 : (width - len) / 2;
-    field.replace(static_cast<std::size_t>(start),
-                  std::min(t.size(), w - static_cast<std::size_t>(start)), t.substr(0, w - start));
-    if (line.size() < w) line.resize(w, ' ');
-    line.replace(0, w, field);
-    if (code != 2222) listline("  *" + field + "*");
 }

@@ -44,11 +44,6 @@ struct Msgpanelrect {
 };
 inline Msgpanelrect msgpanelrect;
 
-// Centres text (up to its last non-blank) in the first width characters of
-// line (start column (width - length) / 2 + 1, the rest blank) and, unless
-// code is 2222, writes "  *" + those characters + "*" to the listing.
-void msglistline(int code, int width, std::string& line, std::string_view text);
-
 // ---------------------------------------------------------------------------
 // Layout, shared with the prompt dialog and open to the tests.
 

@@ -12,7 +12,7 @@
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/textfield.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 
 #include <algorithm>
 #include <cmath>

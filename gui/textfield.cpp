@@ -11,7 +11,7 @@
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 
 #include <algorithm>
 #include <cstdlib>

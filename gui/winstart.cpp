@@ -20,6 +20,7 @@
 #include "gui/menus.hpp"
 #include "gui/msgbox.hpp"
 #include "gui/scrsave.hpp"
+#include "gui/winbusy.hpp"
 #include "platform/recio.hpp"
 #include "plot/palette.hpp"
 #include "plot/patplot.hpp"

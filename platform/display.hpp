@@ -71,6 +71,8 @@ struct Datetime {
     int year = 2001, month = 1, day = 1, hour = 10, minute = 0, second = 0, hundredths = 0;
 };
 Datetime virtualtime();
+// The system's local time now, hundredths from the milliseconds.
+Datetime wallclock();
 
 // Event log: one line per event, kept in memory and appended to VARDEL_LOG.
 void logevent(std::string_view line);

@@ -5,7 +5,7 @@
 
 #include "base/runctl.hpp"
 #include "app/workflow.hpp"
-#include "datain/pattern.hpp"
+#include "records/pattern.hpp"
 #include "gui/crosshair.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
@@ -19,7 +19,7 @@
 #include "plot/patplot.hpp"
 #include "plot/pointinfo.hpp"
 #include "plot/zoomtool.hpp"
-#include "prelim/background.hpp"
+#include "records/background.hpp"
 #include "prelim/bkgmodel.hpp"
 #include "prelim/bkgrebuild.hpp"
 

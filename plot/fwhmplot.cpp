@@ -4,7 +4,7 @@
 #include "plot/plottools.hpp"
 
 #include "base/runctl.hpp"
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "gui/choices.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
@@ -13,8 +13,8 @@
 #include "platform/recio.hpp"
 #include "plot/palette.hpp"
 #include "plot/patplot.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/rietwords.hpp"
+#include "records/workstore.hpp"
 #include "viewer/drawhelp.hpp"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 
 #include "base/runctl.hpp"
 #include "app/workflow.hpp"
-#include "datain/pattern.hpp"
+#include "records/pattern.hpp"
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
@@ -20,7 +20,7 @@
 #include "gui/scrsave.hpp"
 #include "gui/smallctl.hpp"
 #include "gui/statusline.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 #include "platform/display.hpp"
 #include "platform/input.hpp"
 #include "platform/recio.hpp"

@@ -5,17 +5,17 @@
 
 #include "base/runctl.hpp"
 #include "app/workflow.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/pattern.hpp"
-#include "datain/phasenames.hpp"
-#include "engine/workarrays.hpp"
+#include "records/datasettings.hpp"
+#include "records/pattern.hpp"
+#include "records/phasenames.hpp"
+#include "records/workarrays.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/scrollbar.hpp"
 #include "plot/palette.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/background.hpp"
+#include "records/workstore.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -7,16 +7,16 @@
 #include "base/cmdfile.hpp"
 #include "base/runctl.hpp"
 #include "app/workflow.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/pattern.hpp"
-#include "datain/phasenames.hpp"
+#include "records/datasettings.hpp"
+#include "records/pattern.hpp"
+#include "records/phasenames.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "platform/recio.hpp"
 #include "plot/palette.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/reftable.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/background.hpp"
+#include "records/reftable.hpp"
+#include "records/workstore.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 
 #include "base/runctl.hpp"
 #include "app/workflow.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/pattern.hpp"
+#include "records/datasettings.hpp"
+#include "records/pattern.hpp"
 #include "gui/crosshair.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
@@ -19,7 +19,7 @@
 #include "plot/palette.hpp"
 #include "plot/patplot.hpp"
 #include "plot/plottools.hpp"
-#include "rietveld/reftable.hpp"
+#include "records/reftable.hpp"
 
 #include <algorithm>
 #include <cmath>

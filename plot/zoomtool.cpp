@@ -3,7 +3,7 @@
 
 #include "base/runctl.hpp"
 #include "app/workflow.hpp"
-#include "datain/pattern.hpp"
+#include "records/pattern.hpp"
 #include "gui/buttons.hpp"
 #include "gui/crosshair.hpp"
 #include "gui/drawwrap.hpp"
@@ -14,7 +14,7 @@
 #include "gui/msgbox.hpp"
 #include "gui/scrsave.hpp"
 #include "gui/smallctl.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 #include "platform/recio.hpp"
 #include "plot/palette.hpp"
 #include "plot/patplot.hpp"

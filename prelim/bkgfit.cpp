@@ -9,7 +9,7 @@
 #include "engine/lsstate.hpp"
 #include "engine/lu.hpp"
 #include "prelim/bkgmodel.hpp"
-#include "rietveld/params.hpp"
+#include "records/params.hpp"
 
 namespace {
 

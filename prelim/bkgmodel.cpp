@@ -4,28 +4,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 #include <vector>
 
+#include "base/door.hpp"
 #include "base/listing.hpp"
 #include "base/messages.hpp"
 #include "base/runctl.hpp"
-#include "app/workflow.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/pattern.hpp"
+#include "records/datasettings.hpp"
+#include "records/pattern.hpp"
 #include "datain/rdphase.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/engineabort.hpp"
 #include "engine/fixedbkg.hpp"
 #include "engine/lsstate.hpp"
 #include "engine/sortrefl.hpp"
-#include "gui/gwin.hpp"
-#include "prelim/chebyshev.hpp"
+#include "engine/chebyshev.hpp"
 #include "prelim/prelimstore.hpp"
-#include "rietveld/loaders.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/plotdata.hpp"
-#include "rietveld/reftable.hpp"
+#include "prelim/loaders.hpp"
+#include "records/params.hpp"
+#include "prelim/plotdata.hpp"
+#include "records/reftable.hpp"
 
 namespace {
 
@@ -202,6 +202,19 @@ double bkgsample(double yv)
     const double x = std::max(((hi - lo) * yv + lo + hi) / 2.0, lo);
     const int i = std::min(pointafter(x - lo), patarrays.npts);
     return target(std::max(i, 1));
+}
+
+void chebcoef(double a, double b, std::span<double> coef, int n)
+{
+    const double pi = std::numbers::pi;
+    const double bma = 0.5 * (b - a), bpa = 0.5 * (b + a);
+    std::vector<double> f(std::size_t(n) + 1);
+    for (int k = 1; k <= n; ++k) f[std::size_t(k)] = bkgsample(std::cos(pi * (k - 0.5) / n) * bma + bpa);
+    for (int j = 1; j <= n; ++j) {
+        double sum = 0.0;
+        for (int k = 1; k <= n; ++k) sum += f[std::size_t(k)] * std::cos(pi * (j - 1) * (k - 0.5) / n);
+        coef[std::size_t(j - 1)] = 2.0 / n * sum;
+    }
 }
 
 double bkgrefltable(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, bool setunit)
@@ -443,8 +456,8 @@ void bkgmodel(int mode, int& status)
         bkgpoints.tth[std::size_t(j)] = bkgwpts.tth[std::size_t(j)];
         bkgpoints.counts[std::size_t(j)] = bkgwpts.counts[std::size_t(j)];
     }
-    statusbar("The background has been automatically estimated ", 0, 0);
+    door.progress("The background has been automatically estimated ", 0, 0);
     int plotmode = 200, wait = 1;
-    stagewait(3, plotmode, wait, 3, status);
+    door.stage(3, plotmode, wait, 3, status);
     if (wait == -1 && status == 0) status = 1111;
 }

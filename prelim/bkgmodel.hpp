@@ -12,10 +12,11 @@
 // bkgestimate and bkgrietveld. Points are numbered from 1.
 
 #include <array>
+#include <span>
 
-#include "engine/workarrays.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workarrays.hpp"
+#include "records/background.hpp"
+#include "records/workstore.hpp"
 
 inline constexpr int kMaxWorkPoints = 1000;
 
@@ -65,6 +66,10 @@ void bkgdefpts(int& count, std::array<double, kMaxWorkPoints + 1>& tth,
 
 // bkgtarget at the point of the working range that y in [-1, 1] maps to.
 double bkgsample(double y);
+
+// coef[j - 1] := (2/n) sum over k = 1..n of f_k cos(pi (j - 1)(k - 0.5)/n)
+// with f_k = bkgsample(cos(pi (k - 0.5)/n) (b - a)/2 + (b + a)/2), j = 1..n.
+void chebcoef(double a, double b, std::span<double> coef, int n);
 
 // One cycle of the background least squares; nterms becomes 0 once the fit
 // has converged. A rejected cycle (chi-square up by more than 0.3 %, or a

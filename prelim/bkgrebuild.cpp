@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-#include "datain/pattern.hpp"
+#include "records/pattern.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/lsstate.hpp"
-#include "plot/patplot.hpp"
+#include "records/plotrecs.hpp"
 #include "prelim/bkgmodel.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/plotdata.hpp"
-#include "rietveld/results.hpp"
+#include "records/params.hpp"
+#include "prelim/plotdata.hpp"
+#include "records/results.hpp"
 
 void bkgestimate()
 {

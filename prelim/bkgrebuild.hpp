@@ -4,7 +4,7 @@
 // Chebyshev model after the number of terms changed; bkgrietveld rebuilds
 // the whole model on the Rietveld step's arrays after the model changed.
 
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 void bkgestimate();
 void bkgrietveld(Array3<int>& ihkl, Array3<double>& setfc, Array3<double>& setfc1, Array3<double>& fobs,

@@ -1,12 +1,12 @@
 // The phase chain of the data step and the single-peak step.
 #include "prelim/phasechain.hpp"
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/intensity.hpp"
 #include "engine/lsservices.hpp"
 #include "prelim/sitetable.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/workstore.hpp"
+#include "datain/phtables.hpp"
+#include "records/workstore.hpp"
 #include "store/symlist.hpp"
 
 bool phasechainstart(int p, Array3<int>& ihkl, Array3<double>& setfc)

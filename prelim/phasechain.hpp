@@ -5,7 +5,7 @@
 // stored amplitudes for intensity model 2) and computes the orientation,
 // Lorentz-polarisation, roughness and window factors.
 
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 void phasechain(int p, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
                 Array3<double>& setfc1, double fill);

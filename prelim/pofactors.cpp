@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "base/listing.hpp"
-#include "datain/datasettings.hpp"
-#include "prelim/preforient.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/reftable.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/datasettings.hpp"
+#include "records/preforient.hpp"
+#include "datain/phtables.hpp"
+#include "records/reftable.hpp"
+#include "records/rietwords.hpp"
+#include "records/workstore.hpp"
 #include "store/cell.hpp"
 #include "store/spacegroup.hpp"
 

@@ -20,7 +20,7 @@
 #include <array>
 #include <span>
 
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 void pofactors(int p, Array3<int>& ihkl, Array3<double>& setfc1);
 

@@ -6,26 +6,26 @@
 #include <new>
 #include <string>
 
+#include "base/door.hpp"
 #include "base/listing.hpp"
 #include "base/runctl.hpp"
-#include "app/workflow.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/pattern.hpp"
+#include "records/datasettings.hpp"
+#include "records/pattern.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/engineabort.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/lscycle.hpp"
 #include "engine/lsstate.hpp"
-#include "gui/gwin.hpp"
-#include "plot/patplot.hpp"
-#include "prelim/background.hpp"
+#include "records/plotrecs.hpp"
+#include "records/background.hpp"
 #include "prelim/prelimreport.hpp"
 #include "prelim/prelimstore.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phaseprof.hpp"
-#include "rietveld/reftable.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "engine/phaseprof.hpp"
+#include "records/reftable.hpp"
+#include "records/rietwords.hpp"
+#include "records/runwords.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 
@@ -157,9 +157,9 @@ void firstprofile(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& ph
     clearcalc(derglob);
     rfactors(0, 0);
     prelimplot(1.0, ihkl, setfc);
-    statusbar(" Rp = " + fmtf(rfacs[rfac::rp], 8, 2), 0, 0);
+    door.progress(" Rp = " + fmtf(rfacs[rfac::rp], 8, 2), 0, 0);
     int plotmode = 1, waitflag = 0, action = 0;
-    stagewait(5, plotmode, waitflag, 4, action);
+    door.stage(5, plotmode, waitflag, 4, action);
     if (action == wa_params) action = 0;
     if (waitflag == -1 && action == 0) action = 1111;
     status = action;
@@ -235,9 +235,9 @@ void prelimrefine(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& ph
             levelstart = false;
         }
         // one sweep over the cycle slots
-        statusbar(padto(rpline(), 80), 0, 0);
+        door.progress(padto(rpline(), 80), 0, 0);
         for (int k = 1; k <= kCycleSlots; ++k) {
-            if (k >= 2) statusbar(padto(rpline() + "        Cycle # " + fmti(cyclecount, 4), 80), k - 1, kCycleSlots);
+            if (k >= 2) door.progress(padto(rpline() + "        Cycle # " + fmti(cyclecount, 4), 80), k - 1, kCycleSlots);
             fittedterms();
             N = globflags(k, globgroup::zero) + globflags(k, globgroup::bkg) * bkgmode.nbkgterms;
             for (int p = 1; p <= nph; ++p) {
@@ -272,9 +272,9 @@ void prelimrefine(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& ph
         }
         if (winmode == 0 && prompt) break;
         prelimplot(1.0, ihkl, setfc);
-        statusbar(padto(rpline() + "  " + " - Click OK to go on", 80), 0, 0);
+        door.progress(padto(rpline() + "  " + " - Click OK to go on", 80), 0, 0);
         int plotmode = 1, waitflag = prompt ? 1 : 0, action = 0;
-        stagewait(5, plotmode, waitflag, 4, action);
+        door.stage(5, plotmode, waitflag, 4, action);
         if (action != 0) {
             status = action;
             break;

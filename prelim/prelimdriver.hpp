@@ -7,7 +7,7 @@
 // slots and moves between levels, and `prelimplot` prepares the plot of the
 // range.
 
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 // Most cycles one call of prelimrefine runs.
 inline constexpr int kPrelimMaxCycles = 50;

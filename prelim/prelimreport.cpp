@@ -4,12 +4,12 @@
 #include <string>
 
 #include "base/listing.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/calcpat.hpp"
 #include "platform/recio.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/background.hpp"
+#include "records/params.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <array>
 
-#include "datain/datasettings.hpp"
-#include "prelim/prelimtable.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/datasettings.hpp"
+#include "records/prelimtable.hpp"
+#include "records/workstore.hpp"
 
 // The stored pattern as the step read it: 2-theta (degrees), observed
 // counts, and weight 1/sigma^2 (1 when sigma^2 is not above 0.001).

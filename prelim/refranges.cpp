@@ -10,15 +10,15 @@
 
 #include "base/listing.hpp"
 #include "base/messages.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/engineabort.hpp"
 #include "engine/sortrefl.hpp"
 #include "platform/recio.hpp"
 #include "prelim/prelimstore.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/reftable.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "datain/phtables.hpp"
+#include "records/reftable.hpp"
+#include "records/workstore.hpp"
 
 double refrlimit(int nrefl)
 {

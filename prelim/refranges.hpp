@@ -4,7 +4,7 @@
 // reflections and groups the phases into ranges; `refwindow` turns a group
 // into a window of pattern points with its background level.
 
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 // Reads the reflections of every phase from ihkl and setfc (|F| or the
 // stored amplitude in column 1, 2-theta in column 2, window factor

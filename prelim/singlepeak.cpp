@@ -6,28 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "base/door.hpp"
 #include "base/listing.hpp"
 #include "base/messages.hpp"
-#include "app/workflow.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/pattern.hpp"
+#include "records/datasettings.hpp"
+#include "records/pattern.hpp"
 #include "engine/engineabort.hpp"
 #include "engine/intensity.hpp"
 #include "engine/sortrefl.hpp"
-#include "plot/patplot.hpp"
+#include "records/plotrecs.hpp"
 #include "prelim/phasechain.hpp"
-#include "prelim/background.hpp"
+#include "records/background.hpp"
 #include "prelim/pksaved.hpp"
 #include "prelim/pofactors.hpp"
 #include "prelim/prelimstore.hpp"
 #include "prelim/refranges.hpp"
 #include "prelim/sitetable.hpp"
-#include "rietveld/loaders.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/plotdata.hpp"
-#include "rietveld/reftable.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/runwords.hpp"
+#include "prelim/loaders.hpp"
+#include "records/params.hpp"
+#include "datain/phtables.hpp"
+#include "prelim/plotdata.hpp"
+#include "records/reftable.hpp"
+#include "records/workstore.hpp"
 #include "store/symlist.hpp"
 
 void prelimphase(int p, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1,
@@ -121,7 +122,7 @@ void singlepeakstep(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& set
     fwhmmix(setfc);
 
     int plotmode = 200, waitflag = 1, action = 0;
-    stagewait(2, plotmode, waitflag, 6, action);
+    door.stage(2, plotmode, waitflag, 6, action);
     if (waitflag == -1) {
         status = 1111;
         return;

@@ -5,7 +5,7 @@
 // user mark single-peak intervals; `singlepeakranges` turns the marked
 // intervals into new reference ranges.
 
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 void prelimphase(int p, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1,
                  double fill);

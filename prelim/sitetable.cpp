@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/engineabort.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "records/workstore.hpp"
 #include "store/cell.hpp"
 #include "store/content.hpp"
 #include "store/coords.hpp"

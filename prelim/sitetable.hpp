@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 
 // The geometry of the phase made current last: its cell (a, b, c in
 // Angstrom; alpha, beta, gamma in degrees), the metric a^2, b^2, c^2,

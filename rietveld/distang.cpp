@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "base/listing.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "platform/recio.hpp"
 #include "prelim/sitetable.hpp"
 #include "rietveld/finalres.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "datain/phtables.hpp"
+#include "records/workstore.hpp"
 #include "store/cell.hpp"
 #include "store/coords.hpp"
 #include "store/curcell.hpp"

@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "base/listing.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/phasenames.hpp"
+#include "records/datasettings.hpp"
+#include "records/phasenames.hpp"
 #include "engine/calcpat.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 #include "platform/recio.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/brindley.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/reflfiles.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/summary.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/background.hpp"
+#include "engine/brindley.hpp"
+#include "records/params.hpp"
+#include "datain/phtables.hpp"
+#include "engine/reflfiles.hpp"
+#include "records/rietwords.hpp"
+#include "engine/summary.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

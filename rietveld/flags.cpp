@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/lsstate.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "datain/phtables.hpp"
+#include "records/workstore.hpp"
 #include "store/cell.hpp"
 
 namespace {

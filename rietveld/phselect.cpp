@@ -1,10 +1,10 @@
 // Phase selection: copies of one phase from the multi-phase tables into the
 // current-phase storage, and the cell ties by crystal family.
-#include "rietveld/phtables.hpp"
+#include "datain/phtables.hpp"
 
 #include <cmath>
 
-#include "rietveld/workstore.hpp"
+#include "records/workstore.hpp"
 #include "store/cell.hpp"
 #include "store/coords.hpp"
 
@@ -148,3 +148,15 @@ double storedamp(int p, int refl) { return storedfobs(p, refl); }
 
 double& atomvalue(int p, int a, int k) { return phatoms.ph.at(p).at.at(a).rec.at(k); }
 double atomsite(int p, int a) { return phatoms.ph.at(p).at.at(a).site; }
+
+double& parvalue(int p, int place)
+{
+    if (p == 0) return globpars.at(place);
+    if (place <= 6) return phcells.cell.at(p).at(place);
+    if (place <= 50) return phasesets.phrecord.at(p).at(place - 6);
+    if (place <= 2050) {
+        const int a = (place - 51) / 5 + 1;
+        return atomvalue(p, a, (place - 51) % 5 + 1);
+    }
+    return phasesets.po.at(p).at(place - 2050);
+}

@@ -6,8 +6,8 @@
 
 #include "base/messages.hpp"
 #include "platform/recio.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/workstore.hpp"
+#include "datain/phtables.hpp"
+#include "records/workstore.hpp"
 #include "store/cell.hpp"
 #include "store/coords.hpp"
 

@@ -12,7 +12,7 @@
 // hold, or a saved list missing) is refused with a message and nothing
 // changes.
 
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 void savestate(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, Array3<double>& setfc1);
 

@@ -6,29 +6,29 @@
 
 #include "base/cmdfile.hpp"
 #include "base/dirqueue.hpp"
+#include "base/door.hpp"
 #include "base/fileopen.hpp"
 #include "base/listing.hpp"
 #include "base/messages.hpp"
 #include "base/runctl.hpp"
-#include "app/workflow.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/sortrefl.hpp"
-#include "gui/gwin.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/loaders.hpp"
+#include "records/background.hpp"
+#include "records/runwords.hpp"
+#include "prelim/loaders.hpp"
 #include "rietveld/finalres.hpp"
 #include "rietveld/flags.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phaseprof.hpp"
-#include "rietveld/plotdata.hpp"
-#include "rietveld/reflfiles.hpp"
+#include "records/params.hpp"
+#include "engine/phaseprof.hpp"
+#include "prelim/plotdata.hpp"
+#include "engine/reflfiles.hpp"
 #include "rietveld/putstate.hpp"
-#include "rietveld/results.hpp"
+#include "records/results.hpp"
 #include "rietveld/savestate.hpp"
 #include "rietveld/usercorrect.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/rietwords.hpp"
+#include "records/workstore.hpp"
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"
 #include "store/patlists.hpp"
@@ -56,12 +56,6 @@ void copyfobs(int p, Array3<double>& setfc, Array3<double>& fobs)
     for (int j = 1; j <= nphasework.nrefl[p]; ++j) setfc(j, 1, p) = fobs(j, 1, p);
 }
 
-// A box that waits for a click.
-void clickreport(const std::string& text)
-{
-    msgwait(0, text, 2);
-}
-
 // The saved reflections (list 36) stand for a saved state.
 bool savedlistexists()
 {
@@ -80,7 +74,7 @@ bool savetofile(Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc, 
         bsfflush();
         return true;
     } catch (const Writefailure& failure) {
-        msgwait(kMsgBoxOnly, failure.text() + ". Nothing was saved; the refinement goes on as it was.", 1);
+        msgreportclick(kMsgBoxOnly, failure.text() + ". Nothing was saved; the refinement goes on as it was.", 1);
         return false;
     }
 }
@@ -197,10 +191,10 @@ void rietstages(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& phkl
                 sortticks();
                 finalresults(70);
                 finalparams(70);
-                statusbar(" Rp = " + fmtf(rfacs[rfac::rp], 8, 2) + " Rwp = " + fmtf(rfacs[rfac::rwp], 8, 2), 0, 0);
+                door.progress(" Rp = " + fmtf(rfacs[rfac::rp], 8, 2) + " Rwp = " + fmtf(rfacs[rfac::rwp], 8, 2), 0, 0);
             }
             int plotmode = 1;
-            stagewait(kStage, plotmode, waitword, runflags.noauto == 1 ? 5 : 4, status);
+            door.stage(kStage, plotmode, waitword, runflags.noauto == 1 ? 5 : 4, status);
             printlevel = kept;
 
             // 4. Action loop.
@@ -225,7 +219,7 @@ void rietstages(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& phkl
                 continue;
             }
             if (runflags.noauto == 1 && runflags.restart == 0 && status == wa_goon) {
-                clickreport(kNoStrategy);
+                msgreportclick(0, kNoStrategy, 2);
                 at = next::again;
                 continue;
             }

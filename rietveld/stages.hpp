@@ -4,7 +4,7 @@
 // prompt, until the user (or an unattended run at once) goes on to the
 // refinement.
 
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 
 // status in/out: 0 with the restart-request word 0 on return: refine now;
 // 0 with the word set: the next pass is queued, no refinement; 1111 Exit;

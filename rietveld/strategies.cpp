@@ -1,16 +1,16 @@
 // Automatic strategies (see strategies.hpp).
 #include "rietveld/strategies.hpp"
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/lscycle.hpp"
 #include "engine/lsstate.hpp"
-#include "rietveld/loaders.hpp"
-#include "engine/rietrefine.hpp"
+#include "prelim/loaders.hpp"
+#include "records/rietwords.hpp"
 #include "rietveld/flags.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/results.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "datain/phtables.hpp"
+#include "records/results.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

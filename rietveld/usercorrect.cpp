@@ -11,18 +11,17 @@
 #include "engine/fixedbkg.hpp"
 #include "engine/intensity.hpp"
 #include "engine/shiftcheck.hpp"
-#include "gui/gwin.hpp"
-#include "prelim/background.hpp"
+#include "records/background.hpp"
 #include "prelim/bkgmodel.hpp"
 #include "prelim/bkgrebuild.hpp"
 #include "prelim/pofactors.hpp"
-#include "rietveld/brindley.hpp"
+#include "engine/brindley.hpp"
 #include "rietveld/finalres.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/results.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "datain/phtables.hpp"
+#include "records/results.hpp"
+#include "records/rietwords.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 
@@ -30,12 +29,6 @@ constexpr double kTol = 0.001;
 bool differs(double a, double b) { return std::fabs(a - b) > kTol; }
 
 int natomsinuse(int p) { return phasesets.intmodel[p] == 2 ? 0 : phatoms.ph[p].natoms; }
-
-// A message that waits for a click.
-void clickmessage(int code, const std::string& text)
-{
-    msgwait(code, text, 2);
-}
 
 bool planeused(const std::array<double, 4>& t) { return t[1] != 0 || t[2] != 0 || t[3] != 0; }
 
@@ -123,7 +116,7 @@ void poplanecheck(int p, int k, Array3<int>& ihkl, int& error)
     const auto& t = phasesets.poplane[p][k];
     for (int j = 1; j <= nphasework.nrefl[p]; ++j)
         if ((ihkl(j, 1, p) - t[1]) + (ihkl(j, 2, p) - t[2]) + (ihkl(j, 3, p) - t[3]) == 0.0) return;
-    clickmessage(0, "Error on Preferred Orientation Plane for phase # " + fmti(p, 4));
+    msgreportclick(0, "Error on Preferred Orientation Plane for phase # " + fmti(p, 4), 2);
     error = -1;
 }
 
@@ -165,7 +158,7 @@ void usercorrect(int& changed, Array3<double>& setfc, Array3<int>& ihkl, Array3<
     if (brindley == 2 && radiusmissing) {
         brindley = 0;
         error = -1;
-        clickmessage(-1, std::string(" Particle radius for all phases must be supplied for ") + "Brindley correction!");
+        msgreportclick(-1, std::string(" Particle radius for all phases must be supplied for ") + "Brindley correction!", 2);
         return;
     }
     if (steprun.rietveld == 1 && brindley == 2) {
@@ -201,7 +194,7 @@ void usercorrect(int& changed, Array3<double>& setfc, Array3<int>& ihkl, Array3<
         auto& po = phasesets.po[p];
         if (phasesets.npoplanes[p] > 1 && 1.0 - (po[poval::f02] + po[poval::f03]) <= kTol) {
             error = -1;
-            clickmessage(-1, " Preferred Orientation sum fractions must be 1.0");
+            msgreportclick(-1, " Preferred Orientation sum fractions must be 1.0", 2);
             return;
         }
         if (planeschanged) profredo[p] = 1;
@@ -289,7 +282,7 @@ void usercorrect(int& changed, Array3<double>& setfc, Array3<int>& ihkl, Array3<
         if (s <= 0) return;
         if (std::fabs(1.0 - s) > kTol) {
             error = -1;
-            clickmessage(-1, "Error on % w supplied");
+            msgreportclick(-1, "Error on % w supplied", 2);
             return;
         }
         calczmv();

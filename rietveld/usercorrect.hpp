@@ -14,8 +14,8 @@
 
 #include <array>
 
-#include "datain/datasettings.hpp"
-#include "engine/workarrays.hpp"
+#include "records/datasettings.hpp"
+#include "records/workarrays.hpp"
 
 struct CorrSnapshot {
     int bkgpoly = 0, bkgdeg = 0, bkgmode = 0, bkgfit = 0;

@@ -3,7 +3,7 @@
 #include "store/cell.hpp"
 
 #include "base/scanner.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"
 

@@ -7,7 +7,7 @@
 #include "base/messages.hpp"
 #include "base/runctl.hpp"
 #include "base/scanner.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "platform/recio.hpp"
 #include "store/anomtable.hpp"
 #include "store/bsfile.hpp"

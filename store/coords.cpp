@@ -6,7 +6,7 @@
 #include "platform/recio.hpp"
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"
-#include "viewer/viewsettings.hpp"
+#include "records/viewsettings.hpp"
 
 #include <algorithm>
 #include <climits>

@@ -3,13 +3,12 @@
 
 #include "store/patlists.hpp"
 
-#include "app/workflow.hpp"
-#include "datain/pattern.hpp"
-#include "datain/phasenames.hpp"
+#include "records/pattern.hpp"
+#include "records/phasenames.hpp"
 #include "platform/recio.hpp"
-#include "plot/patplot.hpp"
-#include "prelim/prelimtable.hpp"
-#include "rietveld/results.hpp"
+#include "records/plotrecs.hpp"
+#include "records/prelimtable.hpp"
+#include "records/results.hpp"
 #include "store/bsfile.hpp"
 #include "store/cell.hpp"
 #include "store/lists.hpp"

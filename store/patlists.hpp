@@ -32,8 +32,8 @@
 #include <cstdint>
 #include <span>
 
-#include "datain/datasettings.hpp"
-#include "rietveld/reftable.hpp"
+#include "records/datasettings.hpp"
+#include "records/reftable.hpp"
 
 inline constexpr int kPatHdrLen = 301;
 inline constexpr int kPatRecLen = 11;

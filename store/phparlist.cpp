@@ -2,14 +2,14 @@
 // the background model and the global parameters followed by one block per
 // phase.
 
+#include "records/runwords.hpp"
 #include "store/patlists.hpp"
 
-#include "app/workflow.hpp"
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "platform/recio.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/results.hpp"
+#include "records/background.hpp"
+#include "records/params.hpp"
+#include "records/results.hpp"
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"
 

@@ -4,8 +4,8 @@
 #include "store/patlists.hpp"
 
 #include "platform/recio.hpp"
-#include "prelim/preforient.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/preforient.hpp"
+#include "records/workstore.hpp"
 #include "store/bsfile.hpp"
 #include "store/lists.hpp"
 #include "store/reclist.hpp"

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sgcheck.hpp" // the symbol checker
+
 // Full symmetry of the current phase as the interpreter builds it.
 struct Symops {
     static constexpr int kMaxOps = 48;
@@ -57,18 +59,6 @@ struct Symcodes {
     double& ptrans(int n, int comp) { return packedtrans[n - 1][comp - 1]; }
 };
 extern Symcodes symcodes;
-
-// Checks a space-group symbol or squeezes blanks. text is a blank-padded
-// field of `length` characters (at most 256), changed in place: runs of
-// blanks become one blank. count 0 squeezes only and returns the trimmed
-// length in count; count >= 1 squeezes to 16 characters and checks the
-// symbol. status: 0 accepted, -1 rejected.
-void sgcheck(std::string& text, int length, int& count, int& status);
-
-// The grammar of the direction parts: characters 2 onwards of a squeezed
-// symbol (at most three parts of axes, screw axes, rotoinversions and
-// planes). Returns 0 when they follow it, -1 otherwise.
-int sgsyntax(std::string_view symbol);
 
 // Interprets the symbol in symops.symbol, lists the group on the listing
 // unit and fills symops and symcodes. shiftflag non-zero adds the origin

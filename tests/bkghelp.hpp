@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "rietveld/workstore.hpp"
+#include "records/workstore.hpp"
 
 namespace bkghelp {
 

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "engine/calcpat.hpp"
 #include "listcapture.hpp"
-#include "rietveld/brindley.hpp"
-#include "rietveld/params.hpp"
+#include "engine/brindley.hpp"
+#include "records/params.hpp"
 #include "rietveld/rietstep.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/summary.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/rietwords.hpp"
+#include "engine/summary.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

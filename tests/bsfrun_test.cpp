@@ -6,6 +6,7 @@
 #include "base/cmdfile.hpp"
 #include "base/runctl.hpp"
 #include "platform/recio.hpp"
+#include "store/bsfjob.hpp"
 #include "store/lists.hpp"
 
 #include <cstdio>

@@ -14,14 +14,14 @@
 #include "engine/calcpat.hpp"
 #include "engine/fixedbkg.hpp"
 #include "engine/steep.hpp"
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 #include "platform/recio.hpp"
-#include "prelim/background.hpp"
-#include "prelim/chebyshev.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/summary.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/background.hpp"
+#include "engine/chebyshev.hpp"
+#include "records/params.hpp"
+#include "records/rietwords.hpp"
+#include "engine/summary.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "bsffixture.hpp"
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "store/cell.hpp"
 
 #include <cmath>

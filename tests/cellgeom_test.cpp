@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "datain/datasettings.hpp"
-#include "engine/workarrays.hpp"
-#include "rietveld/lsphasecell.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/datasettings.hpp"
+#include "records/workarrays.hpp"
+#include "engine/lsphasecell.hpp"
+#include "records/params.hpp"
+#include "datain/phtables.hpp"
+#include "records/workstore.hpp"
 #include "store/curcell.hpp"
 
 namespace {

@@ -15,12 +15,12 @@
 
 #include "base/cmdfile.hpp"
 #include "engine/calcpat.hpp"
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 #include "platform/recio.hpp"
-#include "rietveld/params.hpp"
+#include "records/params.hpp"
 #include "rietveld/rietstep.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/rietwords.hpp"
+#include "records/workstore.hpp"
 #include "store/lists.hpp"
 #include "tools/synthpattern.hpp"
 

@@ -7,7 +7,7 @@
 #include "base/runctl.hpp"
 #include "datain/cifimport.hpp"
 #include "datain/datadir.hpp"
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "datain/rdphase.hpp"
 #include "platform/recio.hpp"
 #include "store/bsfile.hpp"

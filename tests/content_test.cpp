@@ -3,7 +3,7 @@
 #include "bsffixture.hpp"
 
 #include "base/runctl.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "store/content.hpp"
 
 #include <sstream>

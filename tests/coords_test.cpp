@@ -3,7 +3,7 @@
 #include "bsffixture.hpp"
 
 #include "store/coords.hpp"
-#include "viewer/viewsettings.hpp"
+#include "records/viewsettings.hpp"
 
 using namespace bsftest;
 

@@ -14,7 +14,7 @@
 #include "stophelp.hpp"
 #include "base/runctl.hpp"
 #include "app/workflow.hpp"
-#include "engine/rietrefine.hpp"
+#include "rietveld/rietrefine.hpp"
 #include "rietveld/flags.hpp"
 #include "tests/lssynth.hpp"
 

@@ -8,13 +8,13 @@
 
 #include "base/listing.hpp"
 #include "app/workflow.hpp"
-#include "datain/pattern.hpp"
-#include "datain/phasenames.hpp"
-#include "engine/rietrefine.hpp"
+#include "records/pattern.hpp"
+#include "records/phasenames.hpp"
+#include "rietveld/rietrefine.hpp"
 #include "gui/browser.hpp"
 #include "gui/winstart.hpp"
 #include "rietveld/distang.hpp"
-#include "rietveld/results.hpp"
+#include "records/results.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/dspacing.hpp"
-#include "engine/workarrays.hpp"
-#include "rietveld/hklterms.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workarrays.hpp"
+#include "engine/hklterms.hpp"
+#include "records/params.hpp"
+#include "records/workstore.hpp"
 #include "store/cell.hpp"
 
 namespace {

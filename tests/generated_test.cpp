@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/recio.hpp"
-#include "prelim/background.hpp"
+#include "records/background.hpp"
 #include "store/lists.hpp"
 
 #include "runhelp.hpp"

@@ -6,10 +6,10 @@
 #include "guiharness.hpp"
 
 #include "dialogs/globalpar.hpp"
-#include "datain/datasettings.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/results.hpp"
+#include "records/datasettings.hpp"
+#include "records/background.hpp"
+#include "records/params.hpp"
+#include "records/results.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "base/cmdfile.hpp"
 #include "app/workflow.hpp"
-#include "datain/pattern.hpp"
+#include "records/pattern.hpp"
 #include "gui/crosshair.hpp"
 #include "gui/gwin.hpp"
 #include "gui/hardcopy.hpp"

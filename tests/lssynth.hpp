@@ -18,25 +18,25 @@
 #include <stdexcept>
 #include <vector>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/intensity.hpp"
 #include "engine/lsservices.hpp"
 #include "engine/normal.hpp"
 #include "platform/recio.hpp"
-#include "rietveld/phtables.hpp"
+#include "datain/phtables.hpp"
 #include "store/fcsums.hpp"
 #include "store/spacegroup.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/lscycle.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/lsstate.hpp"
-#include "engine/workarrays.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/lsphasecell.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/results.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workarrays.hpp"
+#include "records/background.hpp"
+#include "engine/lsphasecell.hpp"
+#include "records/params.hpp"
+#include "records/results.hpp"
+#include "records/rietwords.hpp"
+#include "records/workstore.hpp"
 
 namespace lssynth {
 

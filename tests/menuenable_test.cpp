@@ -2,9 +2,9 @@
 
 #include "base/runctl.hpp"
 #include "app/workflow.hpp"
-#include "engine/rietrefine.hpp"
+#include "rietveld/rietrefine.hpp"
 #include "gui/menus.hpp"
-#include "rietveld/results.hpp"
+#include "records/results.hpp"
 
 #include <gtest/gtest.h>
 

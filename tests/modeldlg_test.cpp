@@ -5,10 +5,10 @@
 #include "dlgsnap.hpp"
 #include "starthelp.hpp"
 
-#include "datain/datasettings.hpp"
-#include "datain/phasenames.hpp"
+#include "records/datasettings.hpp"
+#include "records/phasenames.hpp"
 #include "dialogs/modeldlg.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workstore.hpp"
 
 #include <gtest/gtest.h>
 

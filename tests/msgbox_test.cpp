@@ -10,7 +10,7 @@
 #include "gui/msgbox.hpp"
 #include "gui/scrsave.hpp"
 #include "platform/recio.hpp"
-#include "prelim/opprocedure.hpp"
+#include "rietveld/opprocedure.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 // dialogs must leave alone; cells, profiles, orientation planes and refine
 // flags that differ from phase to phase.
 
-#include "datain/datasettings.hpp"
-#include "datain/phasenames.hpp"
+#include "records/datasettings.hpp"
+#include "records/phasenames.hpp"
 #include "engine/lsservices.hpp"
 #include "engine/lsstate.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/results.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "datain/phtables.hpp"
+#include "records/results.hpp"
+#include "records/workstore.hpp"
 
 #include <cstring>
 #include <string>

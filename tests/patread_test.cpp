@@ -2,12 +2,12 @@
 // errors, empty counts and the absorption corrections.
 #include "datahelp.hpp"
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "datain/patread.hpp"
-#include "datain/pattern.hpp"
-#include "dialogs/projopts.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/params.hpp"
+#include "records/pattern.hpp"
+#include "records/projopts.hpp"
+#include "records/background.hpp"
+#include "records/params.hpp"
 
 #include <cmath>
 #include <functional>

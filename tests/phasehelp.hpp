@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "base/listing.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/phasenames.hpp"
+#include "records/datasettings.hpp"
+#include "records/phasenames.hpp"
 #include "store/cell.hpp"
 #include "store/content.hpp"
 #include "store/coords.hpp"

@@ -7,14 +7,14 @@
 #include <numbers>
 #include <unistd.h>
 
-#include "datain/pattern.hpp"
+#include "records/pattern.hpp"
 #include "engine/fixedbkg.hpp"
 #include "plot/patplot.hpp"
-#include "prelim/background.hpp"
+#include "records/background.hpp"
 #include "profile_fixture.hpp"
-#include "rietveld/plotdata.hpp"
-#include "rietveld/reftable.hpp"
-#include "rietveld/rietwords.hpp"
+#include "prelim/plotdata.hpp"
+#include "records/reftable.hpp"
+#include "records/rietwords.hpp"
 #include "stophelp.hpp"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "base/cmdfile.hpp"
 #include "base/runctl.hpp"
 #include "app/workflow.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/pattern.hpp"
-#include "datain/phasenames.hpp"
-#include "engine/workarrays.hpp"
+#include "records/datasettings.hpp"
+#include "records/pattern.hpp"
+#include "records/phasenames.hpp"
+#include "records/workarrays.hpp"
 #include "gui/colours.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
@@ -22,9 +22,9 @@
 #include "platform/platform.hpp"
 #include "plot/palette.hpp"
 #include "plot/patplot.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/reftable.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/background.hpp"
+#include "records/reftable.hpp"
+#include "records/workstore.hpp"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include "starthelp.hpp"
 
 #include "app/workflow.hpp"
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 #include "gui/crosshair.hpp"
 #include "gui/levels.hpp"
 #include "gui/scrsave.hpp"
@@ -16,7 +16,7 @@
 #include "prelim/pksaved.hpp"
 #include "prelim/prelimstore.hpp"
 #include "prelim/singlepeak.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workstore.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "guiharness.hpp"
 
 #include "app/workflow.hpp"
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "dialogs/plotoptdlg.hpp"
-#include "engine/rietrefine.hpp"
+#include "rietveld/rietrefine.hpp"
 #include "plot/patplot.hpp"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "plot/plottools.hpp"
 #include "plot/pointinfo.hpp"
 #include "plot/zoomtool.hpp"
-#include "rietveld/rietwords.hpp"
+#include "records/rietwords.hpp"
 
 #include <gtest/gtest.h>
 

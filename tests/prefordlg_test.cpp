@@ -5,7 +5,7 @@
 #include "dlgsnap.hpp"
 #include "guiharness.hpp"
 
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "dialogs/prefordlg.hpp"
 #include "prelim/pofactors.hpp"
 

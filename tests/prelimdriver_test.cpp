@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "base/runctl.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/calcpat.hpp"
 #include "engine/lsstate.hpp"
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 #include "profile_fixture.hpp"
 
 #include "engine/calcpat.hpp"
-#include "prelim/background.hpp"
+#include "records/background.hpp"
 #include "prelim/prelimdriver.hpp"
 #include "prelim/prelimstore.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "records/rietwords.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "guiharness.hpp"
 #include "plotfixture.hpp"
 
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 #include "prelim/prelimdriver.hpp"
-#include "rietveld/plotdata.hpp"
-#include "rietveld/rietwords.hpp"
+#include "prelim/plotdata.hpp"
+#include "records/rietwords.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,13 @@
 
 #include "listcapture.hpp"
 #include "runhelp.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/calcpat.hpp"
 #include "platform/recio.hpp"
-#include "prelim/background.hpp"
+#include "records/background.hpp"
 #include "prelim/prelimreport.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "platform/recio.hpp"
-#include "prelim/background.hpp"
+#include "records/background.hpp"
 #include "store/lists.hpp"
 #include "store/patlists.hpp"
 #include "prelim/prelimstep.hpp"
 #include "prelim/prelimstore.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "records/workstore.hpp"
 #include "tools/synthpattern.hpp"
 
 TEST(Rangebkgterms, BySpanAndEndCounts)

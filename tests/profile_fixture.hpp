@@ -7,13 +7,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/profderiv.hpp"
 #include "engine/profiles.hpp"
-#include "engine/workarrays.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workarrays.hpp"
+#include "records/params.hpp"
+#include "records/workstore.hpp"
 
 namespace pfx {
 

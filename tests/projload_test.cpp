@@ -8,7 +8,7 @@
 #include "tmpdir.hpp"
 
 #include "base/cmdfile.hpp"
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "dialogs/dirhelp.hpp"
 #include "dialogs/projload.hpp"
 #include "gui/browser.hpp"

@@ -8,12 +8,12 @@
 #include "base/cmdfile.hpp"
 #include "base/fileopen.hpp"
 #include "base/listing.hpp"
-#include "base/projwriter.hpp"
+#include "datain/projwriter.hpp"
 #include "base/runctl.hpp"
 #include "datain/datadir.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/pattern.hpp"
-#include "datain/phasenames.hpp"
+#include "records/datasettings.hpp"
+#include "records/pattern.hpp"
+#include "records/phasenames.hpp"
 #include "platform/recio.hpp"
 
 #include <gtest/gtest.h>

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "base/runctl.hpp"
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "platform/recio.hpp"
 #include "filehelp.hpp"
 #include "profile_fixture.hpp"
-#include "rietveld/reflfiles.hpp"
-#include "rietveld/rietwords.hpp"
+#include "engine/reflfiles.hpp"
+#include "records/rietwords.hpp"
 
 namespace {
 

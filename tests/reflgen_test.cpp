@@ -5,7 +5,7 @@
 #include "grouphelp.hpp"
 
 #include "listcapture.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "datain/reflgen.hpp"
 #include "platform/recio.hpp"
 #include "store/spacegroup.hpp"

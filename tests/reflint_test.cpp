@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "profile_fixture.hpp"
-#include "rietveld/phaseprof.hpp"
-#include "rietveld/reflfiles.hpp"
-#include "rietveld/rietwords.hpp"
+#include "engine/phaseprof.hpp"
+#include "engine/reflfiles.hpp"
+#include "records/rietwords.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "runhelp.hpp"
 
 #include "base/runctl.hpp"
-#include "datain/phasenames.hpp"
+#include "records/phasenames.hpp"
 #include "dialogs/reflistdlg.hpp"
 #include "gui/browser.hpp"
 

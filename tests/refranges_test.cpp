@@ -8,14 +8,14 @@
 #include <cmath>
 #include <vector>
 
-#include "datain/datasettings.hpp"
-#include "engine/workarrays.hpp"
+#include "records/datasettings.hpp"
+#include "records/workarrays.hpp"
 #include "platform/recio.hpp"
 #include "prelim/prelimstore.hpp"
 #include "prelim/refranges.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/reftable.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "records/reftable.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "guiharness.hpp"
 
 #include "datain/datadir.hpp"
-#include "datain/datasettings.hpp"
-#include "datain/phasenames.hpp"
+#include "records/datasettings.hpp"
+#include "records/phasenames.hpp"
 #include "dialogs/restrictdlg.hpp"
 #include "store/patlists.hpp"
 

@@ -6,6 +6,7 @@
 
 #include "base/clock.hpp"
 #include "base/cmdfile.hpp"
+#include "base/door.hpp"
 #include "app/dispatch.hpp"
 #include "base/listing.hpp"
 #include "base/messages.hpp"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 using namespace runhelp;
 
@@ -108,6 +110,55 @@ TEST(Msgreport, FatalCodeEndsTheRunInError)
     EXPECT_EQ(lst[lst.size() - 3], "");
     EXPECT_EQ(lst[lst.size() - 2], "");
     EXPECT_EQ(lst.back(), "  VARDEL  ends in error");
+}
+
+// The box of a message leaves through the door: the banner, the text the
+// user reads (without the listing's "Main program" word), information or
+// not, and whether it waits for a click.
+TEST(Msgreport, TheBoxGoesThroughTheDoor)
+{
+    struct Box {
+        std::string head, text;
+        int kind = -1;
+        bool click = false;
+    };
+    static std::vector<Box> boxes;
+    const Door saved = door;
+    door.message = [](std::string_view head, std::string_view text, int kind, bool click, std::string_view) {
+        boxes.push_back({std::string(head), std::string(text), kind, click});
+    };
+    Sandbox box;
+    boxes.clear();
+    boxof(box, " no phases", 0, 1);
+    boxof(box, "done", kMsgBoxOnly, 9);
+    {
+        const ClickWait wait;
+        boxof(box, "read on", 0, 2);
+    }
+    boxof(box, "after the wait", 0, 2);
+    door = saved;
+    const std::vector<std::tuple<std::string, std::string, int, bool>> expected = {
+        {" >>>>>>> ERROR <<<<<<< ", "no phases", 0, false},
+        {" INFO....", "done", 9, false},
+        {" >>>>>> WARNING <<<<<< ", "read on", 0, true},
+        {" >>>>>> WARNING <<<<<< ", "after the wait", 0, false},
+    };
+    ASSERT_EQ(boxes.size(), expected.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(std::tie(boxes[i].head, boxes[i].text, boxes[i].kind, boxes[i].click), expected[i]) << i;
+}
+
+// Nobody at an unattended run: a question takes its answer without anybody
+// (YES only after a time-out) and a stage prompt is passed at once.
+TEST(Door, UnattendedNeverWaits)
+{
+    const Door d = unattendeddoor();
+    EXPECT_EQ(d.ask({"t", "q", 20}), 1);
+    EXPECT_EQ(d.ask({"t", "q"}), 0);
+    int plotmode = 200, waitflag = 1, action = wa_save;
+    d.stage(2, plotmode, waitflag, 1, action);
+    EXPECT_EQ(plotmode, 1);
+    EXPECT_EQ(action, wa_goon);
 }
 
 // Every prompt hands the listing to the system: a run killed while it

@@ -3,7 +3,7 @@
 
 #include "datahelp.hpp"
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "datain/sfac.hpp"
 
 #include <functional>

@@ -13,7 +13,7 @@
 #include "gui/guisvc.hpp"
 #include "platform/platform.hpp"
 #include "plot/palette.hpp"
-#include "datain/pattern.hpp"
+#include "records/pattern.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,15 +11,15 @@
 #include "listcapture.hpp"
 #include "runhelp.hpp"
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "prelim/prelimdriver.hpp"
-#include "rietveld/rietwords.hpp"
+#include "records/rietwords.hpp"
 #include "platform/recio.hpp"
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 #include "prelim/prelimstore.hpp"
 #include "prelim/singlepeak.hpp"
-#include "rietveld/reftable.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/reftable.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

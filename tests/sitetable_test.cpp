@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "platform/recio.hpp"
 #include "prelim/sitetable.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/params.hpp"
+#include "records/workstore.hpp"
 #include "store/content.hpp"
 #include "store/coords.hpp"
 #include "store/sitesym.hpp"

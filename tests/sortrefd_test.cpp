@@ -9,12 +9,12 @@
 #include <cmath>
 #include <vector>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/sortrefl.hpp"
-#include "engine/workarrays.hpp"
+#include "records/workarrays.hpp"
 #include "platform/recio.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/rietwords.hpp"
+#include "records/workstore.hpp"
 #include "store/cell.hpp"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <vector>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "engine/sortrefl.hpp"
 #include "platform/recio.hpp"
-#include "engine/workarrays.hpp"
-#include "rietveld/reftable.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workarrays.hpp"
+#include "records/reftable.hpp"
+#include "records/rietwords.hpp"
+#include "records/workstore.hpp"
 
 TEST(Shellsort, ExactOrderWithTies)
 {

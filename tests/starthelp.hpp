@@ -15,6 +15,7 @@
 #include "gui/gwin.hpp"
 #include "gui/scrsave.hpp"
 #include "gui/statusline.hpp"
+#include "gui/winbusy.hpp"
 #include "gui/winstart.hpp"
 #include "platform/platform.hpp"
 #include "platform/recio.hpp"
@@ -45,7 +46,7 @@ inline void resetwords()
     crosshairreset();
     statuslinereset();
     pointinforeset();
-    sysdirreset();
+    busyreset();
     guisvcreset();
     winstartreset();
     recio::denywrite("");

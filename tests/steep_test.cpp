@@ -9,11 +9,11 @@
 #include "engine/calcpat.hpp"
 #include "engine/fixedbkg.hpp"
 #include "engine/steep.hpp"
-#include "engine/workarrays.hpp"
-#include "prelim/background.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workarrays.hpp"
+#include "records/background.hpp"
+#include "records/params.hpp"
+#include "records/rietwords.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

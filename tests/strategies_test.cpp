@@ -10,13 +10,13 @@
 
 #include "engine/lscycle.hpp"
 #include "engine/lsstate.hpp"
-#include "rietveld/loaders.hpp"
-#include "engine/rietrefine.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/phtables.hpp"
-#include "rietveld/results.hpp"
+#include "prelim/loaders.hpp"
+#include "rietveld/rietrefine.hpp"
+#include "records/params.hpp"
+#include "datain/phtables.hpp"
+#include "records/results.hpp"
 #include "rietveld/strategies.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and the text and path helpers of the dialogs.
 
 #include "base/text.hpp"
-#include "gui/texthelp.hpp"
+#include "base/texthelp.hpp"
 #include "stophelp.hpp"
 
 #include <gtest/gtest.h>

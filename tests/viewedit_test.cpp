@@ -10,7 +10,7 @@
 #include "viewhelp.hpp"
 #include "windowhelp.hpp"
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "gui/browser.hpp"
 #include "gui/menus.hpp"
 #include "gui/statusline.hpp"

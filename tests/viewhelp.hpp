@@ -15,7 +15,7 @@
 #include "store/sitesym.hpp"
 #include "store/symlist.hpp"
 #include "viewer/scene.hpp"
-#include "viewer/viewsettings.hpp"
+#include "records/viewsettings.hpp"
 
 #include <fstream>
 #include <sstream>

@@ -19,7 +19,7 @@
 #include "store/coords.hpp"
 #include "viewer/molstore.hpp"
 #include "viewer/viewloop.hpp"
-#include "viewer/viewsettings.hpp"
+#include "records/viewsettings.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -9,11 +9,11 @@
 
 #include "engine/calcpat.hpp"
 #include "listcapture.hpp"
-#include "rietveld/brindley.hpp"
-#include "rietveld/params.hpp"
-#include "rietveld/rietwords.hpp"
-#include "rietveld/summary.hpp"
-#include "rietveld/workstore.hpp"
+#include "engine/brindley.hpp"
+#include "records/params.hpp"
+#include "records/rietwords.hpp"
+#include "engine/summary.hpp"
+#include "records/workstore.hpp"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Start-up of the graphics window and the start panel of a project, the
 // busy/idle switch and the drawing target, on a headless display.
 
+#include "gui/winbusy.hpp"
 #include "starthelp.hpp"
 
 #include "base/fileopen.hpp"

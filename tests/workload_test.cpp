@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "datain/datastep.hpp"
-#include "datain/pattern.hpp"
-#include "engine/workarrays.hpp"
-#include "rietveld/loaders.hpp"
-#include "rietveld/phtables.hpp"
+#include "records/pattern.hpp"
+#include "records/workarrays.hpp"
+#include "prelim/loaders.hpp"
+#include "datain/phtables.hpp"
 #include "rietveld/putstate.hpp"
-#include "rietveld/workstore.hpp"
+#include "records/workstore.hpp"
 #include "store/patlists.hpp"
 #include "store/reclist.hpp"
 

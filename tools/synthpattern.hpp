@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "platform/recio.hpp"
-#include "rietveld/rietwords.hpp"
+#include "records/rietwords.hpp"
 #include "store/lists.hpp"
 
 namespace cfzgen {

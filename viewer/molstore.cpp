@@ -15,7 +15,7 @@
 #include "store/lists.hpp"
 #include "viewer/viewloop.hpp"
 #include "viewer/viewproj.hpp"
-#include "viewer/viewsettings.hpp"
+#include "records/viewsettings.hpp"
 
 #include <algorithm>
 #include <cmath>

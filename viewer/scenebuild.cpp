@@ -6,7 +6,7 @@
 
 #include "store/content.hpp"
 #include "store/coords.hpp"
-#include "viewer/viewsettings.hpp"
+#include "records/viewsettings.hpp"
 
 #include <algorithm>
 #include <cctype>

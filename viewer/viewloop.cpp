@@ -25,6 +25,7 @@
 #include "gui/savebmp.hpp"
 #include "gui/scrollbar.hpp"
 #include "gui/statusline.hpp"
+#include "gui/winbusy.hpp"
 #include "gui/winstart.hpp"
 #include "platform/input.hpp"
 #include "plot/palette.hpp"
@@ -33,7 +34,7 @@
 #include "store/sitesym.hpp"
 #include "viewer/viewproj.hpp"
 #include "viewer/viewscene.hpp"
-#include "viewer/viewsettings.hpp"
+#include "records/viewsettings.hpp"
 
 #include <algorithm>
 #include <cctype>

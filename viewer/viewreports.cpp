@@ -7,7 +7,7 @@
 #include "base/listing.hpp"
 #include "base/messages.hpp"
 #include "base/runctl.hpp"
-#include "datain/datasettings.hpp"
+#include "records/datasettings.hpp"
 #include "datain/extint.hpp"
 #include "gui/browser.hpp"
 #include "platform/recio.hpp"
