@@ -11,7 +11,7 @@
 #include "gui/winstart.hpp"
 #include "platform/display.hpp"
 #include "plot/patplot.hpp"
-#include "viewer/drawhelp.hpp"
+#include "gui/drawhelp.hpp"
 #include "viewer/viewsettings.hpp"
 
 #include <algorithm>

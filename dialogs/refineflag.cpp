@@ -25,7 +25,7 @@
 #include "gui/tabs.hpp"
 #include "gui/textfield.hpp"
 #include "gui/texthelp.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "rietveld/params.hpp"
 #include "rietveld/phtables.hpp"
 #include "rietveld/results.hpp"

@@ -18,7 +18,7 @@
 #include "gui/textfield.hpp"
 #include "gui/texthelp.hpp"
 #include "platform/recio.hpp"
-#include "plot/fonts.hpp"
+#include "gui/fonts.hpp"
 
 #include <algorithm>
 #include <cmath>

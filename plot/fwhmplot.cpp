@@ -11,11 +11,11 @@
 #include "gui/inset.hpp"
 #include "gui/levels.hpp"
 #include "platform/recio.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "plot/patplot.hpp"
 #include "rietveld/rietwords.hpp"
 #include "rietveld/workstore.hpp"
-#include "viewer/drawhelp.hpp"
+#include "gui/drawhelp.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "platform/recio.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "prelim/background.hpp"
 #include "rietveld/reftable.hpp"
 #include "rietveld/workstore.hpp"

@@ -18,7 +18,7 @@
 #include "plot/patplot.hpp"
 #include "store/coords.hpp"
 #include "viewer/atomtools.hpp"
-#include "viewer/viewloop.hpp"
+#include "viewer/viewtools.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -17,7 +17,7 @@
 #include "gui/valuedlg.hpp"
 #include "store/coords.hpp"
 #include "viewer/atomtools.hpp"
-#include "viewer/viewloop.hpp"
+#include "viewer/viewtools.hpp"
 #include "viewer/viewproj.hpp"
 
 #include <algorithm>

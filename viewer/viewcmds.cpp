@@ -5,7 +5,6 @@
 #include "viewer/atomtools.hpp"
 
 #include "base/listing.hpp"
-#include "app/sibplot.hpp"
 #include "gui/browser.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
@@ -353,7 +352,7 @@ void infocommand(Mat3&, int&)
             const int savedhelp = helpon;
             helpon = 0;
             emptyhook(0);
-            aboutbox();
+            guisvc.aboutbox();
             emptyhook(1);
             helpon = savedhelp;
             break;
