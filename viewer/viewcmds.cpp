@@ -137,17 +137,7 @@ struct Dragger {
     bool event(int x, int y)
     {
         if (viewstate.polyon) return true;
-        if (dragstate.active != 0) {
-            dragging = true;
-            dragrot(x, y, 1, turn, lastx, lasty);
-            return true;
-        }
-        if (dragging) {
-            dragging = false;
-            dragrot(x, y, 0, turn, lastx, lasty);
-            return true;
-        }
-        return false;
+        return dragfollow(x, y, dragging, turn, lastx, lasty);
     }
 };
 

@@ -548,13 +548,7 @@ void viewloop(Mat3& m, int& ret)
         if (ctl == 0) {
             // The drawing area: a drag turns the view.
             if (viewstate.polyon) continue;
-            if (dragstate.active != 0) {
-                dragging = true;
-                dragrot(x, y, 1, dragturn, lastx, lasty);
-            } else if (dragging) {
-                dragging = false;
-                dragrot(x, y, 0, dragturn, lastx, lasty);
-            }
+            dragfollow(x, y, dragging, dragturn, lastx, lasty);
             continue;
         }
         if (ctl > ls.titlecount) {

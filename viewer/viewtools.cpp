@@ -162,13 +162,7 @@ void stepdlg(int mode, const std::string& label, int draw, int vdefined, int& st
         if (ctl == 0) {
             if (viewstate.polyon) continue;
             if (mode == 1) {
-                if (dragstate.active != 0) {
-                    dragging = true;
-                    dragrot(x, y, 1, turn, lastx, lasty);
-                } else if (dragging) {
-                    dragging = false;
-                    dragrot(x, y, 0, turn, lastx, lasty);
-                }
+                dragfollow(x, y, dragging, turn, lastx, lasty);
                 continue;
             }
             // Shift mode: the view follows the pointer while the button is held.
@@ -318,6 +312,19 @@ void dragrot(int x, int y, int dragging, Mat3& rot, int& lastx, int& lasty)
     viewredraw(viewstate.autofit != 0 ? 1 : 0, st);
     lastx = dx;
     lasty = dy;
+}
+
+bool dragfollow(int x, int y, bool& dragging, Mat3& turn, int& lastx, int& lasty)
+{
+    if (dragstate.active != 0) {
+        dragging = true;
+        dragrot(x, y, 1, turn, lastx, lasty);
+        return true;
+    }
+    if (!dragging) return false;
+    dragging = false;
+    dragrot(x, y, 0, turn, lastx, lasty);
+    return true;
 }
 
 void viewshift(int dir, double percent)

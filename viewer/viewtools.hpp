@@ -39,6 +39,10 @@ void recentre();
 // One event of a drag in the drawing area at (x, y); dragging 1 while the
 // button is held, 0 for the release. rot keeps the turn since the press.
 void dragrot(int x, int y, int dragging, Mat3& rot, int& lastx, int& lasty);
+// One event of the drawing area for a drag rotation: a step of the drag
+// while it lasts (dragging set), its end at the release (dragging cleared).
+// False when the event belongs to no drag.
+bool dragfollow(int x, int y, bool& dragging, Mat3& turn, int& lastx, int& lasty);
 void viewshift(int dir, double percent);
 // Picks the shown atom under (x, y): mode 1 refuses one already picked, 2
 // one whose base atom is picked; beeps when nothing is picked.
