@@ -10,7 +10,7 @@
 #include "gui/msgbox.hpp"
 #include "gui/scrsave.hpp"
 #include "platform/display.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -9,11 +9,11 @@
 #include "gui/palfile.hpp"
 #include "gui/gwin.hpp"
 #include "gui/guisvc.hpp"
-#include "viewer/drawhelp.hpp"
+#include "gui/drawhelp.hpp"
 #include "platform/canvas.hpp"
 #include "platform/display.hpp"
 #include "platform/recio.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "plot/patplot.hpp"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "base/sysdir.hpp"
 #include "base/userconf.hpp"
 #include "platform/recio.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 
 #include <array>
 #include <cstdint>

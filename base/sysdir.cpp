@@ -1,5 +1,6 @@
 #include "base/sysdir.hpp"
 
+#include "gui/drawhelp.hpp"
 #include <filesystem>
 #include <system_error>
 

@@ -15,7 +15,7 @@
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "platform/platform.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "plot/patplot.hpp"
 #include "records/background.hpp"
 #include "records/reftable.hpp"

@@ -14,7 +14,7 @@
 #include "gui/levels.hpp"
 #include "gui/listbox.hpp"
 #include "gui/scrollbar.hpp"
-#include "plot/fonts.hpp"
+#include "gui/fonts.hpp"
 #include "prelim/pofactors.hpp"
 
 #include <algorithm>

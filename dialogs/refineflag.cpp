@@ -25,9 +25,9 @@
 #include "gui/tabs.hpp"
 #include "gui/textfield.hpp"
 #include "base/texthelp.hpp"
-#include "plot/palette.hpp"
-#include "records/params.hpp"
 #include "datain/phtables.hpp"
+#include "gui/palette.hpp"
+#include "records/params.hpp"
 #include "records/results.hpp"
 #include "records/workstore.hpp"
 

@@ -19,7 +19,7 @@
 #include "base/texthelp.hpp"
 #include "gui/winbusy.hpp"
 #include "platform/recio.hpp"
-#include "plot/fonts.hpp"
+#include "gui/fonts.hpp"
 
 #include <algorithm>
 #include <cmath>

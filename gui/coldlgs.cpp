@@ -20,8 +20,7 @@
 #include "gui/palfile.hpp"
 #include "gui/scrollbar.hpp"
 #include "gui/smallctl.hpp"
-#include "plot/palette.hpp"
-#include "viewer/scene.hpp"
+#include "gui/palette.hpp"
 
 #include <algorithm>
 #include <string>
@@ -475,7 +474,7 @@ void wincoldlg(int& status)
     closelevel(saved);
 }
 
-// ---- drawcoldlg and molcoldlg --------------------------------------------------
+// ---- drawcoldlg and structcoldlg -----------------------------------------------
 
 namespace {
 
@@ -483,6 +482,7 @@ namespace {
 struct Drawkind {
     int items = 20;   // items that can be chosen
     bool mol = false; // the structure drawing's dialog
+    void (*recolour)(int item, int colour) = nullptr; // follows each chosen cell
 };
 
 // The shared part: the item box with its arrows, the cells, the set
@@ -589,8 +589,7 @@ void drawcolours(int x1, int y1, int x2, int y2, const std::vector<std::string>&
         } else if (ev >= 4 && ev <= 19) {
             const int c = ev - 4;
             plotcolours[at(item)] = c;
-            if (kind.mol && item == 12)
-                for (int p = 1; p <= viewatoms.npeak; ++p) viewatoms.at(viewatoms.ndisp + p).colour = c;
+            if (kind.recolour != nullptr) kind.recolour(item, c);
         } else if (ev >= 20 && ev <= 23) {
             optionmark(base + 20 + colset, false);
             colset = ev - 19;
@@ -643,13 +642,12 @@ void drawcoldlg(int x1, int y1, int x2, int y2, const std::vector<std::string>& 
     drawcolours(x1, y1, x2, y2, items, Drawkind{20, false}, status);
 }
 
-void molcoldlg(int& status)
+void structcoldlg(const std::array<std::string, 8>& species, void (*recolour)(int item, int colour), int& status)
 {
     int st = 0;
     palreread(st);
     std::vector<std::string> items(14);
-    for (int k = 1; k <= 8; ++k)
-        items[at(k)] = k <= vspecies.count ? "Specie: " + vspecies.sym[at(k)].substr(0, 2) : std::string("~");
+    for (int k = 1; k <= 8; ++k) items[at(k)] = species[at(k - 1)];
     const char* rest[5] = {"Ghost atoms      ", "Bonds            ", "Labels           ", "Cell edges       ",
                            "Highlights       "};
     for (int k = 9; k <= 13; ++k) items[at(k)] = rest[k - 9];
@@ -658,7 +656,7 @@ void molcoldlg(int& status)
     const int b = static_cast<int>(f.b + textwidth("Ghost") + 2 * f.cw);
     const int x2 = 160 + f.b + b + 19 * f.lh;
     const int y2 = static_cast<int>(100 + 2 * f.b + f.th + 11.5 * f.lh);
-    drawcolours(160, 100, x2, y2, items, Drawkind{13, true}, status);
+    drawcolours(160, 100, x2, y2, items, Drawkind{13, true, recolour}, status);
 }
 
 // ---- pickcolour ----------------------------------------------------------------

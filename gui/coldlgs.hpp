@@ -9,6 +9,7 @@
 // palette file, Cancel reads it back. A key with a code below -99 closes
 // the dialog without storing, and the screen shows the stored colours.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,11 @@ void colpreview(int which, int& x1, int& y1, int& x2, int& y2);
 // Cancel, -12 a refresh request; left as it was when a key closed it.
 void drawcoldlg(int x1, int y1, int x2, int y2, const std::vector<std::string>& names, int& status);
 
-// The drawing colours 1 to 13 of the structure drawing: the species on view
-// (vspecies, at most 8), ghost atoms, bonds, labels, cell edges (also the
-// colour of every peak of viewatoms) and highlights. Reads the palette file
-// first. status as drawcoldlg.
-void molcoldlg(int& status);
+// The drawing colours 1 to 13 of the structure drawing: the 8 species
+// items under the caller's names ("~" skipped), ghost atoms, bonds, labels,
+// cell edges and highlights. Reads the palette file first; recolour (if
+// any) follows every cell chosen for an item. status as drawcoldlg.
+void structcoldlg(const std::array<std::string, 8>& species, void (*recolour)(int item, int colour), int& status);
 
 // One base colour, offered first as colour, with the window's top left at
 // (x1, y1); x2, y2 return its bottom right. OK returns the chosen colour

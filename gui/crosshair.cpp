@@ -8,8 +8,7 @@
 #include "gui/guisvc.hpp"
 #include "gui/gwin.hpp"
 #include "gui/scrsave.hpp"
-#include "plot/palette.hpp"
-#include "plot/pointinfo.hpp"
+#include "gui/palette.hpp"
 
 namespace {
 

@@ -16,6 +16,11 @@ struct Plotcursor {
 inline Plotcursor plotcursor;
 inline void crosshairreset() { plotcursor = Plotcursor{}; }
 
+// 1 while the plot's point-information box is shown in the second status
+// strip: the plot sets it when it draws the box, the event wait and the
+// crosshair clear it when the box goes.
+inline int infoshown = 0;
+
 // Moves the crosshair to the pointer (plotcursor.x, .y) inside the plot's
 // drawing area and passes the position and ev on to the point information.
 void crosshair(int ev);

@@ -3,8 +3,8 @@
 #include "base/runctl.hpp"
 #include "gui/gwin.hpp"
 #include "platform/platform.hpp"
-#include "plot/palette.hpp"
-#include "plot/patplot.hpp"
+#include "gui/palette.hpp"
+#include "gui/drawhelp.hpp"
 
 #include <algorithm>
 #include <string>

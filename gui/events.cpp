@@ -12,15 +12,12 @@
 #include "gui/guisvc.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
-#include "gui/menus.hpp"
 #include "base/texthelp.hpp"
 #include "platform/display.hpp"
 #include "platform/input.hpp"
 #include "platform/recio.hpp"
-#include "plot/palette.hpp"
-#include "plot/pointinfo.hpp"
+#include "gui/palette.hpp"
 #include "store/bsfile.hpp"
-#include "viewer/viewscene.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -155,6 +152,29 @@ void btnreset()
     inputwords = Inputwords{};
 }
 
+void dragstep(int& event, int& button, int& x, int& y)
+{
+    const int lv = winlevel, base = levelbase(lv);
+    for (;;) {
+        int ctl = 0;
+        event = button = x = y = 0;
+        getinput(event, button, x, y, ctl, base + 1, winstack.lastentry[lv], base);
+        if (event == 0 && platform::display() != platform::Display::headless) platform::waitinput(10);
+        if (event == 333 || event == 1 || event == 3) return;
+    }
+}
+
+void dragdone()
+{
+    btnstate.down = 0;
+    btnstate.armed = 1;
+    btnstate.presspass = 0;
+    btnstate.releasepass = 0;
+    btnstate.pressed = 0;
+    btnstate.lasthit = 0;
+    btnstate.framed = 0;
+}
+
 void getinput(int& event, int& button, int& x, int& y, int& ctl, int first, int last, int base)
 {
     using platform::RawEvent;
@@ -263,16 +283,7 @@ void startdrag(int x, int y)
     dragstate.starty = y;
     dragstate.active = 1;
     dragstate.moved = 1;
-    dragstate.savedstyle = viewstate.style;
-    dragstate.stylesaved = 1;
-    viewstate.style = 1;
-    if (viewquick != 0) {
-        for (int i = std::max(viewfixed, 0) + 1; i <= std::min(viewatoms.ndisp, Viewatoms::kCap); ++i)
-            viewatoms.at(i).radius = -std::abs(viewatoms.at(i).radius);
-        guisvc.viewfit();
-        guisvc.viewzoom(5);
-        guisvc.viewproj();
-    }
+    guisvc.drag(1);
 }
 
 // The bookkeeping of a repeat that is due (or of an idle poll while the
@@ -311,7 +322,6 @@ int sleepbound(int now)
 
 void getevent(int& x, int& y, int& ctl)
 {
-    if (dragstate.active == 0) dragstate.stylesaved = 0;
     if (grafopen == 0) {
         // No window: nothing can come.
         x = 0;
@@ -419,7 +429,7 @@ void getevent(int& x, int& y, int& ctl)
             } else {
                 infoshown = 0;
                 if (ininner(lv, x, y) && pickmode != 0 && plotcursor.mode != 0) guisvc.pointinfo(x, y, event);
-                if (dragstate.stylesaved != 0) viewstate.style = dragstate.savedstyle;
+                guisvc.drag(0);
                 dragstate.active = 0;
                 dragstate.releasemark = 0;
                 btnstate.down = 0;

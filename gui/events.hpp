@@ -29,14 +29,13 @@ inline Btnstate btnstate;
 
 // Drag of a rubber band or handle: set by the plot tools and the viewer.
 inline int dragmode = 0;
-// The drag in progress: start position, moved flag, active flag, the
-// viewer's drawing style saved at its start, and the release mark.
+// The drag in progress: start position, moved flag, active flag and the
+// release mark. The picture under the drag learns of its start and of every
+// release through the drag service (guisvc.drag).
 struct Dragstate {
     int startx = 0, starty = 0;
     int moved = 0;
     int active = 0;
-    int savedstyle = 0;
-    int stylesaved = 0; // 1 while savedstyle holds a style to put back
     int releasemark = 0;
     int button = 0;     // button of the press that started it (1 left, 2 right)
 };
@@ -47,6 +46,8 @@ inline Dragstate dragstate;
 inline int rawenter = 0;
 // 1 while the help viewer runs from a wait.
 inline int helpbusy = 0;
+// 1 while the menu bar tracks the pointer: a press comes back as code 1.
+inline int menutrack = 0;
 
 // One poll of the input queue. event: 0 nothing; 2 Esc, Enter or Ctrl-E
 // (ctl set for Esc and Enter); 1 press, 3 release, 333 move (button 0, 1
@@ -55,6 +56,14 @@ inline int helpbusy = 0;
 // Ctrl-C and the window's close button end the run. x and y always hold the
 // last pointer position.
 void getinput(int& event, int& button, int& x, int& y, int& ctl, int first, int last, int base);
+
+// A drag that follows the pointer itself (the interval editors' handles):
+// dragstep waits for the next press, move or release on the current level
+// (event 1, 333 or 3, with the button held and the position), passing over
+// every other input; dragdone ends the drag at its release, so that the next
+// wait starts with no press.
+void dragstep(int& event, int& button, int& x, int& y);
+void dragdone();
 
 // Forgets every press: btnstate armed with its other words 0, and no button
 // held in getinput's words (the window start, before a new window's input).

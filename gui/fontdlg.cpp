@@ -12,7 +12,7 @@
 #include "gui/scrollbar.hpp"
 #include "gui/smallctl.hpp"
 #include "platform/recio.hpp"
-#include "plot/fonts.hpp"
+#include "gui/fonts.hpp"
 
 #include <algorithm>
 #include <string>

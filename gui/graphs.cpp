@@ -8,9 +8,9 @@
 #include "base/runctl.hpp"
 #include "platform/platform.hpp"
 #include "platform/recio.hpp"
-#include "plot/fonts.hpp"
-#include "plot/palette.hpp"
-#include "plot/patplot.hpp"
+#include "gui/fonts.hpp"
+#include "gui/palette.hpp"
+#include "gui/drawhelp.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,13 +1,20 @@
 #pragma once
-// The routines of the plot, the viewer and the hard-copy and help dialogs
-// that the toolkit calls back: the event wait, the crosshair and the image
-// saver reach them only through this table. Its entries are the owners'
-// routines; tests replace entries with doubles and put guiservices() back.
+// The routines of the plot, the viewer, the dialogs and the application
+// that the toolkit calls back: the event wait, the crosshair, the menus and
+// the window start reach them only through this table. The application
+// fills it with the owners' routines (app/guisvc.cpp); tests replace entries
+// with doubles and put guiservices() back.
 
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The conditions that narrow a menu-enable rule (gui/menus.cpp): the
+// window's start (winflag 1, the toolkit's own word) and the program's
+// state, which the application answers through menucond: short results, the
+// correlation matrix and the reflection lists exist, a refinement has run.
+enum class Menucond { none, winflag1, shortres, corrmatrix, refllists, refined };
 
 struct GuiServices {
     // Point information of the pattern plot at pointer (x, y) for the raw event.
@@ -15,6 +22,9 @@ struct GuiServices {
     // The pattern plot over the 2-theta window tmin..tmax; first and last
     // come back as the points inside it, ymax as the plot's y maximum.
     void (*patplot)(int mode, int& first, int& last, double tmin, double tmax, double& ymax, int ymode);
+    // A drag in the drawing area: phase 1 when it starts, 0 at the release
+    // of any press (the structure viewer draws fast while it lasts).
+    void (*drag)(int phase);
     // Structure viewer: centre the picture, fit it to the window (mode), and
     // project the displayed atoms.
     void (*viewfit)();
@@ -85,9 +95,17 @@ struct GuiServices {
     // (home, working directory, project file, listing); status < 0 when the
     // project file could not be read.
     void (*projreread)(const std::string& name, std::array<std::string, 4>& dirs, int& status);
+    // What the menu-enable rules ask of the program: the workflow stage (0
+    // to 7; any other enables nothing) and whether a condition holds.
+    int (*menustage)();
+    bool (*menucond)(Menucond cond);
+    // The sibling program's plot file, shown on the first opening of the
+    // window, and the About box.
+    void (*sibplotfile)();
+    void (*aboutbox)();
 };
 
-// The program's own routines.
+// The program's own routines (app/guisvc.cpp).
 GuiServices guiservices();
 inline GuiServices guisvc = guiservices();
 inline void guisvcreset() { guisvc = guiservices(); }

@@ -20,8 +20,7 @@
 #include "gui/savebmp.hpp"
 #include "platform/platform.hpp"
 #include "platform/recio.hpp"
-#include "plot/pointinfo.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 
 #include <algorithm>
 #include <cmath>

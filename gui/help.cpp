@@ -3,7 +3,7 @@
 #include "gui/help.hpp"
 
 #include "base/runctl.hpp"
-#include "plot/patplot.hpp"
+#include "gui/drawhelp.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
 #include "gui/gwin.hpp"

@@ -5,7 +5,7 @@
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/scrsave.hpp"
-#include "plot/patplot.hpp"
+#include "gui/drawhelp.hpp"
 
 void insetopen(int& x1, int& y1, int& x2, int& y2, std::string_view title, int wait)
 {

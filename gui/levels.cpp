@@ -8,14 +8,13 @@
 #include "gui/levels.hpp"
 
 #include "base/runctl.hpp"
-#include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
-#include "gui/menus.hpp"
 #include "base/texthelp.hpp"
+#include "gui/menutree.hpp"
 #include "platform/display.hpp"
 #include "platform/recio.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 
 #include <algorithm>
 #include <string>

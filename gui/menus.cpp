@@ -9,15 +9,15 @@
 
 #include "base/listing.hpp"
 #include "base/runctl.hpp"
-#include "app/workflow.hpp"
 #include "rietveld/rietrefine.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
+#include "gui/guisvc.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/scrsave.hpp"
 #include "platform/input.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "records/results.hpp"
 
 #include <algorithm>
@@ -38,7 +38,7 @@ namespace {
 // A condition narrows a '+': it only enables when the condition holds and
 // leaves the item alone otherwise; Plot Options at stage 2 is enabled after
 // a refinement and disabled before it.
-enum class Cond { none, winflag1, shortres, corrmatrix, refllists, refined };
+using Cond = Menucond;
 
 struct Stagerule {
     int menu;
@@ -94,12 +94,9 @@ int rulestate(const Stagerule& rule, int stage)
     switch (rule.cond) {
     case Cond::none: return 1;
     case Cond::winflag1: return winflag == 1 ? 1 : -1;
-    case Cond::shortres: return resultmenus.shortres == 1 ? 1 : -1;
-    case Cond::corrmatrix: return resultmenus.corrmatrix == 1 ? 1 : -1;
-    case Cond::refllists: return resultmenus.refllists == 1 ? 1 : -1;
-    case Cond::refined: return refinedone != 0 ? 1 : 0;
+    case Cond::refined: return guisvc.menucond(rule.cond) ? 1 : 0;
+    default: return guisvc.menucond(rule.cond) ? 1 : -1;
     }
-    return -1;
 }
 
 bool isseparator(const std::string& label)
@@ -112,7 +109,7 @@ bool isseparator(const std::string& label)
 
 void menuenable(int menu)
 {
-    const int stage = menustage;
+    const int stage = guisvc.menustage();
     if (stage == 0 && menu >= 1 && menu <= Menutree::kMenus)
         for (int i = menutree.first[menu]; i <= menutree.last[menu]; ++i) menusaved[i] = 0;
     if (stage >= 0 && stage <= 7)

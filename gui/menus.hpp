@@ -3,7 +3,7 @@
 // button columns, caption columns and pop-up windows.
 //
 // The workflow controller calls menubar with the main bar (menu 41) at every
-// prompt after setting menustage; menubar draws the bar, tracks the pointer
+// prompt after setting its stage; menubar draws the bar, tracks the pointer
 // through the pull-downs and returns the chosen leaf item, or -12 (a redraw
 // request) or minus a plot region (596 to 600) clicked outside every menu.
 // A press on a separator closes the menus and returns the separator's item;
@@ -16,8 +16,6 @@
 #include <array>
 #include <string_view>
 
-inline int curmenu = 41;  // current menu
-inline int menutrack = 0; // 1 while the menu bar tracks the pointer
 
 // The open menus: the depth (1 the bar alone, up to 10), per depth the menu,
 // its highlighted item, its hit flag, the box of a pull-down, the x of its
@@ -38,15 +36,12 @@ struct Menustate {
 };
 inline Menustate menustate;
 
-// Short results, correlation matrix and reflection lists exist: the words
-// the run control and the Rietveld stage driver write (resultflags).
-inline Resultflags& resultmenus = resultflags;
-
 void menubar(int menu, int& item);
 // The labels of menu on the bar in HighLight, nothing registered.
 void menudraw(int menu, int ignored);
-// The enabled items of menustage: menusaved, then the active column of
-// entries 1 to 600. Stage 0 first disables the items of menu (the bar).
+// The enabled items of the workflow stage (guisvc.menustage): menusaved,
+// then the active column of entries 1 to 600. Stage 0 first disables the
+// items of menu (the bar).
 void menuenable(int menu);
 
 // The steps of menubar.

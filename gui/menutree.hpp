@@ -30,6 +30,8 @@ struct Menutree {
 // The tree as shipped; the structure viewer fills menu 60 at run time.
 extern Menutree menutree;
 
+inline int curmenu = 41; // current menu
+
 // Enabled state of every item between two showings of a menu (all 0 at
 // start); while a menu is shown it lives in the active column of ctrltable.
 inline std::array<int, Menutree::kItems + 1> menusaved{};

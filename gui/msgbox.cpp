@@ -13,13 +13,13 @@
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
+#include "gui/events.hpp"
 #include "gui/menus.hpp"
 #include "gui/scrsave.hpp"
 #include "base/texthelp.hpp"
 #include "platform/display.hpp"
-#include "plot/palette.hpp"
-#include "plot/patplot.hpp"
-#include "viewer/drawhelp.hpp"
+#include "gui/palette.hpp"
+#include "gui/drawhelp.hpp"
 
 #include <algorithm>
 #include <cmath>

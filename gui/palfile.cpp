@@ -10,7 +10,7 @@
 #include "gui/gwin.hpp"
 #include "gui/msgbox.hpp"
 #include "platform/recio.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 
 #include <string>
 #include <vector>

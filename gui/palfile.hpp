@@ -1,6 +1,6 @@
 #pragma once
 // Writing the palette file and reading it again while the window is open.
-// The reader itself (rdpalette, plot/palette.hpp) serves the window start;
+// The reader itself (rdpalette, gui/palette.hpp) serves the window start;
 // the colour dialogs use these two.
 
 // Writes colset and the four colour sets of colschemes to the palette file

@@ -14,10 +14,10 @@
 #include "gui/smallctl.hpp"
 #include "gui/statusline.hpp"
 #include "gui/winstart.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "platform/display.hpp"
 #include "platform/recio.hpp"
-#include "viewer/drawhelp.hpp"
+#include "gui/drawhelp.hpp"
 
 #include <algorithm>
 #include <array>

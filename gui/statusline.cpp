@@ -7,8 +7,8 @@
 #include "base/runctl.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
-#include "plot/palette.hpp"
-#include "viewer/drawhelp.hpp"
+#include "gui/palette.hpp"
+#include "gui/drawhelp.hpp"
 
 #include <algorithm>
 

@@ -10,21 +10,20 @@
 #include "base/fileopen.hpp"
 #include "base/listing.hpp"
 #include "base/runctl.hpp"
-#include "app/sibplot.hpp"
 #include "base/sysdir.hpp"
 #include "base/text.hpp"
 #include "gui/colours.hpp"
 #include "gui/crosshair.hpp"
 #include "gui/events.hpp"
+#include "gui/guisvc.hpp"
 #include "gui/gwin.hpp"
 #include "gui/menus.hpp"
 #include "gui/msgbox.hpp"
 #include "gui/scrsave.hpp"
 #include "gui/winbusy.hpp"
 #include "platform/recio.hpp"
-#include "plot/palette.hpp"
-#include "plot/patplot.hpp"
-#include "viewer/drawhelp.hpp"
+#include "gui/palette.hpp"
+#include "gui/drawhelp.hpp"
 
 #include <algorithm>
 #include <array>
@@ -208,10 +207,10 @@ void gwinstart()
     if (firstopening == 1) {
         firstopening = 0;
         selwindow(1);
-        sibplotfile();
+        guisvc.sibplotfile();
         selwindow(0);
         autocont.word = -autocont.amount;
-        aboutbox();
+        guisvc.aboutbox();
         autocont.word = 0;
     }
 }

@@ -15,7 +15,7 @@
 #include "gui/menus.hpp"
 #include "gui/scrollbar.hpp"
 #include "gui/statusline.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "plot/patplot.hpp"
 #include "plot/pointinfo.hpp"
 #include "plot/zoomtool.hpp"

@@ -11,11 +11,11 @@
 #include "gui/inset.hpp"
 #include "gui/levels.hpp"
 #include "platform/recio.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "plot/patplot.hpp"
+#include "gui/drawhelp.hpp"
 #include "records/rietwords.hpp"
 #include "records/workstore.hpp"
-#include "viewer/drawhelp.hpp"
 
 #include <algorithm>
 #include <cmath>

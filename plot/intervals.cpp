@@ -21,10 +21,8 @@
 #include "gui/smallctl.hpp"
 #include "gui/statusline.hpp"
 #include "base/texthelp.hpp"
-#include "platform/display.hpp"
-#include "platform/input.hpp"
 #include "platform/recio.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "plot/patplot.hpp"
 #include "plot/zoomtool.hpp"
 #include "prelim/pksaved.hpp"
@@ -174,14 +172,11 @@ void hdlmove(int px, int mode, int handle, int field, double value)
 void hdldrag(int x0, int& px, double& value, int left, int right, int other, int mode, int handle, int field,
              double vleft, double vright)
 {
-    const int lv = winlevel, base = levelbase(lv);
     const int px0 = px;
     const double v0 = value;
     for (;;) {
-        int ev = 0, button = 0, x = 0, y = 0, ctl = 0;
-        getinput(ev, button, x, y, ctl, base + 1, winstack.lastentry[lv], base);
-        if (ev == 0 && platform::display() != platform::Display::headless) platform::waitinput(10);
-        if (ev != 333 && ev != 1 && ev != 3) continue;
+        int ev = 0, button = 0, x = 0, y = 0;
+        dragstep(ev, button, x, y);
         int col = x - x0 + px0;
         if (mode == 1) {
             if (col < left) {
@@ -211,14 +206,7 @@ void hdldrag(int x0, int& px, double& value, int left, int right, int other, int
         }
         if (ev == 3 || button == 0) break;
     }
-    // the release ended here: the wait starts with no press
-    btnstate.down = 0;
-    btnstate.armed = 1;
-    btnstate.presspass = 0;
-    btnstate.releasepass = 0;
-    btnstate.pressed = 0;
-    btnstate.lasthit = 0;
-    btnstate.framed = 0;
+    dragdone();
 }
 
 // ---------------------------------------------------------------------------

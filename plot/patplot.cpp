@@ -13,7 +13,7 @@
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/scrollbar.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "records/background.hpp"
 #include "records/workstore.hpp"
 

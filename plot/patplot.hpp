@@ -1,6 +1,7 @@
 #pragma once
 // The pattern plot and the program's icon on the main window.
 
+#include "gui/drawhelp.hpp"
 #include "records/plotrecs.hpp"
 
 // Draws the program's small icon in the top-left corner of the main
@@ -49,23 +50,6 @@ void reflsticks(double ymax);
 void bkgcircles(int first, int last);
 
 #include <array>
-
-// The world-to-pixel transform of the pattern plot, the inset plot and the
-// structure viewer. The pixel origin (left margin, bottom margin) is 88, 0
-// while the pattern plot's transform is in force.
-struct Plotxform {
-    double xscale = 1.0, yscale = 1.0;
-    double xoffset = 0.0, yoffset = 0.0;
-    double atomradius = 0.0; // the viewer's mean atom radius in pixels
-    double leftmargin = 88.0;
-    double bottommargin = 0.0;
-};
-inline Plotxform plotxform;
-
-// The data window of the current plot transform (the plot range):
-// 2-theta from and to, intensity from and to. plotscale writes it; the inset
-// window saves and restores it.
-inline std::array<double, 4> plotlimits{};
 
 // Pixel rows of the pattern plot, written by plotscale: the x axis, count 0
 // of the curves, difference 0 (kept while the difference curve is off) and

@@ -13,7 +13,7 @@
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "platform/recio.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "records/background.hpp"
 #include "records/reftable.hpp"
 #include "records/workstore.hpp"

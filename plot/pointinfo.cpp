@@ -16,7 +16,7 @@
 #include "gui/scrollbar.hpp"
 #include "gui/statusline.hpp"
 #include "platform/recio.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "plot/patplot.hpp"
 #include "plot/plottools.hpp"
 #include "records/reftable.hpp"

@@ -2,8 +2,8 @@
 // Point information of the pattern plot: the box in the second status strip
 // that follows the crosshair with the 2-theta and counts under the pointer.
 
-// 1 while the point-information box is shown.
-inline int infoshown = 0;
+#include "gui/crosshair.hpp"
+
 inline void pointinforeset() { infoshown = 0; }
 
 // Shows or updates the box for pointer (x, y); event is the raw input event.

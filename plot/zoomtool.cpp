@@ -16,7 +16,7 @@
 #include "gui/smallctl.hpp"
 #include "base/texthelp.hpp"
 #include "platform/recio.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "plot/patplot.hpp"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 
 #include "gui/coldlgs.hpp"
 #include "viewer/scene.hpp"
+#include "viewer/viewloop.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "platform/platform.hpp"
-#include "viewer/drawhelp.hpp"
+#include "gui/drawhelp.hpp"
 #include "windowhelp.hpp"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "base/runctl.hpp"
 #include "gui/crosshair.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "plot/pointinfo.hpp"
 
 #include <gtest/gtest.h>

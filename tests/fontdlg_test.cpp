@@ -6,7 +6,7 @@
 #include "colourhelp.hpp"
 
 #include "gui/fontdlg.hpp"
-#include "plot/fonts.hpp"
+#include "gui/fonts.hpp"
 
 #include <gtest/gtest.h>
 

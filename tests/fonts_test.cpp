@@ -5,7 +5,7 @@
 #include "gui/gwin.hpp"
 #include "platform/fonts.hpp"
 #include "platform/ftfont.hpp"
-#include "plot/fonts.hpp"
+#include "gui/fonts.hpp"
 #include "windowhelp.hpp"
 
 #include <gtest/gtest.h>

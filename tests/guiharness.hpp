@@ -80,6 +80,7 @@ inline void mainlevel()
     autocont = Autocont{};
     dragmode = 0;
     dragstate = Dragstate{};
+    dragstyle = Dragstyle{};
     rawenter = 0;
     helpon = 0;
     helpbusy = 0;

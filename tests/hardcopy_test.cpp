@@ -12,10 +12,11 @@
 #include "gui/crosshair.hpp"
 #include "gui/gwin.hpp"
 #include "gui/hardcopy.hpp"
+#include "gui/events.hpp"
 #include "gui/menus.hpp"
 #include "gui/msgbox.hpp"
 #include "platform/recio.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "gui/inset.hpp"
 #include "plot/patplot.hpp"
-#include "viewer/drawhelp.hpp"
+#include "gui/drawhelp.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "base/runctl.hpp"
 #include "gui/msgbox.hpp"
 #include "platform/images.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 
 #include <gtest/gtest.h>
 

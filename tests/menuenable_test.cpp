@@ -2,6 +2,7 @@
 
 #include "base/runctl.hpp"
 #include "app/workflow.hpp"
+#include "gui/guisvc.hpp"
 #include "rietveld/rietrefine.hpp"
 #include "gui/menus.hpp"
 #include "records/results.hpp"
@@ -30,7 +31,7 @@ int stateafter(const Enablecase& c)
     menusaved.fill(kUnchanged);
     menustage = c.stage;
     refinedone = c.refined;
-    resultmenus = c.results;
+    resultflags = c.results;
     winflag = c.flag;
     menuenable(41);
     return menusaved[menuitem(c.label, c.menu)];
@@ -104,7 +105,7 @@ TEST(Menuenable, StagesEnableAndDisableTheirItems)
     }
     winflag = 1;
     refinedone = 0;
-    resultmenus = Resultflags{};
+    resultflags = Resultflags{};
 }
 
 TEST(Menuenable, SeparatorsNeverEnabledAndOtherMenusKept)
@@ -172,7 +173,7 @@ TEST(Menuenable, EveryItemAtEveryStage)
             menusaved.fill(kUnchanged);
             menustage = stage;
             refinedone = 1;
-            resultmenus = met ? Resultflags{1, 1, 1} : Resultflags{};
+            resultflags = met ? Resultflags{1, 1, 1} : Resultflags{};
             winflag = met ? 1 : -1;
             menuenable(41);
             for (const Row& r : table)
@@ -188,5 +189,24 @@ TEST(Menuenable, EveryItemAtEveryStage)
     }
     winflag = 1;
     refinedone = 0;
-    resultmenus = Resultflags{};
+    resultflags = Resultflags{};
+}
+
+// The rules read the program's state only through the questions the
+// application answers (the service table): a stand-in stage and conditions
+// decide alone, whatever the workflow's own words say.
+TEST(Menuenable, RulesAskTheInstalledStageAndConditions)
+{
+    menustage = 0;
+    refinedone = 0;
+    resultflags = Resultflags{};
+    guisvc.menustage = [] { return 2; };
+    guisvc.menucond = [](Menucond c) { return c == Menucond::refined || c == Menucond::corrmatrix; };
+    menusaved.fill(kUnchanged);
+    menuenable(41);
+    guisvcreset();
+    EXPECT_EQ(menusaved[menuitem("Plot Options", 4)], 1) << "refined at stage 2";
+    EXPECT_EQ(menusaved[menuitem("Correlation Matrix", 11)], 1);
+    EXPECT_EQ(menusaved[menuitem("Short Results", 11)], kUnchanged);
+    EXPECT_EQ(menusaved[menuitem("Parameters", 41)], 1) << "stage 2, not the workflow's 0";
 }

@@ -20,7 +20,7 @@
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "platform/platform.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "plot/patplot.hpp"
 #include "records/background.hpp"
 #include "records/reftable.hpp"

@@ -4,8 +4,8 @@
 
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
-#include "plot/palette.hpp"
-#include "viewer/drawhelp.hpp"
+#include "gui/palette.hpp"
+#include "gui/drawhelp.hpp"
 
 namespace scenes {
 

@@ -12,7 +12,7 @@
 #include "app/workflow.hpp"
 #include "gui/guisvc.hpp"
 #include "platform/platform.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "records/pattern.hpp"
 
 #include <gtest/gtest.h>

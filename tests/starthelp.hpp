@@ -19,7 +19,7 @@
 #include "gui/winstart.hpp"
 #include "platform/platform.hpp"
 #include "platform/recio.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "plot/patplot.hpp"
 #include "plot/pointinfo.hpp"
 #include "tmpdir.hpp"

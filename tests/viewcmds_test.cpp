@@ -14,7 +14,7 @@
 #include "gui/browser.hpp"
 #include "gui/guisvc.hpp"
 #include "gui/statusline.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "viewer/viewloop.hpp"
 
 #include <cmath>

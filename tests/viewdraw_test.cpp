@@ -7,7 +7,7 @@
 #include "windowhelp.hpp"
 
 #include "platform/platform.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 
 #include <cmath>
 

@@ -19,7 +19,7 @@
 #include "gui/scrollbar.hpp"
 #include "gui/statusline.hpp"
 #include "platform/platform.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "viewer/viewloop.hpp"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "viewhelp.hpp"
 
 #include "base/messages.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 
 #include <cmath>
 #include <set>

@@ -15,7 +15,7 @@
 #include "gui/guisvc.hpp"
 #include "gui/statusline.hpp"
 #include "platform/platform.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "store/coords.hpp"
 #include "viewer/molstore.hpp"
 #include "viewer/viewloop.hpp"

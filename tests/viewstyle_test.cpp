@@ -14,7 +14,7 @@
 #include "gui/guisvc.hpp"
 #include "gui/menutree.hpp"
 #include "gui/statusline.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "viewer/atomtools.hpp"
 #include "viewer/plottype.hpp"
 #include "viewer/viewloop.hpp"

@@ -13,7 +13,7 @@
 #include "base/listing.hpp"
 #include "gui/levels.hpp"
 #include "gui/statusline.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "viewer/atomtools.hpp"
 #include "viewer/viewloop.hpp"
 

@@ -9,7 +9,7 @@
 #include "gui/gwin.hpp"
 #include "gui/scrsave.hpp"
 #include "platform/platform.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "plot/patplot.hpp"
 #include "plot/pointinfo.hpp"
 

@@ -9,7 +9,7 @@
 #include "gui/inset.hpp"
 #include "gui/msgbox.hpp"
 #include "gui/statusline.hpp"
-#include "viewer/viewloop.hpp"
+#include "viewer/viewtools.hpp"
 
 #include <algorithm>
 #include <cmath>

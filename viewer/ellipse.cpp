@@ -11,7 +11,7 @@
 
 #include "gui/gwin.hpp"
 #include "gui/msgbox.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "plot/patplot.hpp"
 #include "store/content.hpp"
 #include "store/coords.hpp"

@@ -18,7 +18,7 @@
 #include "plot/patplot.hpp"
 #include "store/coords.hpp"
 #include "viewer/atomtools.hpp"
-#include "viewer/viewloop.hpp"
+#include "viewer/viewtools.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -410,15 +410,7 @@ void geomcommand(Mat3&, int&)
         getevent(x, y, ctl);
         if (ctl == 0) {
             // A drag turns the view; a click without one beeps.
-            if (dragstate.active != 0) {
-                dragging = true;
-                dragrot(x, y, 1, turn, lastx, lasty);
-            } else if (dragging) {
-                dragging = false;
-                dragrot(x, y, 0, turn, lastx, lasty);
-            } else {
-                beep();
-            }
+            if (!dragfollow(x, y, dragging, turn, lastx, lasty)) beep();
             continue;
         }
         if (ctl == -12) {

@@ -13,7 +13,7 @@
 #include "gui/msgbox.hpp"
 #include "store/coords.hpp"
 #include "store/lists.hpp"
-#include "viewer/viewloop.hpp"
+#include "viewer/viewtools.hpp"
 #include "viewer/viewproj.hpp"
 #include "records/viewsettings.hpp"
 

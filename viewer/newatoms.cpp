@@ -17,8 +17,8 @@
 #include "gui/statusline.hpp"
 #include "store/coords.hpp"
 #include "store/sitesym.hpp"
-#include "viewer/drawhelp.hpp"
-#include "viewer/viewloop.hpp"
+#include "gui/drawhelp.hpp"
+#include "viewer/viewtools.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -19,9 +19,9 @@
 #include "gui/menutree.hpp"
 #include "gui/scrollbar.hpp"
 #include "gui/smallctl.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "viewer/atomtools.hpp"
-#include "viewer/viewloop.hpp"
+#include "viewer/viewtools.hpp"
 #include "viewer/viewproj.hpp"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 #include "gui/valuedlg.hpp"
 #include "store/coords.hpp"
 #include "viewer/atomtools.hpp"
-#include "viewer/viewloop.hpp"
+#include "viewer/viewtools.hpp"
 #include "viewer/viewproj.hpp"
 
 #include <algorithm>
@@ -139,15 +139,7 @@ void orientcommand(Mat3&, int&)
             if (ctl == 0) {
                 // A drag turns the view; a click alone beeps.
                 if (viewstate.polyon) continue;
-                if (dragstate.active != 0) {
-                    dragging = true;
-                    dragrot(x, y, 1, turn, lastx, lasty);
-                } else if (dragging) {
-                    dragging = false;
-                    dragrot(x, y, 0, turn, lastx, lasty);
-                } else {
-                    beep();
-                }
+                if (!dragfollow(x, y, dragging, turn, lastx, lasty)) beep();
                 continue;
             }
             if (ctl == -12) {

@@ -16,9 +16,9 @@
 #include "gui/gwin.hpp"
 #include "gui/msgbox.hpp"
 #include "gui/winstart.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "plot/patplot.hpp"
-#include "viewer/drawhelp.hpp"
+#include "gui/drawhelp.hpp"
 #include "viewer/plottype.hpp"
 
 #include <algorithm>

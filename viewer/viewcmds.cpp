@@ -5,7 +5,6 @@
 #include "viewer/atomtools.hpp"
 
 #include "base/listing.hpp"
-#include "app/sibplot.hpp"
 #include "gui/browser.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
@@ -138,17 +137,7 @@ struct Dragger {
     bool event(int x, int y)
     {
         if (viewstate.polyon) return true;
-        if (dragstate.active != 0) {
-            dragging = true;
-            dragrot(x, y, 1, turn, lastx, lasty);
-            return true;
-        }
-        if (dragging) {
-            dragging = false;
-            dragrot(x, y, 0, turn, lastx, lasty);
-            return true;
-        }
-        return false;
+        return dragfollow(x, y, dragging, turn, lastx, lasty);
     }
 };
 
@@ -353,7 +342,7 @@ void infocommand(Mat3&, int&)
             const int savedhelp = helpon;
             helpon = 0;
             emptyhook(0);
-            aboutbox();
+            guisvc.aboutbox();
             emptyhook(1);
             helpon = savedhelp;
             break;

@@ -15,7 +15,7 @@
 #include "gui/statusline.hpp"
 #include "store/coords.hpp"
 #include "store/sitesym.hpp"
-#include "viewer/viewloop.hpp"
+#include "viewer/viewtools.hpp"
 #include "viewer/viewproj.hpp"
 
 #include <algorithm>

@@ -28,7 +28,7 @@
 #include "gui/winbusy.hpp"
 #include "gui/winstart.hpp"
 #include "platform/input.hpp"
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 #include "plot/patplot.hpp"
 #include "store/coords.hpp"
 #include "store/sitesym.hpp"
@@ -519,36 +519,6 @@ void stepcommand(int rotate)
 
 } // namespace
 
-void speciescolours()
-{
-    for (int i = 1; i <= viewatoms.ndisp; ++i) {
-        Viewentry& e = viewatoms.at(i);
-        if (!e.label.empty() && e.label[0] == 'Q') {
-            e.colour = viewcolour(9);
-            continue;
-        }
-        const int k = labelspecies(e.label);
-        if (k >= 1) e.colour = viewcolour((k - 1) % 8 + 1);
-    }
-}
-
-int labelspecies(const std::string& label)
-{
-    std::string lead;
-    for (char c : label) {
-        if (std::isdigit(static_cast<unsigned char>(c)) || c == '(' || c == ' ') break;
-        lead += char(std::tolower(static_cast<unsigned char>(c)));
-    }
-    if (lead.empty()) return 0;
-    for (int k = 1; k <= vspecies.count; ++k) {
-        std::string s = vspecies.sym[std::size_t(k - 1)];
-        s.erase(s.find_last_not_of(' ') + 1);
-        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (s == lead) return k;
-    }
-    return 0;
-}
-
 void viewloop(Mat3& m, int& ret)
 {
     Viewloopstate& ls = viewloopstate;
@@ -579,13 +549,7 @@ void viewloop(Mat3& m, int& ret)
         if (ctl == 0) {
             // The drawing area: a drag turns the view.
             if (viewstate.polyon) continue;
-            if (dragstate.active != 0) {
-                dragging = true;
-                dragrot(x, y, 1, dragturn, lastx, lasty);
-            } else if (dragging) {
-                dragging = false;
-                dragrot(x, y, 0, dragturn, lastx, lasty);
-            }
+            dragfollow(x, y, dragging, dragturn, lastx, lasty);
             continue;
         }
         if (ctl > ls.titlecount) {
@@ -656,340 +620,42 @@ void viewloop(Mat3& m, int& ret)
     }
 }
 
-// ------------------------------------------------------------------ tools
-
-namespace {
-
-struct Stepgeom {
-    int level = 0;
-    int base = 0;       // last entry before the dialog's controls
-    int slider = 0;     // control before the slider's five
-    int valuebox = 0;
-    int first = 0;      // first direction button
-    int defv = 0, cancel = 0;
-};
-Stepgeom stepgeom;
-
-} // namespace
-
-void stepdlg(int mode, const std::string& label, int draw, int vdefined, int& status)
-{
-    Stepgeom& g = stepgeom;
-    Scrollslot& slot = scrollstate.slot[2];
-    const double frac = 0.1; // the thumb's share of the bar
-    if (draw == 1) {
-        // A level over the strip of the current one, colour scheme 2.
-        const int lv = winlevel;
-        const int m = lv + 1;
-        raiselevel();
-        for (int i = 0; i < 4; ++i) {
-            winstack.outer[m][i] = winstack.outer[lv][i];
-            winstack.inner[m][i] = winstack.inner[lv][i];
-        }
-        winstack.frametype[m] = winstack.frametype[lv];
-        waitflagoff();
-        const int x1 = winstack.outer[lv][0], x2 = winstack.outer[lv][2], y2 = winstack.outer[lv][3];
-        const int b = winstack.frametype[lv] == 0 ? winstack.border[lv] : 0;
-        const int top = y2 - b - statusgeom.stripheight;
-        bevelbox(x1 + b, top, x2 - b, y2 - b, 0, 0);
-        const int y0 = top + 3, h = lineheight;
-        int last = winstack.lastentry[lv];
-        g.level = m;
-        g.base = last;
-        graphx[1] = x1 + b + 8;
-        graphy[1] = y0 + 2;
-        Graphs(int(label.size()), 90, label, wincolour(kBodyFore), wincolour(kBodyFore));
-        // The step in its box, then the slider.
-        const int vx = x1 + b + 60;
-        bevelbox(vx, y0, vx + 40, y0 + h - 1, 1, 1);
-        regcontrol(last, vx, y0, vx + 40, y0 + h - 1, 0, 0, 0, 0);
-        g.valuebox = last;
-        numfield(g.valuebox, "(f4.0)", 4, slot.value, 0, 1);
-        g.slider = last;
-        hscrolldraw(vx + 60 - x1, y0 - winstack.outer[lv][1], 120, h - 2, last, (slot.value - slot.minimum) / (slot.maximum - slot.minimum), frac);
-        slider(1, 0, g.slider, 0, "(f4.0)", g.valuebox, frac);
-        int x = ctrltable[g.slider + 5].x2 + 12;
-        const char* axes[4] = {"X", "Y", "Z", "V"};
-        g.first = last + 1;
-        for (int a = 0; a < (mode == 1 ? 4 : 3); ++a) {
-            const int rep = a < 3 || vdefined ? 1 : 0;
-            regcontrol(last, x, y0, x + h, y0 + h - 1, 1, 1, rep, 0);
-            drawbutton(last, 0, "-");
-            graphx[1] = x + h + 4;
-            graphy[1] = y0 + 2;
-            Graphs(1, 90, axes[a], wincolour(kBodyFore), wincolour(kBodyFore));
-            regcontrol(last, x + h + 16, y0, x + 2 * h + 16, y0 + h - 1, 1, 1, rep, 0);
-            drawbutton(last, 0, "+");
-            x += 2 * h + 26;
-        }
-        g.defv = 0;
-        if (mode == 1) {
-            regcontrol(last, x, y0, x + 50, y0 + h - 1, 1, 1, 0, 1);
-            drawbutton(last, 0, "Def V");
-            g.defv = last;
-        }
-        regcontrol(last, x2 - b - 70, y0, x2 - b - 10, y0 + h - 1, 1, 1, 0, 1);
-        drawbutton(last, 0, "Cancel");
-        g.cancel = last;
-        winstack.lastentry[m] = last;
-        winstack.deffocus[m] = 0;
-        waitflagon();
-    }
-    const int base = levelbase(winlevel);
-    Mat3 turn = kUnit3;
-    int lastx = 0, lasty = 0;
-    bool dragging = false;
-    int px = 0, py = 0;
-    for (;;) {
-        int x = 0, y = 0, ctl = 0;
-        getevent(x, y, ctl);
-        if (ctl == -12) {
-            status = -12;
-            return;
-        }
-        if (ctl == -27) {
-            status = -27;
-            return;
-        }
-        if (ctl == 0) {
-            if (viewstate.polyon) continue;
-            if (mode == 1) {
-                if (dragstate.active != 0) {
-                    dragging = true;
-                    dragrot(x, y, 1, turn, lastx, lasty);
-                } else if (dragging) {
-                    dragging = false;
-                    dragrot(x, y, 0, turn, lastx, lasty);
-                }
-                continue;
-            }
-            // Shift mode: the view follows the pointer while the button is held.
-            if (dragstate.active != 0) {
-                if (!dragging) {
-                    px = dragstate.startx;
-                    py = dragstate.starty;
-                    dragging = true;
-                }
-                const int dx = x - px, dy = y - py;
-                if (dx != 0) viewshift(dx < 0 ? 1 : 2, std::abs(dx) * 100.0 / viewstate.width);
-                if (dy != 0) {
-                    const int up = dy < 0 ? 1 : 0;
-                    viewshift(dragstate.button == 2 ? (up ? 4 : 3) : (up ? 6 : 5), std::abs(dy) * 100.0 / viewstate.height);
-                }
-                px = x;
-                py = y;
-                viewstate.autofit = 0;
-                viewloopstate.options[3] = 0;
-                int st = 0;
-                viewredraw(0, st);
-            } else if (dragging) {
-                dragging = false;
-                viewstate.style = viewstate.keepstyle;
-                int st = 0;
-                viewredraw(0, st);
-            }
-            continue;
-        }
-        const int k = base + ctl;
-        if (k >= g.slider + 1 && k <= g.slider + 5) {
-            slider(2, k - g.slider, g.slider, x, "(f4.0)", g.valuebox, frac);
-            continue;
-        }
-        if (k >= g.first && k < g.first + (mode == 1 ? 8 : 6)) {
-            status = k - g.first + 1;
-            return;
-        }
-        if (g.defv != 0 && k == g.defv) {
-            status = 9;
-            return;
-        }
-        if (k == g.cancel) {
-            status = -27;
-            return;
-        }
-        if (ctl > 0) beep();
-    }
-}
-
-void stepclose()
-{
-    if (stepgeom.level == 0 || winlevel != stepgeom.level) return;
-    poplevel();
-    stepgeom.level = 0;
-}
-
-void pairmid(int a, int b)
-{
-    Viewloopstate& ls = viewloopstate;
-    ls.savedautofit = viewstate.autofit;
-    viewstate.autofit = 0;
-    ls.options[3] = 0;
-    const Vec3& p = viewatoms.at(a).pos;
-    const Vec3& q = viewatoms.at(b).pos;
-    const Vec3 mid = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
-    for (int i = 1; i <= viewatoms.npoints(); ++i)
-        for (int k = 0; k < 3; ++k) viewatoms.at(i).pos[k] -= mid[k];
-    viewstate.window[0] -= mid[0];
-    viewstate.window[2] -= mid[0];
-    viewstate.window[1] -= mid[1];
-    viewstate.window[3] -= mid[1];
-    ls.paircentre = mid;
-    ls.paircentred = 1;
-}
-
-void recentre()
-{
-    Viewloopstate& ls = viewloopstate;
-    Vec3 c{};
-    int n = 0;
-    for (int i = 1; i <= viewatoms.ndisp; ++i) {
-        for (int k = 0; k < 3; ++k) c[k] += viewatoms.at(i).pos[k];
-        ++n;
-    }
-    if (n > 0)
-        for (double& v : c) v /= n;
-    for (int i = 1; i <= viewatoms.npoints(); ++i)
-        for (int k = 0; k < 3; ++k) viewatoms.at(i).pos[k] -= c[k];
-    viewstate.window[0] -= c[0];
-    viewstate.window[2] -= c[0];
-    viewstate.window[1] -= c[1];
-    viewstate.window[3] -= c[1];
-    viewstate.autofit = ls.savedautofit;
-    ls.options[3] = ls.savedautofit;
-    ls.paircentred = 0;
-}
-
-void dragrot(int x, int y, int dragging, Mat3& rot, int& lastx, int& lasty)
-{
-    static int savedquick = 0;
-    static bool moving = false;
-    if (dragging == 0) {
-        // The release: the full style comes back.
-        if (!moving) return;
-        moving = false;
-        const int s = viewstate.keepstyle;
-        viewstate.style = s >= 1 && s <= 9 && s != 7 ? s : 2;
-        curscheme = winstack.scheme[1];
-        viewquick = savedquick;
-        rot = kUnit3;
-        int st = 0;
-        viewredraw(viewstate.autofit != 0 ? 1 : 0, st);
-        const int* in = winstack.inner[1];
-        keepimage(in[0], in[1], in[2], in[3], 1);
-        return;
-    }
-    if (!moving) {
-        moving = true;
-        savedquick = viewquick;
-        viewquick = 0;
-        rot = kUnit3;
-    }
-    const int dx = x - dragstate.startx, dy = y - dragstate.starty;
-    const double h = std::max(viewstate.height, 1);
-    Mat3 total = kUnit3;
-    if (dragstate.button == 2) {
-        viewstate.angle = double(std::lround(std::sqrt(double(dx * dx + dy * dy)) * 180 / h));
-        viewstate.axis = 4;
-        viewstate.vecno = 1;
-        viewstate.rvec[0] = {double(dy), double(dx), 0};
-    } else {
-        viewstate.angle = double(std::lround(dx * 180 / h));
-        viewstate.axis = 3;
-    }
-    rotmatrix(total);
-    // The step from the turn shown so far to the whole turn since the press.
-    const Mat3 back = {{{rot[0][0], rot[1][0], rot[2][0]}, {rot[0][1], rot[1][1], rot[2][1]}, {rot[0][2], rot[1][2], rot[2][2]}}};
-    const Mat3 step = matmul3(total, back);
-    rot = total;
-    setvieworient(matmul3(step, vieworient()));
-    resetextent();
-    posturn(step, 1);
-    if (viewstate.autofit != 0) viewfit();
-    viewstate.style = 1;
-    int st = 0;
-    viewredraw(viewstate.autofit != 0 ? 1 : 0, st);
-    lastx = dx;
-    lasty = dy;
-}
-
-void viewshift(int dir, double percent)
-{
-    double* w = viewstate.window;
-    const double dx = (w[2] - w[0]) * percent / 100, dy = (w[3] - w[1]) * percent / 100;
-    switch (dir) {
-    case 1: w[0] += dx, w[2] += dx; break;
-    case 2: w[0] -= dx, w[2] -= dx; break;
-    case 3: w[1] += dy, w[3] += dy; break;
-    case 4: w[1] -= dy, w[3] -= dy; break;
-    case 5: w[0] -= dx, w[2] += dx, w[1] -= dy, w[3] += dy; break;
-    case 6: w[0] += dx, w[2] -= dx, w[1] += dy, w[3] -= dy; break;
-    default: return;
-    }
-    std::copy(w, w + 4, viewstate.extent);
-    viewzoom(0);
-}
-
-void pickatom(int x, int y, int mode)
-{
-    if (picklist.count == 0) {
-        statmsg.text = std::string(80, ' ');
-        statmsg.count = 0;
-    }
-    int best = 0, bestd = 9999;
-    const int n = viewatoms.ndisp;
-    // Front-most first: the reverse of the drawing order.
-    for (int s = viewatoms.npoints(); s >= 1; --s) {
-        const int i = viewatoms.at(s).order;
-        if (i < 1 || i > n) continue;
-        const Viewentry& e = viewatoms.at(i);
-        if (e.radius <= 0) continue;
-        const int d = int(std::lround(std::sqrt(double(x - e.px) * (x - e.px) + double(y - e.py) * (y - e.py))));
-        if (d <= e.pr && d <= bestd) {
-            best = i;
-            bestd = d;
-        }
-    }
-    if (best == 0) {
-        beep();
-        return;
-    }
-    for (int k = 1; k <= picklist.count; ++k) {
-        const int p = picklist.atom[std::size_t(k)];
-        if ((mode == 1 && p == best) || (mode == 2 && viewatoms.at(p).base == viewatoms.at(best).base)) {
-            beep();
-            return;
-        }
-    }
-    if (picklist.count >= Picklist::kMax) {
-        beep();
-        return;
-    }
-    picklist.atom[std::size_t(++picklist.count)] = best;
-    const Viewentry& e = viewatoms.at(best);
-    waitflagoff();
-    const int c = viewcolour(13);
-    drawline(e.px - 6, e.py, e.px + 6, e.py, c);
-    drawline(e.px, e.py - 6, e.px, e.py + 6, c);
-    waitflagon();
-    // The last picks that fit the 80 characters, at most 13.
-    std::string text;
-    for (int k = std::max(1, picklist.count - 12); k <= picklist.count; ++k) {
-        text += noparens(viewatoms.at(picklist.atom[std::size_t(k)]).label) + ", ";
-    }
-    while (text.size() > 80) {
-        const std::size_t cut = text.find(", ");
-        text.erase(0, cut + 2);
-    }
-    statmsg.text = text;
-    statmsg.text.resize(80, ' ');
-    statmsg.count = int(text.find_last_not_of(' ') + 1);
-    statmsg.show = 1;
-}
-
 void viewfontdlg(int& status)
 {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     fontdlgrect(x1, y1, x2, y2);
     fontdlg(x1, y1, x2, y2);
     status = 0;
+}
+
+void molcoldlg(int& status)
+{
+    std::array<std::string, 8> species;
+    for (int k = 1; k <= 8; ++k)
+        species[std::size_t(k - 1)] =
+            k <= vspecies.count ? "Specie: " + vspecies.sym[std::size_t(k)].substr(0, 2) : std::string("~");
+    const auto peaks = [](int item, int colour) {
+        if (item != 12) return;
+        for (int p = 1; p <= viewatoms.npeak; ++p) viewatoms.at(viewatoms.ndisp + p).colour = colour;
+    };
+    structcoldlg(species, peaks, status);
+}
+
+void viewdrag(int phase)
+{
+    if (phase == 0) {
+        if (dragstyle.saved != 0) viewstate.style = dragstyle.style;
+        dragstyle.saved = 0;
+        return;
+    }
+    dragstyle.style = viewstate.style;
+    dragstyle.saved = 1;
+    viewstate.style = 1;
+    if (viewquick != 0) {
+        for (int i = std::max(viewfixed, 0) + 1; i <= std::min(viewatoms.ndisp, Viewatoms::kCap); ++i)
+            viewatoms.at(i).radius = -std::abs(viewatoms.at(i).radius);
+        guisvc.viewfit();
+        guisvc.viewzoom(5);
+        guisvc.viewproj();
+    }
 }

@@ -1,7 +1,6 @@
-#include "viewer/drawhelp.hpp"
+#include "gui/drawhelp.hpp"
 
 #include "gui/gwin.hpp"
-#include "plot/patplot.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // home directory's file is read first-hand only until the user's copy
 // exists and is never written (the write test is the copy's).
 
-#include "plot/palette.hpp"
+#include "gui/palette.hpp"
 
 #include "base/fileopen.hpp"
 #include "base/listing.hpp"

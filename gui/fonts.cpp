@@ -1,4 +1,4 @@
-#include "plot/fonts.hpp"
+#include "gui/fonts.hpp"
 
 #include "base/runctl.hpp"
 #include "gui/gwin.hpp"

@@ -36,7 +36,7 @@ struct Colschemes {
     std::array<Set, kSets + 1> set{}; // sets 1..4
 };
 
-// The four sets as shipped (plot/palette_builtin.cpp, generated with the
+// The four sets as shipped (gui/palette_builtin.cpp, generated with the
 // palette file): in force until the file has been read, and kept when it is
 // damaged.
 Colschemes builtinschemes();
