@@ -14,7 +14,7 @@
 #include "platform/display.hpp"
 #include "plot/patplot.hpp"
 #include "records/viewsettings.hpp"
-#include "viewer/drawhelp.hpp"
+#include "gui/drawhelp.hpp"
 
 #include <algorithm>
 #include <string>

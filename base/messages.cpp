@@ -3,7 +3,6 @@
 #include "base/cmdlist.hpp"
 #include "base/door.hpp"
 #include "base/listing.hpp"
-#include "gui/drawhelp.hpp"
 #include "platform/recio.hpp"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #include "base/sysdir.hpp"
 
-#include "gui/drawhelp.hpp"
 #include <filesystem>
 #include <system_error>
 

@@ -3,7 +3,7 @@
 #include "base/runctl.hpp"
 #include "gui/help.hpp"
 #include "gui/gwin.hpp"
-#include "viewer/drawhelp.hpp"
+#include "gui/drawhelp.hpp"
 
 #include <array>
 
