@@ -7,6 +7,8 @@
 
 #include "platform/sdlbackend.hpp"
 
+#include "platform/display.hpp"
+
 #ifdef VARDEL_HAVE_SDL
 
 #include "platform/input.hpp"

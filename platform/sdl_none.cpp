@@ -1,6 +1,8 @@
 // Stand-in of the sdl backend for builds without SDL2.
 #include "platform/sdlbackend.hpp"
 
+#include "platform/display.hpp"
+
 #ifndef VARDEL_HAVE_SDL
 
 #include <cstdio>
