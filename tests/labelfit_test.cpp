@@ -299,8 +299,7 @@ std::vector<Goldendialog> goldendialogs()
                        double tmin = 20.0, tmax = 60.0, ymax = plotted(tmin, tmax);
                        bkgeditor(tmin, tmax, ymax, 5);
                    })});
-    // The browser in its editing mode; a line wider than the page is cut at
-    // the page's edge on purpose.
+    // The text browser in its editing mode, the caret a line down.
     out.push_back({"key <Down>\nsnap labelfit_browser_edit\nctl 13\n", status([](int& st) {
                        brwstore.clear();
                        for (int k = 1; k <= 30; ++k) brwstore.push_back("  Line of the listing number " + std::to_string(k));
