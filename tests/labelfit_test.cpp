@@ -33,6 +33,7 @@
 #include "gui/help.hpp"
 #include "gui/levels.hpp"
 #include "gui/menus.hpp"
+#include "gui/menutree.hpp"
 #include "gui/msgbox.hpp"
 #include "gui/files.hpp"
 #include "platform/fonts.hpp"
@@ -40,6 +41,7 @@
 #include "plot/zoomtool.hpp"
 #include "plot/patplot.hpp"
 #include "plot/plottools.hpp"
+#include "viewer/plottype.hpp"
 #include "viewer/scene.hpp"
 
 #include <gtest/gtest.h>
@@ -157,6 +159,19 @@ double plotted(double tmin, double tmax)
     plotwin.tthmax = static_cast<float>(tmax);
     plotwin.ymax = static_cast<float>(y);
     return y;
+}
+
+// A dialog of the structure viewer with its captions in the menu tree, as
+// while the viewer runs; the tree is put back after.
+std::function<void(int&)> withviewermenus(std::function<void(int&)> dialog)
+{
+    return [dialog](int& st) {
+        const Menutree tree = menutree;
+        styledlgmenus();
+        dialog(st);
+        menutree = tree;
+        viewstate = Viewstate{};
+    };
 }
 
 // The dialogs of the golden images beside the project dialog, the chooser
@@ -284,8 +299,7 @@ std::vector<Goldendialog> goldendialogs()
                        double tmin = 20.0, tmax = 60.0, ymax = plotted(tmin, tmax);
                        bkgeditor(tmin, tmax, ymax, 5);
                    })});
-    // The browser in its editing mode; a line wider than the page is cut at
-    // the page's edge on purpose.
+    // The text browser in its editing mode, the caret a line down.
     out.push_back({"key <Down>\nsnap labelfit_browser_edit\nctl 13\n", status([](int& st) {
                        brwstore.clear();
                        for (int k = 1; k <= 30; ++k) brwstore.push_back("  Line of the listing number " + std::to_string(k));
@@ -315,6 +329,19 @@ std::vector<Goldendialog> goldendialogs()
                               "calcite.pha and 2 more ?",
                               20 + msg_yesno, st);
                    })});
+    out.push_back({snaps({{"viewer_plottype_dlg", {}}}, 20), status(withviewermenus([](int& st) {
+                       int type = 2, sub = 2;
+                       curmenu = kPlotTypeMenu;
+                       plottypedlg(120, 60, 540, 13 * lineheight + 20 + 10 + 112, 7, type, sub, st);
+                       curmenu = 41;
+                   }))});
+    out.push_back({snaps({{"viewer_options_dlg", {}}}, 9), status(withviewermenus([](int& st) {
+                       int values[10] = {1, 1, 1, 1, 0, 0, 1};
+                       const int all[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+                       curmenu = kViewOptsMenu;
+                       viewoptsdlg(140, 60, 360, 2 * 5 + 20 + 12 * lineheight + 108, 7, values, all, st);
+                       curmenu = 41;
+                   }))});
     out.push_back({snaps({{"font_dialog", {}}}, 9), status([](int&) {
                        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                        fontdlgrect(x1, y1, x2, y2);
