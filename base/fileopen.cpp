@@ -41,14 +41,6 @@ int opndirect(int unit, std::string_view name, int reclen, int status, int& ierr
     return r.ok() ? 0 : -1;
 }
 
-std::string ioreason(int code)
-{
-    if (code == EBADF) return "the file is not open for writing (it may be read-only)";
-    if (code == EWOULDBLOCK) return "another run of Vardel is using it";
-    if (code == recio::kEofCode) return "end of file";
-    return std::strerror(code);
-}
-
 std::string openline(int code, const std::string& file)
 {
     return " *** error ***  open error, code =" + fmti(code, 5) + " file is " + file;

@@ -5,6 +5,8 @@
 // Both return 0 or -1 and write no message: the caller reports
 // " *** error ***  open error, code =" with ierr and the name.
 
+#include "base/ioreason.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -14,10 +16,6 @@ int opnseq(int unit, std::string_view name, int reclen, int status, int form, in
 // Direct-access unformatted file with records of reclen bytes.
 int opndirect(int unit, std::string_view name, int reclen, int status, int& ierr);
 
-// The system's reason for an I/O error code, for the user to read:
-// "Permission denied", "No space left on device" and the like; a write on a
-// unit whose file is not open for writing says so.
-std::string ioreason(int code);
 
 // A file that cannot be opened: openline is the listing's line with the
 // error code, opentext what the user reads, "Cannot open WHAT FILE: REASON".

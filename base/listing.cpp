@@ -1,7 +1,6 @@
 #include "base/listing.hpp"
 
-#include "base/fileopen.hpp"
-#include "base/messages.hpp"
+#include "base/ioreason.hpp"
 #include "base/runctl.hpp"
 #include "platform/recio.hpp"
 
@@ -25,10 +24,9 @@ void tellfault()
 {
     if (listfault.code == 0 || listfault.told) return;
     listfault.told = true;
-    msgreportclick(kMsgBoxOnly,
-            "Cannot write the listing " + listfault.file + ": " + ioreason(listfault.code) +
-                ". The listing stops here; the work goes on as it is and can still be saved.",
-            1);
+    if (listfaultbox == nullptr) return;
+    listfaultbox("Cannot write the listing " + listfault.file + ": " + ioreason(listfault.code) +
+                 ". The listing stops here; the work goes on as it is and can still be saved.");
 }
 
 } // namespace

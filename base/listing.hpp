@@ -17,6 +17,11 @@ struct Listingfault {
 };
 inline Listingfault listfault;
 
+// Shows the user the text of a listing fault in a box that waits. The
+// message layer installs it (its boxes depend on the listing, not the other
+// way round); unset, the fault is only kept.
+inline void (*listfaultbox)(const std::string& text) = nullptr;
+
 // Writes text as one listing line without its trailing blanks.
 void listline(std::string_view text);
 

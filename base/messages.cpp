@@ -26,6 +26,12 @@ std::string boxtext(std::string_view text)
     return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
 }
 
+// The box of a listing that could not be written: an error that waits for
+// a click.
+void listfaultshow(const std::string& text) { msgreportclick(kMsgBoxOnly, text, 1); }
+
+[[maybe_unused]] const bool listfaultinstalled = (listfaultbox = &listfaultshow, true);
+
 } // namespace
 
 std::string moduleword()

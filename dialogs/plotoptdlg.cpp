@@ -2,7 +2,7 @@
 
 #include "dialogs/plotoptdlg.hpp"
 
-#include "app/workflow.hpp"
+#include "records/runwords.hpp"
 #include "base/listing.hpp"
 #include "base/runctl.hpp"
 #include "records/phasenames.hpp"

@@ -9,7 +9,7 @@
 #include "dialogs/refineflag.hpp"
 
 #include "base/runctl.hpp"
-#include "app/workflow.hpp"
+#include "records/runwords.hpp"
 #include "records/phasenames.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "engine/lsstate.hpp"

@@ -4,7 +4,7 @@
 #include "plot/plottools.hpp"
 
 #include "base/runctl.hpp"
-#include "app/workflow.hpp"
+#include "records/runwords.hpp"
 #include "records/pattern.hpp"
 #include "gui/crosshair.hpp"
 #include "gui/drawwrap.hpp"

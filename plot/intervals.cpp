@@ -6,7 +6,7 @@
 #include "plot/plottools.hpp"
 
 #include "base/runctl.hpp"
-#include "app/workflow.hpp"
+#include "records/runwords.hpp"
 #include "records/pattern.hpp"
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"

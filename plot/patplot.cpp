@@ -4,7 +4,7 @@
 #include "plot/patplot.hpp"
 
 #include "base/runctl.hpp"
-#include "app/workflow.hpp"
+#include "records/runwords.hpp"
 #include "records/datasettings.hpp"
 #include "records/pattern.hpp"
 #include "records/phasenames.hpp"

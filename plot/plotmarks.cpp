@@ -6,7 +6,7 @@
 
 #include "base/cmdfile.hpp"
 #include "base/runctl.hpp"
-#include "app/workflow.hpp"
+#include "records/runwords.hpp"
 #include "records/datasettings.hpp"
 #include "records/pattern.hpp"
 #include "records/phasenames.hpp"

@@ -3,7 +3,7 @@
 #include "plot/pointinfo.hpp"
 
 #include "base/runctl.hpp"
-#include "app/workflow.hpp"
+#include "records/runwords.hpp"
 #include "records/datasettings.hpp"
 #include "records/pattern.hpp"
 #include "gui/crosshair.hpp"

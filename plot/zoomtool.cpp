@@ -2,7 +2,7 @@
 #include "plot/zoomtool.hpp"
 
 #include "base/runctl.hpp"
-#include "app/workflow.hpp"
+#include "records/runwords.hpp"
 #include "records/pattern.hpp"
 #include "gui/buttons.hpp"
 #include "gui/crosshair.hpp"

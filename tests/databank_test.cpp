@@ -28,7 +28,7 @@
 #include "store/coords.hpp"
 #include "store/lists.hpp"
 #include "store/spacegroup.hpp"
-#include "rietveld/results.hpp"
+#include "records/results.hpp"
 #include "store/symlist.hpp"
 
 #include <gtest/gtest.h>

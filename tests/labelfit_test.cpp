@@ -42,6 +42,7 @@
 #include "plot/patplot.hpp"
 #include "plot/plottools.hpp"
 #include "viewer/plottype.hpp"
+#include "viewer/viewloop.hpp"
 #include "viewer/scene.hpp"
 
 #include <gtest/gtest.h>

@@ -28,7 +28,7 @@
 #include "store/sitesym.hpp"
 #include "viewer/viewproj.hpp"
 #include "viewer/viewscene.hpp"
-#include "viewer/viewsettings.hpp"
+#include "records/viewsettings.hpp"
 
 #include <algorithm>
 #include <cctype>
