@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the test suite (sanitizers on) and runs every test under ctest:
+# Checks the include graph against the layers (tools/includegraph.py),
+# builds the test suite (sanitizers on) and runs every test under ctest:
 # first everything but the real-window test, then that one under Xvfb;
 # then a short soak of the program on mutated projects (tools/soak);
 # then builds the libFuzzer harnesses of the readers with clang and runs
@@ -33,7 +34,9 @@ stage() {
 
 in_build() { (cd "$1" && shift && "$@"); }
 
-stage deps bash tools/setup-deps.sh xvfb xauth xdotool libx11-dev clang-14 libclang-rt-14-dev
+stage deps bash tools/setup-deps.sh xvfb xauth xdotool libx11-dev clang-14 libclang-rt-14-dev python3
+# The layers: no include runs upward, no two files include each other.
+stage layers python3 tools/includegraph.py
 stage config cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARDEL_TESTS=ON -DVARDEL_SANITIZE=ON
 stage build cmake --build build-test
 stage ctest in_build build-test ctest --output-on-failure -j "$jobs" -LE xvfb
