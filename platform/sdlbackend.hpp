@@ -3,7 +3,7 @@
 // on the one UI thread (sdl.cpp); without SDL (VARDEL_WITH_SDL=OFF) the
 // stand-in sdl_none.cpp reports that no window can open.
 
-#include "platform/display.hpp"
+#include "platform/size.hpp"
 
 #include <array>
 #include <cstdint>
