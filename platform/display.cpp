@@ -1,9 +1,6 @@
 #include "platform/display.hpp"
 
-#include "platform/fonts.hpp"
-#include "platform/input.hpp"
-#include "platform/input_internal.hpp"
-#include "platform/script.hpp"
+#include "platform/hooks.hpp"
 #include "platform/sdlbackend.hpp"
 
 #include <chrono>
@@ -33,6 +30,13 @@ struct State {
     std::chrono::steady_clock::time_point lastpublish{};
 };
 State g;
+
+// Installed by the pieces above at static initialisation: plain pointers,
+// set before any dynamic initialiser can run.
+Hook headlesshook = nullptr;
+constexpr int maxresets = 4;
+Hook resethooks[maxresets] = {};
+int nresets = 0;
 
 std::string envor(const char* name, const std::string& dflt)
 {
@@ -83,10 +87,20 @@ void decide()
         g.display = desk ? Display::sdl : Display::none;
     }
     readsettings();
-    if (g.display == Display::headless) scriptstart();
+    if (g.display == Display::headless && headlesshook) headlesshook();
 }
 
 } // namespace
+
+void onheadless(Hook h) { headlesshook = h; }
+
+void ondisplayreset(Hook h)
+{
+    // A hook past the table would be lost and leave its piece's state
+    // behind at the next display: a program fault, found at start-up.
+    if (nresets == maxresets) std::abort();
+    resethooks[nresets++] = h;
+}
 
 Display display()
 {
@@ -106,8 +120,7 @@ void setdisplay(Display d)
     g.canvas = Canvas{};
     g.clock = 0;
     readsettings();
-    resetinput();
-    resetfonts();
+    for (int i = 0; i < nresets; ++i) resethooks[i]();
 }
 
 void redecide()
@@ -201,13 +214,6 @@ void fitframe()
 {
     logevent("fit " + std::to_string(g.canvas.width()) + " " + std::to_string(g.canvas.height()));
     if (g.open && g.display == Display::sdl) sdl::fit(g.canvas.width(), g.canvas.height());
-}
-
-void displaylost(std::string_view why)
-{
-    logevent("display lost");
-    std::fprintf(stderr, "vardel: %.*s; the run ends\n", static_cast<int>(why.size()), why.data());
-    pushinput({RawEvent::Close, 1});
 }
 
 long long now()

@@ -3,6 +3,7 @@
 // the clock, the event log and the end of the platform.
 
 #include "platform/canvas.hpp"
+#include "platform/size.hpp"
 
 #include <string>
 #include <string_view>
@@ -19,10 +20,6 @@ Display display();
 void setdisplay(Display d);
 // Tests: forget the choice; the next call decides again from the environment.
 void redecide();
-
-struct Size {
-    int w = 0, h = 0;
-};
 
 // Prepares the window system (the first call starts the sdl UI thread) and
 // returns the usable screen: the display bounds, or VARDEL_SCREEN (default
@@ -55,10 +52,6 @@ void beep(int hz, int ms);
 // Puts the window's frame back to the size of the canvas (logged "fit W H"),
 // where the user resized it to a size the program does not take.
 void fitframe();
-// The window system went away (any thread): one line on standard error
-// saying why, "display lost" in the log, and a Close (code 1) in the input
-// queue, so that the program ends the run as by the close button.
-void displaylost(std::string_view why);
 
 // The clock in hundredths of a second: the virtual clock in headless mode
 // (moved only by advanceclock), a monotonic clock otherwise.

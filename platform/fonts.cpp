@@ -3,6 +3,7 @@
 #include "platform/cellfont.hpp"
 #include "platform/display.hpp"
 #include "platform/ftfont.hpp"
+#include "platform/hooks.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -87,6 +88,10 @@ void resetfonts()
     g_cellonly = -1;
     g_font = Current{};
 }
+
+namespace {
+[[maybe_unused]] const bool installed = (ondisplayreset(resetfonts), true);
+} // namespace
 
 std::vector<std::string> facetable()
 {

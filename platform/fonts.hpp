@@ -10,20 +10,13 @@
 // control bytes draw nothing but advance one blank.
 
 #include "platform/canvas.hpp"
+#include "platform/fontinfo.hpp"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
-
-struct Fontinfo {
-    int type = 0;        // 1 fixed pitch, 0 proportional
-    int ascent = 0;      // pixels above the baseline
-    int pixwidth = 0;    // cell width of a fixed-pitch face, else 0
-    int height = 0;      // cell height
-    double avgwidth = 0; // mean advance of "a" to "z"
-};
 
 // Selects the font an option text describes; false (font unchanged) for an
 // unknown face or a text that is no font option.

@@ -3,7 +3,7 @@
 // the face everyone else uses).
 
 #include "platform/canvas.hpp"
-#include "platform/fonts.hpp"
+#include "platform/fontinfo.hpp"
 
 #include <string>
 #include <string_view>

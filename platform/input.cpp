@@ -1,12 +1,12 @@
 #include "platform/input.hpp"
 
 #include "platform/display.hpp"
-#include "platform/input_internal.hpp"
-#include "platform/script.hpp"
+#include "platform/hooks.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 
@@ -22,6 +22,7 @@ struct Queue {
     int lastx = 0, lasty = 0;
 };
 Queue q;
+Hook emptyinput = nullptr;
 
 bool takelocked(RawEvent& e)
 {
@@ -96,7 +97,7 @@ bool poll(RawEvent& e)
         if (takelocked(e)) return true;
     }
     publish();
-    if (display() == Display::headless) scriptstep();
+    if (display() == Display::headless && emptyinput) emptyinput();
     std::lock_guard lock(q.m);
     return takelocked(e);
 }
@@ -108,7 +109,7 @@ bool waitinput(int maxhundredths)
             std::lock_guard lock(q.m);
             if (!q.keys.empty() || !q.mouse.empty()) return true;
         }
-        scriptstep();
+        if (emptyinput) emptyinput();
         std::lock_guard lock(q.m);
         return !q.keys.empty() || !q.mouse.empty();
     }
@@ -131,10 +132,17 @@ void clearinput()
     q.down = 0;
 }
 
-void resetinput()
+void displaylost(std::string_view why)
 {
-    clearinput();
-    scriptreset();
+    logevent("display lost");
+    std::fprintf(stderr, "vardel: %.*s; the run ends\n", static_cast<int>(why.size()), why.data());
+    pushinput({RawEvent::Close, 1});
 }
+
+void onemptyinput(Hook h) { emptyinput = h; }
+
+namespace {
+[[maybe_unused]] const bool installed = (ondisplayreset(clearinput), true);
+} // namespace
 
 } // namespace platform

@@ -35,6 +35,10 @@ bool waitinput(int maxhundredths);
 bool inputpending();
 // Drops everything pending and the pressed-button state (tests).
 void clearinput();
+// The window system went away (any thread): one line on standard error
+// saying why, "display lost" in the log, and a Close (code 1) in the input
+// queue, so that the program ends the run as by the close button.
+void displaylost(std::string_view why);
 
 // Script player (headless; VARDEL_SCRIPT). Script lines are read when the
 // first poll needs them; loadscript() replaces them from a text (tests).

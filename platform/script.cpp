@@ -16,9 +16,8 @@
 //   snap NAME | expect NAME [mask X1 Y1 X2 Y2]... | expect-pixel X Y INDEX
 //   expect-log "text"        a log line since the previous expect-log contains it
 
-#include "platform/script.hpp"
-
 #include "platform/display.hpp"
+#include "platform/hooks.hpp"
 #include "platform/images.hpp"
 #include "platform/input.hpp"
 #include "platform/recio.hpp"
@@ -385,8 +384,6 @@ void run(const Step& s)
     }
 }
 
-} // namespace
-
 void scriptreset()
 {
     p = Player{};
@@ -396,14 +393,6 @@ void scriptstart()
 {
     if (!p.loaded) loadfromenv();
 }
-
-void loadscript(std::string_view text, std::string_view name) { load(text, name); }
-
-void setctlresolver(Ctlresolver r) { h.resolver = std::move(r); }
-void setmenuresolver(Menuresolver r) { h.menuresolver = std::move(r); }
-void setexhaustnote(Exhaustnote n) { h.note = std::move(n); }
-void setatomresolver(Atomresolver r) { h.atomresolver = std::move(r); }
-void setsnapnote(Snapnote n) { h.snapnote = std::move(n); }
 
 void scriptstep()
 {
@@ -429,5 +418,19 @@ void scriptstep()
         }
     }
 }
+
+// The player reads its script as soon as the display is headless, steps at
+// an empty poll and forgets everything with a new display.
+[[maybe_unused]] const bool installed = (onheadless(scriptstart), onemptyinput(scriptstep), ondisplayreset(scriptreset), true);
+
+} // namespace
+
+void loadscript(std::string_view text, std::string_view name) { load(text, name); }
+
+void setctlresolver(Ctlresolver r) { h.resolver = std::move(r); }
+void setmenuresolver(Menuresolver r) { h.menuresolver = std::move(r); }
+void setexhaustnote(Exhaustnote n) { h.note = std::move(n); }
+void setatomresolver(Atomresolver r) { h.atomresolver = std::move(r); }
+void setsnapnote(Snapnote n) { h.snapnote = std::move(n); }
 
 } // namespace platform

@@ -11,6 +11,7 @@
 
 #ifdef VARDEL_HAVE_SDL
 
+#include "platform/canvas.hpp"
 #include "platform/input.hpp"
 #include "platform/sdlevents.hpp"
 

@@ -3,14 +3,11 @@
 // on the one UI thread (sdl.cpp); without SDL (VARDEL_WITH_SDL=OFF) the
 // stand-in sdl_none.cpp reports that no window can open.
 
+#include "platform/size.hpp"
 #include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-namespace platform {
-struct Size; // display.hpp
-}
 
 namespace platform::sdl {
 
