@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -34,9 +34,13 @@ State g;
 // Installed by the pieces above at static initialisation: plain pointers,
 // set before any dynamic initialiser can run.
 Hook headlesshook = nullptr;
-constexpr int maxresets = 4;
-Hook resethooks[maxresets] = {};
-int nresets = 0;
+// The reset hooks, made on first use: the pieces install theirs from their
+// own static initialisers, whose order the language leaves open.
+std::vector<Hook>& resethooks()
+{
+    static std::vector<Hook> hooks;
+    return hooks;
+}
 
 std::string envor(const char* name, const std::string& dflt)
 {
@@ -96,10 +100,7 @@ void onheadless(Hook h) { headlesshook = h; }
 
 void ondisplayreset(Hook h)
 {
-    // A hook past the table would be lost and leave its piece's state
-    // behind at the next display: a program fault, found at start-up.
-    if (nresets == maxresets) std::abort();
-    resethooks[nresets++] = h;
+    resethooks().push_back(h);
 }
 
 Display display()
@@ -120,7 +121,7 @@ void setdisplay(Display d)
     g.canvas = Canvas{};
     g.clock = 0;
     readsettings();
-    for (int i = 0; i < nresets; ++i) resethooks[i]();
+    for (Hook hook : resethooks()) hook();
 }
 
 void redecide()
