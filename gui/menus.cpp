@@ -9,7 +9,6 @@
 
 #include "base/listing.hpp"
 #include "base/runctl.hpp"
-#include "rietveld/rietrefine.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
 #include "gui/guisvc.hpp"
@@ -18,7 +17,6 @@
 #include "gui/scrsave.hpp"
 #include "platform/input.hpp"
 #include "gui/palette.hpp"
-#include "records/results.hpp"
 
 #include <algorithm>
 #include <array>

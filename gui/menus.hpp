@@ -11,7 +11,6 @@
 // While the window is closed it returns -1 at once.
 
 #include "gui/menutree.hpp"
-#include "records/results.hpp"
 
 #include <array>
 #include <string_view>
