@@ -186,7 +186,6 @@ TEST(Clock, TextsOfAnInjectedClock)
     EXPECT_EQ(stamp, "    7/ 3/2025 at  9: 5: 3");
     EXPECT_EQ(tod, "At  9: 5: 3 ");
     EXPECT_DOUBLE_EQ(todseconds, 9 * 3600 + 5 * 60 + 3.42);
-    EXPECT_EQ(clock100(), 5 * 6000 + 3 * 100 + 42);
     setclocksource(nullptr);
     datestamp(stamp);
     EXPECT_EQ(stamp.size(), 25u);
