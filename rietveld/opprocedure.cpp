@@ -89,12 +89,7 @@ void opprocedure(int& strategy, int& kstage, int& answer, Array2<double>& derglo
             status = 0;
             break;
         }
-        int st = 0;
-        calcpattern(derglob, ihkl, phkl, setfc, setfc1, st);
-        msgreport(0,
-                  "User Modification applied. Rp = " + fmtf(rfacs[rfac::rp], 8, 3) + " Rwp = " +
-                      fmtf(rfacs[rfac::rwp], 8, 3),
-                  2);
+        usermodapplied(derglob, ihkl, phkl, setfc, setfc1);
         int word = 0;
         phaseprofiles(1, ihkl, phkl, setfc, setfc1, fobs);
         for (int p = 1; p <= nphasework.nphase; ++p)

@@ -378,12 +378,7 @@ Driver::step Driver::prompt(bool plain)
                 continue;
             }
             if (changed > 0) {
-                int st = 0;
-                calcpattern(derglob, ihkl, phkl, setfc, setfc1, st);
-                msgreport(0,
-                          "User Modification applied. Rp = " + fmtf(rfacs[rfac::rp], 8, 3) + " Rwp = " +
-                              fmtf(rfacs[rfac::rwp], 8, 3),
-                          2);
+                usermodapplied(derglob, ihkl, phkl, setfc, setfc1);
                 if (runflags.restart != 0) return step::end;
                 if (status == wa_params) continue;
             } else if (status == wa_params) {

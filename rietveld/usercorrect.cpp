@@ -293,3 +293,13 @@ void usercorrect(int& changed, Array3<double>& setfc, Array3<int>& ihkl, Array3<
             if (zmvtab.zmv[p] > 0) phasesets.phrecord[p][phrec::scale] = total * wfraction[p] / zmvtab.zmv[p];
     }
 }
+
+void usermodapplied(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+                    Array3<double>& setfc1)
+{
+    int st = 0;
+    calcpattern(derglob, ihkl, phkl, setfc, setfc1, st);
+    msgreport(0,
+              "User Modification applied. Rp = " + fmtf(rfacs[rfac::rp], 8, 3) + " Rwp = " + fmtf(rfacs[rfac::rwp], 8, 3),
+              2);
+}

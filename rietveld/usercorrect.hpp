@@ -35,6 +35,11 @@ void corrsnapshot();
 void usercorrect(int& changed, Array3<double>& setfc, Array3<int>& ihkl, Array3<double>& setfc1,
                  Array3<double>& fobs, Array3<double>& phkl, int& error);
 
+// After the user's changes were taken: the calculated pattern again, and a
+// message with the new Rp and Rwp.
+void usermodapplied(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+                    Array3<double>& setfc1);
+
 // Accepts orientation plane k of phase p when some reflection (h, k, l) of
 // the phase has (h - H) + (k - K) + (l - L) = 0; otherwise error := -1 after
 // a message.
