@@ -3,6 +3,9 @@
 // the keys the input capture turns into those events, and the operations of
 // the drawing entry `Graphs`. The values are fixed (stored scripts, event
 // logs and callers of every folder rely on them); only the names are new.
+// The key words live with the input capture (platform/keycodes.hpp).
+
+#include "platform/keycodes.hpp"
 
 // What getevent returns besides a control number k >= 1 of the level.
 enum Evcode : int {
@@ -16,6 +19,8 @@ enum Evcode : int {
     kEvTab = -9,        // the focus has already moved
     kEvRedraw = -12,    // Ctrl-L: draw the level again
     kEvEnter = -13,     // Enter while rawenter is set
+    kEvResize = -14,    // the main window's menu wait: the frame has a new size
+    kEvCtrlP = -16,     // taken by the wait itself: save the window as an image
     kEvCtrlY = -25,
     kEvEscape = -27,
     kEvBlank = -32,     // printable characters come negated: -32 to -126
@@ -41,30 +46,6 @@ constexpr char evchar(int ev)
 // The event of a printable character.
 constexpr int charev(char c) { return -static_cast<int>(static_cast<unsigned char>(c)); }
 
-// Key words of the input capture: control characters as typed, and the
-// navigation keys numbered like the numeric keypad.
-enum Keycode : int {
-    kKeyCtrlA = 1,
-    kKeyCtrlC = 3,
-    kKeyCtrlE = 5,
-    kKeyBackspace = 8,
-    kKeyTab = 9,
-    kKeyCtrlL = 12,
-    kKeyEnter = 13,
-    kKeyCtrlP = 16,
-    kKeyCtrlY = 25,
-    kKeyEscape = 27,
-    kKeyEnd = 1001,
-    kKeyDown = 1002,
-    kKeyPageDown = 1003,
-    kKeyLeft = 1004,
-    kKeyRight = 1006,
-    kKeyHome = 1007,
-    kKeyUp = 1008,
-    kKeyPageUp = 1009,
-    kKeyDelete = 1011,
-};
-
 // Operations of Graphs (its second argument). Operations 19 to 28 store or
 // restore the image buffer of that number.
 enum Graphsop : int {
@@ -88,6 +69,16 @@ enum Graphsop : int {
     kGopDeleteFiles = 18,
     kGopImageFirst = 19,  // image buffers 19 to 28
     kGopImageLast = 28,
+    kGopImageSave1 = 19,  // the four slots of the screen save stack
+    kGopImageSave2 = 20,
+    kGopImageSave3 = 26,
+    kGopImageSave4 = 27,
+    kGopImagePressed = 21, // a pressed control and its inside; a restore
+    kGopImageInside = 22,  // frees these two
+    kGopImageLeftColumn = 23, // the plot under the interval editor's lines
+    kGopImageRightColumn = 24,
+    kGopImageKept = 25,   // the picture of keepimage
+    kGopImageHandle = 28, // the interval editor's handle
     kGopPolyline = 29,
     kGopTextWidth = 30,
     kGopStatus2 = 31,     // status line 2, above the drawing area

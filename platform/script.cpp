@@ -20,6 +20,7 @@
 #include "platform/hooks.hpp"
 #include "platform/images.hpp"
 #include "platform/input.hpp"
+#include "platform/keycodes.hpp"
 #include "platform/recio.hpp"
 
 #include <cstdlib>
@@ -162,14 +163,16 @@ RawEvent namedkey(const std::string& name)
         RawEvent::Kind kind;
         int code;
     };
-    static const Key keys[] = {{"Enter", RawEvent::Char, 13}, {"Esc", RawEvent::Char, 27},   {"Tab", RawEvent::Char, 9},
-                               {"BS", RawEvent::Char, 8},     {"Del", RawEvent::Nav, 1011},  {"Home", RawEvent::Nav, 1007},
-                               {"End", RawEvent::Nav, 1001},  {"Left", RawEvent::Nav, 1004}, {"Right", RawEvent::Nav, 1006},
-                               {"Up", RawEvent::Nav, 1008},   {"Down", RawEvent::Nav, 1002}, {"PgUp", RawEvent::Nav, 1009},
-                               {"PgDn", RawEvent::Nav, 1003}};
+    static const Key keys[] = {{"Enter", RawEvent::Char, kKeyEnter},  {"Esc", RawEvent::Char, kKeyEscape},
+                               {"Tab", RawEvent::Char, kKeyTab},      {"BS", RawEvent::Char, kKeyBackspace},
+                               {"Del", RawEvent::Nav, kKeyDelete},    {"Home", RawEvent::Nav, kKeyHome},
+                               {"End", RawEvent::Nav, kKeyEnd},       {"Left", RawEvent::Nav, kKeyLeft},
+                               {"Right", RawEvent::Nav, kKeyRight},   {"Up", RawEvent::Nav, kKeyUp},
+                               {"Down", RawEvent::Nav, kKeyDown},     {"PgUp", RawEvent::Nav, kKeyPageUp},
+                               {"PgDn", RawEvent::Nav, kKeyPageDown}};
     for (const Key& k : keys)
         if (name == k.name) return {k.kind, k.code};
-    if (name.size() == 6 && name.compare(0, 5, "Ctrl-") == 0 && name[5] >= 'A' && name[5] <= 'Z') return {RawEvent::Char, name[5] - 'A' + 1};
+    if (name.size() == 6 && name.compare(0, 5, "Ctrl-") == 0 && name[5] >= 'A' && name[5] <= 'Z') return {RawEvent::Char, name[5] - 'A' + kKeyCtrlA};
     throw Bad("unknown key <" + name + ">");
 }
 

@@ -2,6 +2,7 @@
 
 #ifdef VARDEL_HAVE_SDL
 
+#include "platform/keycodes.hpp"
 #include "platform/sdlevents.hpp"
 
 namespace platform {
@@ -11,28 +12,28 @@ namespace {
 int navcode(SDL_Keycode sym, Uint16 mod)
 {
     switch (sym) {
-    case SDLK_END: return 1001;
-    case SDLK_DOWN: return 1002;
-    case SDLK_PAGEDOWN: return 1003;
-    case SDLK_LEFT: return 1004;
-    case SDLK_RIGHT: return 1006;
-    case SDLK_HOME: return 1007;
-    case SDLK_UP: return 1008;
-    case SDLK_PAGEUP: return 1009;
-    case SDLK_DELETE: return 1011;
+    case SDLK_END: return kKeyEnd;
+    case SDLK_DOWN: return kKeyDown;
+    case SDLK_PAGEDOWN: return kKeyPageDown;
+    case SDLK_LEFT: return kKeyLeft;
+    case SDLK_RIGHT: return kKeyRight;
+    case SDLK_HOME: return kKeyHome;
+    case SDLK_UP: return kKeyUp;
+    case SDLK_PAGEUP: return kKeyPageUp;
+    case SDLK_DELETE: return kKeyDelete;
     default: break;
     }
     if (mod & KMOD_NUM) return 0; // the keypad types digits
     switch (sym) {
-    case SDLK_KP_1: return 1001;
-    case SDLK_KP_2: return 1002;
-    case SDLK_KP_3: return 1003;
-    case SDLK_KP_4: return 1004;
-    case SDLK_KP_6: return 1006;
-    case SDLK_KP_7: return 1007;
-    case SDLK_KP_8: return 1008;
-    case SDLK_KP_9: return 1009;
-    case SDLK_KP_PERIOD: return 1011;
+    case SDLK_KP_1: return kKeyEnd;
+    case SDLK_KP_2: return kKeyDown;
+    case SDLK_KP_3: return kKeyPageDown;
+    case SDLK_KP_4: return kKeyLeft;
+    case SDLK_KP_6: return kKeyRight;
+    case SDLK_KP_7: return kKeyHome;
+    case SDLK_KP_8: return kKeyUp;
+    case SDLK_KP_9: return kKeyPageUp;
+    case SDLK_KP_PERIOD: return kKeyDelete;
     default: return 0;
     }
 }
@@ -72,15 +73,15 @@ std::vector<RawEvent> translate(const SDL_Event& e)
         const SDL_Keycode sym = e.key.keysym.sym;
         const Uint16 mod = e.key.keysym.mod;
         if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
-            out.push_back({RawEvent::Char, 13});
+            out.push_back({RawEvent::Char, kKeyEnter});
         } else if (sym == SDLK_ESCAPE) {
-            out.push_back({RawEvent::Char, 27});
+            out.push_back({RawEvent::Char, kKeyEscape});
         } else if (sym == SDLK_BACKSPACE) {
-            out.push_back({RawEvent::Char, 8});
+            out.push_back({RawEvent::Char, kKeyBackspace});
         } else if (sym == SDLK_TAB) {
-            out.push_back({RawEvent::Char, 9});
+            out.push_back({RawEvent::Char, kKeyTab});
         } else if (sym >= SDLK_a && sym <= SDLK_z && (mod & KMOD_CTRL) && !(mod & (KMOD_ALT | KMOD_MODE))) {
-            out.push_back({RawEvent::Char, static_cast<int>(sym - SDLK_a) + 1});
+            out.push_back({RawEvent::Char, static_cast<int>(sym - SDLK_a) + kKeyCtrlA});
         } else if (const int nav = navcode(sym, mod)) {
             out.push_back({RawEvent::Nav, nav});
         }
