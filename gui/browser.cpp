@@ -281,7 +281,7 @@ void browsepage(double top, double left, int maxw, int step)
         if (!s.empty()) {
             graphx[1] = x;
             graphy[1] = y;
-            Graphs(static_cast<int>(s.size()), 90, s, fg, bg);
+            Graphs(static_cast<int>(s.size()), kGopText, s, fg, bg);
         }
         y += step;
         if (y + ch > in[3] - lineheight - 1) break;
@@ -432,7 +432,7 @@ void Browser(int& status, std::string_view title)
     v.th = winstack.titleheight[v.level];
     const int ox = winstack.outer[v.level][0], oy = winstack.outer[v.level][1];
 
-    Graphs(2, 44, "", 0, 0);
+    Graphs(2, kGopStdFont, "", 0, 0);
     v.cw = graphx[1];
     v.ch = graphy[1];
     v.ls = static_cast<int>(1.4 * v.ch) + 1;
@@ -476,7 +476,7 @@ void Browser(int& status, std::string_view title)
     winstack.deffocus[v.level] = (mode == 5 ? last : last - 1) - v.base;
     waitflagon();
 
-    Graphs(2, 44, "", 0, 0);
+    Graphs(2, kGopStdFont, "", 0, 0);
     v.cw = graphx[1];
     v.ch = graphy[1];
     v.ls = static_cast<int>(1.4 * v.ch) + 1;
@@ -496,28 +496,28 @@ void Browser(int& status, std::string_view title)
         int x = 0, y = 0, key = 0;
         do {
             getevent(x, y, key);
-        } while (key == -12);
-        if (key == -27) { // Esc is Cancel
+        } while (key == kEvRedraw);
+        if (key == kEvEscape) { // Esc is Cancel
             status = 2;
             break;
         }
 
         // Navigation keys become scroll actions or row moves.
-        if (key == -1004 && v.fc > 1 && v.ci() == 0) {
+        if (key == kEvLeft && v.fc > 1 && v.ci() == 0) {
             haction(v, 1, x, true);
             continue;
         }
-        if (key == -1003) {
+        if (key == kEvPageDown) {
             if (brwlines() > v.nvis) vaction(v, 4, y);
             continue;
         }
-        if (key == -1009) {
+        if (key == kEvPageUp) {
             vaction(v, 2, y);
             continue;
         }
-        if (key == -1008 || key == -1002) {
+        if (key == kEvUp || key == kEvDown) {
             x = v.caretx;
-            const bool up = key == -1008;
+            const bool up = key == kEvUp;
             if (up && v.r > 1) {
                 --v.r;
             } else if (!up && v.r < v.nvis && v.r < brwlines()) {
@@ -531,15 +531,15 @@ void Browser(int& status, std::string_view title)
             y = static_cast<int>(v.yt + v.ls * (v.r - 0.5));
         }
         if (v.edit) {
-            if (key == -8 && v.cur > 1 && v.pos() == 0 && v.cur <= brwlines()) {
+            if (key == kEvBackspace && v.cur > 1 && v.pos() == 0 && v.cur <= brwlines()) {
                 join(v);
                 continue;
             }
-            if (key == -25) {
+            if (key == kEvCtrlY) {
                 remove(v);
                 continue;
             }
-            if (key == -13) {
+            if (key == kEvEnter) {
                 split(v);
                 continue;
             }
@@ -561,8 +561,8 @@ void Browser(int& status, std::string_view title)
             // Navigation keys, Delete only in edit mode; characters and
             // Backspace only in edit mode. Other codes (Esc, Tab, a closed
             // help window) are no keys of a line.
-            const bool nav = key <= -1001 && key >= -1011 && (v.edit || key != -1011);
-            const bool typed = (key <= -32 && key >= -126) || key == -8;
+            const bool nav = key <= kEvEnd && key >= kEvDelete && (v.edit || key != kEvDelete);
+            const bool typed = (key <= kEvBlank && key >= kEvLastChar) || key == kEvBackspace;
             if (nav || (v.edit && typed)) {
                 if (v.active == 1) {
                     textfield(v.xt, v.rowy(v.r), v.wt, v.buf, v.tf, kField, key, v.caretx, v.active, 0);

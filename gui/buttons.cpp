@@ -28,7 +28,7 @@ void btnframe(int x1, int y1, int x2, int y2, int state, int depth, int pressed)
     graphy[1] = y1;
     graphx[2] = x2;
     graphy[2] = y2;
-    Graphs(0, 17, "", wincolour(kButtonShadow), wincolour(kButtonFace));
+    Graphs(0, kGopRect, "", wincolour(kButtonShadow), wincolour(kButtonFace));
     btnedges(x1, y1, x2, y2, depth - 1, pressed);
 }
 
@@ -55,12 +55,12 @@ void btnedges(int x1, int y1, int x2, int y2, int d, int pressed)
         graphx[i + 1] = top[i][0];
         graphy[i + 1] = top[i][1];
     }
-    Graphs(7, 14, "", light, light);
+    Graphs(7, kGopFilledPolygon, "", light, light);
     for (int i = 0; i < 7; ++i) {
         graphx[i + 1] = bottom[i][0];
         graphy[i + 1] = bottom[i][1];
     }
-    Graphs(7, 14, "", dark, dark);
+    Graphs(7, kGopFilledPolygon, "", dark, dark);
 }
 
 void btncaption(int k, std::string_view caption)
@@ -72,7 +72,7 @@ void btncaption(int k, std::string_view caption)
     if (n <= 0) return;
     const Ctrlentry& e = ctrltable[k];
     auto measure = [&](int m) {
-        Graphs(m, 30, text, 0, 0);
+        Graphs(m, kGopTextWidth, text, 0, 0);
         return graphx[1];
     };
     int width = measure(n);
@@ -83,7 +83,7 @@ void btncaption(int k, std::string_view caption)
     graphx[1] = (e.x1 + e.x2 - width) / 2;
     graphy[1] = e.y1 + offset;
     const int colour = e.active != 0 ? wincolour(kButtonFore) : wincolour(kHighLight);
-    Graphs(n, 90, text, colour, colour);
+    Graphs(n, kGopText, text, colour, colour);
 }
 
 void okcancelrow(int& lastctl, int ix1, int ix2, int by)

@@ -144,20 +144,20 @@ void choicedlg(int x, int y, const std::vector<std::string>& text, int n, int& s
     for (;;) {
         int px = 0, py = 0;
         getevent(px, py, result);
-        if (result == -1) continue;
-        if (result == -12) break;
+        if (result == kEvHelp) continue;
+        if (result == kEvRedraw) break;
         if (result >= 2 && result <= n + 1) {
             const int bb = wincolour(kBodyBack), fg = wincolour(kBodyFore);
             if (sel >= 1 && sel <= n) {
                 const Ctrlentry& o = ctrltable[base + 1 + sel];
                 graphx[1] = o.x1 + 2;
                 graphy[1] = o.y1 + 4;
-                Graphs(5, 11, "", bb, bb);
+                Graphs(5, kGopDisc, "", bb, bb);
             }
             const Ctrlentry& e = ctrltable[base + result];
             graphx[1] = e.x1 + 2;
             graphy[1] = e.y1 + 4;
-            Graphs(5, 11, "", fg, fg);
+            Graphs(5, kGopDisc, "", fg, fg);
             sel = result - 1;
             continue;
         }
@@ -167,7 +167,7 @@ void choicedlg(int x, int y, const std::vector<std::string>& text, int n, int& s
         }
         gbeep(100, 100);
     }
-    if (result != -12) result -= 1;
+    if (result != kEvRedraw) result -= 1;
     --winlevel;
     curmenu = savedmenu;
     curscheme = winstack.scheme[winlevel];

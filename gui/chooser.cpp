@@ -440,12 +440,12 @@ void filechooser(Chooserreq& req, int& status)
     for (;;) {
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
-        if (ctl == -27) { // Esc is Cancel
+        if (ctl == kEvEscape) { // Esc is Cancel
             status = 2;
             break;
         }
         if (ctl < 0) {
-            const bool key = (ctl <= -32 && ctl >= -126) || ctl == -8 || (ctl <= -1001 && ctl >= -1011);
+            const bool key = (ctl <= kEvBlank && ctl >= kEvLastChar) || ctl == kEvBackspace || (ctl <= kEvEnd && ctl >= kEvDelete);
             if (c.active == 1 && key) {
                 const Fieldrects::value_type& f = c.fields[1];
                 const int w = static_cast<int>(f[2] - f[0] - c.cw / 2);

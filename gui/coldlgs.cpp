@@ -103,7 +103,7 @@ void optionmark(int k, bool on)
     const int c = wincolour(on ? kBodyFore : kBodyBack);
     graphx[1] = e.x1 + 2;
     graphy[1] = e.y1 + 4;
-    Graphs(5, 11, "", c, c);
+    Graphs(5, kGopDisc, "", c, c);
 }
 
 // A row of 70-pixel buttons one lineheight high at the bottom of the window
@@ -157,12 +157,12 @@ int nextevent()
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
         if (ctl < -99) showstored();
-        if (ctl != -1) return ctl;
+        if (ctl != kEvHelp) return ctl;
     }
 }
 
 // Whether ctl closes a dialog unasked: a refresh request or a closing key.
-bool closing(int ctl) { return ctl == -12 || ctl < -99; }
+bool closing(int ctl) { return ctl == kEvRedraw || ctl < -99; }
 
 // plotcolours from the drawing colours stored for the set in use.
 void storeddraw()
@@ -249,7 +249,7 @@ void palettedlg(int& status)
     for (;;) {
         const int ctl = nextevent();
         if (closing(ctl)) {
-            if (ctl == -12) status = -12;
+            if (ctl == kEvRedraw) status = kEvRedraw;
             break;
         }
         const int ev = ctl - 1;
@@ -275,7 +275,7 @@ void palettedlg(int& status)
             liveschemes(n);
             draw();
         } else if (ev == 30) {
-            status = -13;
+            status = kEvEnter;
             setof(colset).curpal = work;
             int st = 0;
             wrpalette(st);
@@ -283,7 +283,7 @@ void palettedlg(int& status)
             winstack.deffocus[winlevel] = 0;
             break;
         } else if (ev == 31) {
-            status = -27;
+            status = kEvEscape;
             int st = 0;
             palreread(st);
             if (st != 0) showstored();
@@ -453,7 +453,7 @@ void wincoldlg(int& status)
             if (ev == 28) continue;
             int st = 0;
             wrpalette(st);
-            status = -13;
+            status = kEvEnter;
             winstack.deffocus[winlevel] = 0;
             break;
         } else if (ev == 27) {
@@ -577,8 +577,8 @@ void drawcolours(int x1, int y1, int x2, int y2, const std::vector<std::string>&
     for (;;) {
         const int ctl = nextevent();
         if (closing(ctl)) {
-            if (ctl == -12)
-                status = -12;
+            if (ctl == kEvRedraw)
+                status = kEvRedraw;
             else
                 storeddraw();
             break;
@@ -606,14 +606,14 @@ void drawcolours(int x1, int y1, int x2, int y2, const std::vector<std::string>&
             draw();
         } else if (ev == 24) {
             if (!kind.mol && progmode == 3) statusbar(" ", 0, -1);
-            status = -13;
+            status = kEvEnter;
             keepdraw();
             int st = 0;
             wrpalette(st);
             winstack.deffocus[winlevel] = 0;
             break;
         } else if (ev == 25) {
-            status = -27;
+            status = kEvEscape;
             int st = 0;
             palreread(st);
             if (st != 0) showstored();
@@ -687,9 +687,9 @@ void pickcolour(int x1, int y1, int& x2, int& y2, int& colour, int& reset)
     for (;;) {
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
-        if (ctl == -1) continue;
+        if (ctl == kEvHelp) continue;
         if (ctl < -99) break;
-        if (ctl == -12) {
+        if (ctl == kEvRedraw) {
             waitflagoff();
             scrsave(0, 0, graphwin.width, graphwin.height, 0);
             scrsave(0, 0, graphwin.width, graphwin.height, 1);

@@ -14,13 +14,13 @@
 #include <vector>
 
 // The 16 base colours of the set in use; base colours 5 to 16 can be
-// changed. status: -13 OK, -27 Cancel, -12 a refresh request (the caller
+// changed. status: kEvEnter OK, kEvEscape Cancel, kEvRedraw a refresh request (the caller
 // opens the dialog again); left as it was when a key closed it.
 void palettedlg(int& status);
 
 // The 11 window elements of the main window and of dialog windows, edited
 // on the working schemes 3 and 4 and shown in an example window. status:
-// set to 0 at opening; -13 OK, -12 a refresh request, otherwise (27 Cancel,
+// set to 0 at opening; kEvEnter OK, kEvRedraw a refresh request, otherwise (kEvEscape Cancel,
 // the code of a closing key) closed without applying.
 void wincoldlg(int& status);
 // The example window of wincoldlg in working scheme 4 (which 1) or 3;
@@ -31,8 +31,8 @@ void colpreview(int which, int& x1, int& y1, int& x2, int& y2);
 // caller's 17-character names, names[i - 1] for item i (items named "~" are
 // skipped), in the window
 // (x1, y1)-(x2, y2). The caller has kept the whole window (keepimage mode
-// 1), which the dialog gives back when it closes. status: -13 OK, -27
-// Cancel, -12 a refresh request; left as it was when a key closed it.
+// 1), which the dialog gives back when it closes. status: kEvEnter OK,
+// kEvEscape Cancel, kEvRedraw a refresh request; left as it was when a key closed it.
 void drawcoldlg(int x1, int y1, int x2, int y2, const std::vector<std::string>& names, int& status);
 
 // The drawing colours 1 to 13 of the structure drawing: the 8 species

@@ -19,9 +19,9 @@ void disc(int x, int y, int r, int colour, int filled, int fillcolour)
     graphx[1] = x - r;
     graphy[1] = y - r;
     if (filled != 0)
-        Graphs(2 * r, 11, "", colour, fillcolour);
+        Graphs(2 * r, kGopDisc, "", colour, fillcolour);
     else
-        Graphs(2 * r, 10, "", colour, colour);
+        Graphs(2 * r, kGopCircle, "", colour, colour);
 }
 
 void pixdot(int x, int y, int colour)
@@ -29,11 +29,11 @@ void pixdot(int x, int y, int colour)
     sethilite(colour);
     graphx[1] = graphx[2] = x;
     graphy[1] = graphy[2] = y;
-    Graphs(0, 2, "", colour, colour);
+    Graphs(0, kGopLine, "", colour, colour);
 }
 
 void gupdate()
 {
     sethilite(1);
-    Graphs(0, 7, "", 1, 1);
+    Graphs(0, kGopFlush, "", 1, 1);
 }

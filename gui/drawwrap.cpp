@@ -34,7 +34,7 @@ void fillbox(int x1, int y1, int x2, int y2, int c1, int c2)
     const int l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
     if (r - l < 1 || b - t < 1) return;
     points2(l, t, r, b);
-    Graphs(0, 17, "", c1, c2);
+    Graphs(0, kGopRect, "", c1, c2);
 }
 
 void bevelbox(int x1, int y1, int x2, int y2, int pressed, int body)
@@ -50,7 +50,7 @@ void bevelbox(int x1, int y1, int x2, int y2, int pressed, int body)
 void drawline(int x1, int y1, int x2, int y2, int colour)
 {
     points2(x1, y1, x2, y2);
-    Graphs(0, 2, "", colour, colour);
+    Graphs(0, kGopLine, "", colour, colour);
 }
 
 void textlabel(std::string_view text, int n, int x, int y, int box)
@@ -59,19 +59,19 @@ void textlabel(std::string_view text, int n, int x, int y, int box)
     if (box != 0) fillbox(x, y - 1, x + textwidthn(text, n), y + static_cast<int>(fontcell.height), element(4), element(4));
     graphx[1] = x;
     graphy[1] = y;
-    Graphs(n, 90, text, element(5), element(5));
+    Graphs(n, kGopText, text, element(5), element(5));
 }
 
 int textwidth(std::string_view text)
 {
-    Graphs(trimmedlen(text), 30, text, 0, 0);
+    Graphs(trimmedlen(text), kGopTextWidth, text, 0, 0);
     return graphx[1];
 }
 
 int textwidthn(std::string_view text, int n)
 {
     if (n == 0) n = trimmedlen(text);
-    Graphs(std::min(n, 128), 30, text, 0, 0);
+    Graphs(std::min(n, 128), kGopTextWidth, text, 0, 0);
     return graphx[1];
 }
 
@@ -79,13 +79,13 @@ void origintext(std::string_view text, int n, int x, int y, int col)
 {
     graphx[1] = x + 2 + static_cast<int>(plotxform.leftmargin);
     graphy[1] = y;
-    Graphs(n, 90, text, col, col);
+    Graphs(n, kGopText, text, col, col);
 }
 
 void setclip(int x1, int y1, int x2, int y2)
 {
     points2(x1, y1, x2, y2 - 1);
-    Graphs(0, 8, "", 0, 0);
+    Graphs(0, kGopClip, "", 0, 0);
     cliprect = {x1, y1, x2, y2};
 }
 
@@ -96,7 +96,7 @@ void cleararea()
         const int* r = winstack.inner[1];
         fillbox(r[0], r[1], r[2], r[3], element(4), element(4));
     } else {
-        Graphs(2, 6, "", winscheme[1][4], winscheme[1][4]);
+        Graphs(2, kGopClear, "", winscheme[1][4], winscheme[1][4]);
     }
     waitflagon();
 }
@@ -106,7 +106,7 @@ void gbeep(int frequency, int milliseconds)
     if (winmode == 0) return;
     graphx[1] = frequency;
     graphy[1] = milliseconds;
-    Graphs(0, 3, "", 0, 0);
+    Graphs(0, kGopBeep, "", 0, 0);
 }
 
 // The two line drawers go to the canvas directly: they draw thousands of

@@ -198,11 +198,11 @@ void getinput(int& event, int& button, int& x, int& y, int& ctl, int first, int 
     }
     if (e.kind == RawEvent::Close) userstop();
     if (e.kind == RawEvent::Resize) {
-        // Only the menu bar's wait in the main window takes a new size (-14);
+        // Only the menu bar's wait in the main window takes a new size (kEvResize);
         // any other wait puts the frame back around the window as it is.
         if (menutrack == 1 && winlevel == 1) {
             framesize = {e.x, e.y};
-            event = -14;
+            event = kEvResize;
         } else {
             platform::fitframe();
         }
@@ -210,34 +210,34 @@ void getinput(int& event, int& button, int& x, int& y, int& ctl, int first, int 
     }
     if (e.kind == RawEvent::Char) {
         const int ch = e.code & 255;
-        if (ch == 27) {
+        if (ch == kKeyEscape) {
             event = 2;
-            ctl = -27;
+            ctl = kEvEscape;
             return;
         }
-        if (ch == 13) {
+        if (ch == kKeyEnter) {
             if (rawenter == 0) {
                 event = 2;
                 ctl = winstack.deffocus[winlevel];
             } else {
-                event = -13;
+                event = kEvEnter;
             }
             return;
         }
-        if (ch == 3) userstop();
-        if (ch == 5) {
-            Graphs(2, 6, "", wincolour(1, kBodyBack), wincolour(1, kBodyBack));
+        if (ch == kKeyCtrlC) userstop();
+        if (ch == kKeyCtrlE) {
+            Graphs(2, kGopClear, "", wincolour(1, kBodyBack), wincolour(1, kBodyBack));
             event = 2;
             return;
         }
-        if (ch == 12 || ch == 16 || ch == 8 || ch == 25 || (ch >= 32 && ch <= 126)) {
+        if (ch == kKeyCtrlL || ch == kKeyCtrlP || ch == kKeyBackspace || ch == kKeyCtrlY || evchar(-ch) != '\0') {
             event = -ch;
             return;
         }
-        if (ch == 1) printlevel();
-        if (ch == 9) {
-            event = -9;
-            ctl = -9;
+        if (ch == kKeyCtrlA) printlevel();
+        if (ch == kKeyTab) {
+            event = kEvTab;
+            ctl = kEvTab;
             tabfocus(first, last, base);
         }
         // Tab, Ctrl-A and the other control keys go on to the mouse.
@@ -255,7 +255,7 @@ void getinput(int& event, int& button, int& x, int& y, int& ctl, int first, int 
     event = e.kind == RawEvent::Move ? 333 : button != 0 ? 1 : 3;
 
     if (menutrack == 1 && event == 333) {
-        event = -3;
+        event = kEvMoved;
         return;
     }
     followcrosshair(event, x, y);
@@ -326,7 +326,7 @@ void getevent(int& x, int& y, int& ctl)
         // No window: nothing can come.
         x = 0;
         y = 0;
-        ctl = -1;
+        ctl = kEvHelp;
         return;
     }
     const int lv = winlevel;
@@ -368,12 +368,12 @@ void getevent(int& x, int& y, int& ctl)
                 continue;
             repeatdue(now);
         } else {
-            if (event == -16) {
+            if (event == kEvCtrlP) {
                 int status = 0;
                 guisvc.saveimage(status);
                 continue;
             }
-            if (event == -63) {
+            if (event == charev('?')) {
                 if (helpon != 1 || helpbusy != 0) {
                     gbeep(100, 100);
                     if (helpon == 1) continue;
@@ -385,12 +385,12 @@ void getevent(int& x, int& y, int& ctl)
                     infoshown = 0;
                     pickmode = tracking;
                     helpbusy = 0;
-                    event = -1;
+                    event = kEvHelp;
                 }
             }
             // A press under menu tracking is code 1, like control 1: only
             // the menu tracker waits with menutrack set, and it knows.
-            if (menutrack == 1 && (event == -3 || event == 1)) {
+            if (menutrack == 1 && (event == kEvMoved || event == kEvPress)) {
                 ctl = event;
                 return;
             }

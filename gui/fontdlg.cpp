@@ -29,7 +29,7 @@ void selectface(int k, int height, int width)
 {
     const std::string face = facename(k);
     fontselect(face, static_cast<int>(face.size()), height, width);
-    Graphs(0, 33, "", 0, 0);
+    Graphs(0, kGopFontMetrics, "", 0, 0);
 }
 
 // Line 5 of the configuration file takes the normal font now configured;
@@ -67,14 +67,14 @@ void fontsample(int x1, int y1, int x2, int y2)
     bevelbox(x1, y1, x2, y2, 1, 1);
     std::string text = "AaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPpQqRrSsTtUuVvXxYyZz";
     auto width = [&] {
-        Graphs(static_cast<int>(text.size()), 30, text, 0, 0);
+        Graphs(static_cast<int>(text.size()), kGopTextWidth, text, 0, 0);
         return graphx[1];
     };
     while (!text.empty() && width() > x2 - x1 - 6) text.pop_back();
     const int fg = wincolour(kBodyFore);
     graphx[1] = x1 + 3;
     graphy[1] = y1 + (y2 - y1 - cellh) / 2;
-    Graphs(static_cast<int>(text.size()), 90, text, fg, fg);
+    Graphs(static_cast<int>(text.size()), kGopText, text, fg, fg);
 }
 
 void fontdlgrect(int& x1, int& y1, int& x2, int& y2)
@@ -154,8 +154,8 @@ void fontdlg(int x1, int y1, int x2, int y2)
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
         const int ev = ctl - 1;
-        if (ctl == -1) continue;
-        if (ctl < -99 || ctl == -27) break; // Esc, like Cancel, keeps the font in use
+        if (ctl == kEvHelp) continue;
+        if (ctl < -99 || ctl == kEvEscape) break; // Esc, like Cancel, keeps the font in use
         if (ev == 2 || ev == 3) {
             ci = std::clamp(ci + (ev == 2 ? -1 : 1), 1, std::max(fonttable.count, 1));
         } else if (ev == 5 || ev == 6) {

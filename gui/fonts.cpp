@@ -46,20 +46,20 @@ std::string fontoption(std::string_view face, int flen, int height, int width)
 
 void fontselect(std::string_view face, int flen, int height, int width)
 {
-    Graphs(0, 32, fontoption(face, flen, height, width), 0, 0);
+    Graphs(0, kGopFont, fontoption(face, flen, height, width), 0, 0);
 }
 
 static void selectconfigured(bool normal)
 {
     if (winflag == 0) {
-        Graphs(normal ? 1 : 2, 44, "", 0, 0);
+        Graphs(normal ? 1 : 2, kGopStdFont, "", 0, 0);
         fontcell.width = graphx[1];
         fontcell.height = graphy[1];
         return;
     }
     const std::string& face = normal ? fonttable.normface : fonttable.face[0];
     fontselect(face, trimmed(face), normal ? fonttable.normh : fonttable.fixh, normal ? fonttable.normw : fonttable.fixw);
-    Graphs(0, 33, "", 0, 0);
+    Graphs(0, kGopFontMetrics, "", 0, 0);
 }
 
 void normfont() { selectconfigured(true); }

@@ -168,7 +168,7 @@ void text(int ind, int n, std::string_view t, int c1, int c2)
         cv().fillRect(x1, yorigin(), x2, h - statusgeom.stripheight - border - 1, element(4));
     }
     if (y > h) y = h - 7;
-    if (ind == 9) {
+    if (ind == kGopTextBox) {
         x += static_cast<int>(plotxform.leftmargin / 4);
         cv().fillRect(x, y, x + 8 * n, y + linepitch - 5, colour(c2));
     }
@@ -192,7 +192,7 @@ void statusline(int ind, int n, std::string_view t, int c1, int c2)
     const int s = statusgeom.stripheight;
     const int x1 = winstack.outer[1][0] + b + 2, x2 = x1 + statwidth;
     int y1, y2;
-    if (ind == 15) {
+    if (ind == kGopStatus) {
         y1 = winstack.outer[1][3] - b - s + 2;
         y2 = winstack.outer[1][3] - b - 2;
     } else {
@@ -206,7 +206,7 @@ void statusline(int ind, int n, std::string_view t, int c1, int c2)
     std::string_view shown = head(t, n);
     while (!shown.empty() && platform::textwidth(shown) > statwidth - 6) shown.remove_prefix(1);
     platform::drawtext(cv(), x1 + 3, y1 + 4, shown, colour(c1));
-    platform::logevent((ind == 15 ? "status1 " : "status2 ") + trimright(shown));
+    platform::logevent((ind == kGopStatus ? "status1 " : "status2 ") + trimright(shown));
 }
 
 // ---- image buffers ---------------------------------------------------------
@@ -215,14 +215,14 @@ void imagebuffer(int ind, int n)
 {
     const auto k = static_cast<std::size_t>(ind);
     if (n == 1) {
-        // A store replaces whatever the buffer held (also 21 and 22).
+        // A store replaces whatever the buffer held (also the pressed control's).
         imgbuffer.image[k] = cv().get(graphx[1], graphy[1], graphx[2], graphy[2]);
         imgbuffer.full[k] = true;
         return;
     }
     if (!imgbuffer.full[k]) return;
     cv().put(imgbuffer.image[k], graphx[1], graphy[1]);
-    if (ind == 21 || ind == 22) {
+    if (ind == kGopImagePressed || ind == kGopImageInside) {
         imgbuffer.image[k] = platform::Image{};
         imgbuffer.full[k] = false;
     }
@@ -243,12 +243,12 @@ void Graphs(int n, int ind, std::string_view txt, int c1, int c2)
     const int sw = low16(n);
     if (grafopen == 0) {
         switch (ind) {
-        case -1:
-        case 1:
-        case 12:
-        case 16:
+        case kGopPrepare:
+        case kGopOpen:
+        case kGopHilite:
+        case kGopCodes:
             break;
-        case 30:
+        case kGopTextWidth:
             graphx[1] = cnt * static_cast<int>(fontcell.width);
             return;
         default:
@@ -257,27 +257,27 @@ void Graphs(int n, int ind, std::string_view txt, int c1, int c2)
     }
     const int p1x = graphx[1], p1y = graphy[1], p2x = graphx[2], p2y = graphy[2];
     switch (ind) {
-    case -1:
+    case kGopPrepare:
         prepareframe();
         return;
-    case 0:
+    case kGopNothing:
     case 5:
         return;
-    case 7:
+    case kGopFlush:
         platform::publish();
         return;
-    case 1:
+    case kGopOpen:
         openwin(cnt, txt, low16(c2));
         return;
-    case 2:
+    case kGopLine:
         cv().line(p1x, p1y, p2x, p2y, colour(c1));
         marginrule(p1x, p1y);
         marginrule(p2x, p2y);
         break;
-    case 3:
+    case kGopBeep:
         platform::beep(p1x, p1y);
         return;
-    case 6:
+    case kGopClear:
         if (sw == 1) {
             const int* r = winstack.inner[std::clamp(winlevel, 1, Winstack::kLevels)];
             cv().fillRect(r[0], r[1], r[2], r[3], colour(c1));
@@ -286,39 +286,39 @@ void Graphs(int n, int ind, std::string_view txt, int c1, int c2)
             cv().fillRect(0, 0, cv().width(), cv().height(), colour(c1));
         }
         break;
-    case 8:
+    case kGopClip:
         cv().setClip(p1x, p1y, p2x, p2y);
         return;
-    case 9:
-    case 90:
+    case kGopTextBox:
+    case kGopText:
         text(ind, cnt, txt, low16(c1), low16(c2));
         break;
-    case 10:
+    case kGopCircle:
         cv().ellipse(p1x, p1y, p1x + cnt, p1y + cnt, colour(c1));
         marginrule(p1x, p1y);
         break;
-    case 11:
+    case kGopDisc:
         cv().fillEllipse(p1x, p1y, p1x + cnt, p1y + cnt, colour(c2));
         if (colour(c2) != colour(c1)) cv().ellipse(p1x, p1y, p1x + cnt, p1y + cnt, colour(c1));
         marginrule(p1x, p1y);
         break;
-    case 12:
+    case kGopHilite:
         hilite = colour(c1);
         return;
-    case 13:
+    case kGopPolygon:
         cv().polygon(points(cnt), colour(c1));
         break;
-    case 14: {
+    case kGopFilledPolygon: {
         const auto pts = points(cnt);
         cv().fillPolygon(pts, colour(c2));
         if (colour(c2) != colour(c1)) cv().polygon(pts, colour(c1));
         break;
     }
-    case 15:
-    case 31:
+    case kGopStatus:
+    case kGopStatus2:
         statusline(ind, cnt, txt, low16(c1), low16(c2));
         break;
-    case 16:
+    case kGopCodes:
         graphcodes.count = cnt;
         for (int k = 1; k <= std::min(cnt, 20); ++k) {
             std::string code(2, ' ');
@@ -329,58 +329,48 @@ void Graphs(int n, int ind, std::string_view txt, int c1, int c2)
             graphcodes.code[static_cast<std::size_t>(k)] = code;
         }
         return;
-    case 17: {
+    case kGopRect: {
         cv().rect(p1x, p1y, p2x, p2y, colour(c1));
         if (low16(c2) >= 0) {
             cv().fillRect(std::min(p1x, p2x) + 1, std::min(p1y, p2y) + 1, std::max(p1x, p2x) - 1, std::max(p1y, p2y) - 1, colour(c2));
         }
         break;
     }
-    case 18:
+    case kGopDeleteFiles:
         return; // file deletion is not offered here
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-        imagebuffer(ind, sw);
-        break;
-    case 29: {
+    case kGopPolyline: {
         const auto pts = points(cnt);
         for (std::size_t k = 1; k < pts.size(); ++k) cv().line(pts[k - 1].x, pts[k - 1].y, pts[k].x, pts[k].y, colour(c1));
         break;
     }
-    case 30:
+    case kGopTextWidth:
         graphx[1] = platform::textwidth(head(txt, cnt));
         return;
-    case 32:
+    case kGopFont:
         platform::selectfont(txt);
         return;
-    case 33:
+    case kGopFontMetrics:
         readmetrics();
         return;
-    case 44:
+    case kGopStdFont:
         platform::selectfont(sw == 1 ? "t'Arial'h17w7be" : "t'Courier'h16w8be");
         readmetrics();
         graphx[1] = static_cast<int>(fontcell.width);
         graphy[1] = static_cast<int>(fontcell.height);
         return;
-    case 80:
+    case kGopPointer:
         platform::setcursor(sw == 1);
         return;
-    case 81:
+    case kGopFrameTitle:
         platform::settitle(head(txt, cnt));
         return;
-    case 82:
+    case kGopPointerShow:
         platform::showpointer(sw == 1);
         return;
     default:
-        unknown(ind);
+        if (ind < kGopImageFirst || ind > kGopImageLast) unknown(ind);
+        imagebuffer(ind, sw);
+        break;
     }
     platform::publishdue();
 }

@@ -4,6 +4,7 @@
 // (platform/platform.hpp); the coordinate arrays `graphx` and `graphy`
 // carry its points and some of its results.
 
+#include "gui/codes.hpp"
 #include "platform/canvas.hpp"
 
 #include <array>

@@ -34,7 +34,7 @@ std::string_view rtrimv(std::string_view s)
 int measure(std::string_view s)
 {
     if (s.empty()) return 0;
-    Graphs(static_cast<int>(s.size()), 30, s, 0, 0);
+    Graphs(static_cast<int>(s.size()), kGopTextWidth, s, 0, 0);
     return graphx[1];
 }
 
@@ -354,7 +354,7 @@ void helpview()
         while (!close && !follow) {
             int x = 0, y = 0, ctl = 0;
             getevent(x, y, ctl);
-            if (ctl == -12) {
+            if (ctl == kEvRedraw) {
                 close = true;
             } else if (ctl >= 1 && ctl <= nbuttons) {
                 const int item = menutree.first[curmenu] + ctl - 1;

@@ -44,7 +44,7 @@ void drawrow(int k, int i, std::string_view s, bool marked, int w)
     if (n < 1) return;
     graphx[1] = e.x1 + halfline();
     graphy[1] = top;
-    Graphs(n, 90, s, fore, fore);
+    Graphs(n, kGopText, s, fore, fore);
 }
 
 } // namespace

@@ -116,7 +116,7 @@ Boxlayout boxlayout(Boxstyle style, std::string_view text, const Boxframe& f, Te
 int pixwidth(std::string_view text)
 {
     if (text.empty()) return 0;
-    Graphs(static_cast<int>(text.size()), 30, text, 0, 0);
+    Graphs(static_cast<int>(text.size()), kGopTextWidth, text, 0, 0);
     return graphx[1];
 }
 
@@ -194,7 +194,7 @@ void drawicon(int set, int cx, int cy, int t)
         for (const auto& q : pts) p(++n, q[0], q[1]);
         doty = 2 * t / 3;
     }
-    Graphs(n, 14, "", mark, mark);
+    Graphs(n, kGopFilledPolygon, "", mark, mark);
     disc(cx, cy + doty, t / 5, mark, 1, mark);
 }
 
@@ -252,7 +252,7 @@ int runbox(Boxstyle style, std::string_view title, std::string_view text, int ki
     for (std::size_t i = 0; i < box.lines.size(); ++i) {
         graphx[1] = box.textx;
         graphy[1] = box.y1 + t + 10 + static_cast<int>(i) * step;
-        Graphs(static_cast<int>(box.lines[i].size()), 90, box.lines[i], fg, fg);
+        Graphs(static_cast<int>(box.lines[i].size()), kGopText, box.lines[i], fg, fg);
     }
 
     const std::vector<std::string_view> captions = buttonset(set > 5 ? 0 : set);
@@ -276,9 +276,9 @@ int runbox(Boxstyle style, std::string_view title, std::string_view text, int ki
     while (true) {
         int px = 0, py = 0, ctl = 0;
         getevent(px, py, ctl);
-        if (ctl == -1) continue;
-        if (ctl == -12 && !plain) {
-            result = -12;
+        if (ctl == kEvHelp) continue;
+        if (ctl == kEvRedraw && !plain) {
+            result = kEvRedraw;
             break;
         }
         if (ctl >= 2 && ctl <= k + 1) {
@@ -287,8 +287,8 @@ int runbox(Boxstyle style, std::string_view title, std::string_view text, int ki
         }
         // Enter is the default button, also when it comes raw (a dialog
         // with text fields below); Esc the button that changes nothing.
-        if (ctl == -13 || ctl == -27) {
-            result = ctl == -13 ? defbutton : safeanswer(set > 5 ? 0 : set);
+        if (ctl == kEvEnter || ctl == kEvEscape) {
+            result = ctl == kEvEnter ? defbutton : safeanswer(set > 5 ? 0 : set);
             break;
         }
         if (winmode == 1) gbeep(100, 100);
@@ -362,7 +362,7 @@ void msgpanel(std::string_view text)
     for (int i = 0; i < nl; ++i) {
         graphx[1] = x1 + 5 * b + 2 * t + 4;
         graphy[1] = y1 + t + 10 + i * step;
-        Graphs(static_cast<int>(lines[static_cast<std::size_t>(i)].size()), 90, lines[static_cast<std::size_t>(i)], fg, fg);
+        Graphs(static_cast<int>(lines[static_cast<std::size_t>(i)].size()), kGopText, lines[static_cast<std::size_t>(i)], fg, fg);
     }
     winlevel = l;
     curscheme = winstack.scheme[l];

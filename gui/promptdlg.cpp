@@ -235,10 +235,10 @@ void promptdlg(int x1, int y1, int x2, std::string_view title, std::string_view 
         getevent(px, py, ctl);
         if (ctl == 0) {
             gbeep(100, 100);
-        } else if (ctl == -12) {
-            result = -12;
+        } else if (ctl == kEvRedraw) {
+            result = kEvRedraw;
             break;
-        } else if (ctl == -9) {
+        } else if (ctl == kEvTab) {
             store();
             const int k = winstack.deffocus[m];
             if (k >= 2 && k <= n + 1) {
@@ -256,10 +256,10 @@ void promptdlg(int x1, int y1, int x2, std::string_view title, std::string_view 
                 waitflagon();
                 (void)b;
             }
-        } else if (ctl == -1002 || ctl == -1008) {
+        } else if (ctl == kEvDown || ctl == kEvUp) {
             store();
-            enter(stepfield(ctl == -1002 ? 1 : -1), -1);
-        } else if (ctl == -13) {
+            enter(stepfield(ctl == kEvDown ? 1 : -1), -1);
+        } else if (ctl == kEvEnter) {
             store();
             result = 1;
             break;
@@ -270,12 +270,12 @@ void promptdlg(int x1, int y1, int x2, std::string_view title, std::string_view 
             store();
             result = ctl - n - 1;
             break;
-        } else if (ctl < 0 && ctl != -1 && ed.index >= 0) {
+        } else if (ctl < 0 && ctl != kEvHelp && ed.index >= 0) {
             const int edit = fields[static_cast<std::size_t>(ed.index)].edit;
             const bool numeric = edit == 1;
-            const bool nav = ctl <= -1001 && ctl >= -1011;
-            const bool pass = !numeric || nav || ctl == -8 || ctl == -45 || ctl == -46 || ctl == -32 ||
-                              (ctl <= -48 && ctl >= -57);
+            const bool nav = ctl <= kEvEnd && ctl >= kEvDelete;
+            const bool pass = !numeric || nav || ctl == kEvBackspace || ctl == charev('-') || ctl == charev('.') || ctl == kEvBlank ||
+                              (ctl <= charev('0') && ctl >= charev('9'));
             if (pass) {
                 int xpos = ed.x;
                 textfield(ed.x, ed.y, ed.w, ed.buffer, ed.first,

@@ -26,7 +26,7 @@ struct Promptfield {
 // contents. layout: 10 (columns - 1) + alignment (1 after the widest label,
 // 2 centred in the column, 3 against its right side; others act as 1).
 // mode: 2 labels above their fields, otherwise to their left. buttons: 2 to
-// 5. result: the button (1 "OK", 2 "Cancel", ...), -12 a redraw request,
+// 5. result: the button (1 "OK", 2 "Cancel", ...), kEvRedraw a redraw request,
 // -1 when no field is editable (the dialog closes at once).
 void promptdlg(int x1, int y1, int x2, std::string_view title, std::string_view prompt, int layout,
                int mode, std::vector<Promptfield>& fields, int buttons, int& result);

@@ -50,7 +50,7 @@ void dot(const Ctrlentry& option, int colour)
 {
     graphx[1] = option.x1 + 2;
     graphy[1] = option.y1 + 4;
-    Graphs(5, 11, "", colour, colour);
+    Graphs(5, kGopDisc, "", colour, colour);
 }
 
 // Within the limits; a maximum of 0 (none measured) bounds nothing, and no
@@ -124,7 +124,7 @@ void resizewin(int, int& status)
         for (auto [text, box] : {std::pair{&wlabel, wbox}, std::pair{&hlabel, hbox}}) {
             graphx[1] = lx;
             graphy[1] = ctrltable[box].y1 + 3;
-            Graphs(static_cast<int>(text->size()), 90, *text, c, c);
+            Graphs(static_cast<int>(text->size()), kGopText, *text, c, c);
         }
     };
     auto fields = [&] {
@@ -151,8 +151,8 @@ void resizewin(int, int& status)
     for (;;) {
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
-        if (ctl == -1) continue;
-        if (ctl == -12 || ctl == kcancel) break;
+        if (ctl == kEvHelp) continue;
+        if (ctl == kEvRedraw || ctl == kcancel) break;
         if (ctl == kok) {
             ok = true;
             break;

@@ -218,7 +218,7 @@ void numfield(int k, std::string_view fmt, int n, double rval, int ival, int kin
         recio::writestr(text, fmt, {ival});
     graphx[1] = e.x1 + 5;
     graphy[1] = e.y1 + 3;
-    Graphs(std::clamp(n, 0, 10), 90, text, fg, fg);
+    Graphs(std::clamp(n, 0, 10), kGopText, text, fg, fg);
 }
 
 void scrollarrows(int x, int y, int& lastctl)

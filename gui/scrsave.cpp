@@ -66,6 +66,6 @@ void imagebuf(int ind, int x1, int y1, int x2, int y2, int mode)
 void keepimage(int x1, int y1, int x2, int y2, int mode)
 {
     waitflagoff();
-    imagebuf(25, x1, y1, x2, y2, mode);
+    imagebuf(kGopImageKept, x1, y1, x2, y2, mode);
     waitflagon();
 }

@@ -1,16 +1,18 @@
 #pragma once
 // Screen save and image buffers. Dialogs, menus and message boxes save the
 // screen they will cover and put it back when they close; nested dialogs
-// nest their saves in a stack of four slots (image buffers 19, 20, 26, 27 of
+// nest their saves in a stack of four slots (image buffers kGopImageSave1 to 4 of
 // Graphs, in slot order). scrsave and keepimage are declared in gui/gwin.hpp.
 // Saves and restores must nest: a store takes the lowest free slot, a
 // restore the highest filled one.
+
+#include "gui/codes.hpp"
 
 #include <array>
 
 struct Scrstack {
     static constexpr int kSlots = 4;
-    static constexpr std::array<int, kSlots + 1> buffer{0, 19, 20, 26, 27}; // slots 1..4
+    static constexpr std::array<int, kSlots + 1> buffer{0, kGopImageSave1, kGopImageSave2, kGopImageSave3, kGopImageSave4}; // slots 1..4
     std::array<bool, kSlots + 1> full{};
 };
 inline Scrstack scrstack;

@@ -22,14 +22,14 @@ void line(int x1, int y1, int x2, int y2, int colour)
 {
     setpoint(1, x1, y1);
     setpoint(2, x2, y2);
-    Graphs(2, 2, "", colour, colour);
+    Graphs(2, kGopLine, "", colour, colour);
 }
 
 void textat(std::string_view text, int n, int x, int y, int colour)
 {
     if (n < 1) return;
     setpoint(1, x, y);
-    Graphs(n, 90, text, colour, colour);
+    Graphs(n, kGopText, text, colour, colour);
 }
 
 // Registers entry k itself (the caller chose its number).
@@ -66,28 +66,28 @@ void arrowbtn(int x1, int y1, int x2, int y2, int kind, int k)
     switch (kind) {
     case kArrowLeft:
         setpoint(1, cx - 4, cy), setpoint(2, cx, cy - 4), setpoint(3, cx, cy + 4), setpoint(4, cx - 4, cy);
-        Graphs(4, 14, "", fore, fore);
+        Graphs(4, kGopFilledPolygon, "", fore, fore);
         fillbox(cx, cy - 1, cx + 4, cy + 1, fore, fore);
         line(cx + 4, cy - 1, cx + 4, cy + 1, high);
         line(cx, cy - 1, cx + 4, cy - 1, high);
         break;
     case kArrowRight:
         setpoint(1, cx + 4, cy), setpoint(2, cx, cy - 4), setpoint(3, cx, cy + 4), setpoint(4, cx + 4, cy);
-        Graphs(4, 14, "", fore, fore);
+        Graphs(4, kGopFilledPolygon, "", fore, fore);
         fillbox(cx - 4, cy - 1, cx, cy + 1, fore, fore);
         line(cx - 4, cy - 1, cx - 4, cy + 1, high);
         line(cx - 4, cy - 1, cx, cy - 1, high);
         break;
     case kArrowUp:
         setpoint(1, cx, cy - 4), setpoint(2, cx - 4, cy), setpoint(3, cx + 4, cy), setpoint(4, cx, cy - 4);
-        Graphs(4, 14, "", fore, fore);
+        Graphs(4, kGopFilledPolygon, "", fore, fore);
         fillbox(cx - 1, cy, cx + 1, cy + 4, fore, fore);
         line(cx - 1, cy + 4, cx + 1, cy + 4, high);
         line(cx - 1, cy, cx - 1, cy + 4, high);
         break;
     default:
         setpoint(1, cx, cy + 4), setpoint(2, cx - 4, cy), setpoint(3, cx + 4, cy), setpoint(4, cx, cy + 4);
-        Graphs(4, 14, "", fore, fore);
+        Graphs(4, kGopFilledPolygon, "", fore, fore);
         fillbox(cx - 1, cy - 4, cx + 1, cy, fore, fore);
         line(cx - 1, cy - 4, cx + 1, cy - 4, high);
         line(cx - 1, cy - 4, cx - 1, cy, high);
@@ -100,11 +100,11 @@ void optionbtn(int x, int y, std::string_view label, int nchars, int xoff, int o
 {
     const int cl = enabled == 1 ? wincolour(kBodyFore) : wincolour(kHighLight);
     setpoint(1, x, y);
-    Graphs(9, 10, "", cl, cl);
+    Graphs(9, kGopCircle, "", cl, cl);
     regcontrol(lastctl, x, y - 2, x + 19, y + 11, 1, 0, 0, 0);
     const int dot = on != 0 ? cl : wincolour(kBodyBack);
     setpoint(1, x + 2, y + 2);
-    Graphs(5, 11, "", dot, dot);
+    Graphs(5, kGopDisc, "", dot, dot);
     textat(label, std::min(nchars, static_cast<int>(label.size())), x + xoff, y, cl);
 }
 
@@ -112,7 +112,7 @@ void checkbox(int x, int y, std::string_view label, int& nchars, int on, int& la
 {
     int w = 0;
     const std::string text = checklabel(label, nchars, w);
-    Graphs(0, 12, "", wincolour(kBodyFore), 0);
+    Graphs(0, kGopHilite, "", wincolour(kBodyFore), 0);
     bevelbox(x, y, x + lineheight - 1, y + lineheight - 1, 1, 1);
     regcontrol(lastctl, w > 0 ? x - w - lineheight - 4 : x, y, x + lineheight - 1, y + lineheight - 1, 1, 0, 0, 0);
     checkmark(x, y, lineheight, on);
@@ -123,7 +123,7 @@ void checkbox2(int x, int y, std::string_view label, int& nchars, int on, int& l
 {
     int w = 0;
     const std::string text = checklabel(label, nchars, w);
-    Graphs(0, 12, "", wincolour(kBodyFore), 0);
+    Graphs(0, kGopHilite, "", wincolour(kBodyFore), 0);
     bevelbox(x, y, x + lineheight - 1, y + lineheight - 1, 1, 1);
     regcontrol(lastctl, x, y, w > 0 ? x + w + lineheight + 4 : x + lineheight - 1, y + lineheight - 1, 1, 0, 0, 0);
     checkmark(x, y, lineheight, on);

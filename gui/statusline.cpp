@@ -70,11 +70,11 @@ void statusbar(std::string_view text, int k, int n)
 void statprompt()
 {
     if (winmode == 0) return;
-    writestatus(15);
+    writestatus(kGopStatus);
 }
 
 void statprompt2()
 {
     if (winmode == 0) return;
-    writestatus(31);
+    writestatus(kGopStatus2);
 }

@@ -27,7 +27,7 @@ void tabpoly(const int* px, const int* py, int n, int fill, int c)
         graphx[static_cast<std::size_t>(i)] = px[i - 1];
         graphy[static_cast<std::size_t>(i)] = py[i - 1];
     }
-    Graphs(n, fill != 0 ? 14 : 13, "", c, c);
+    Graphs(n, fill != 0 ? kGopFilledPolygon : kGopPolygon, "", c, c);
 }
 
 void tabframe(int x1, int y1, int x2, int y2, int n, const std::vector<std::string>& captions, int tw, int k,
@@ -78,6 +78,6 @@ void tabcaptions(const int* px, const int* py, int n, const std::vector<std::str
         graphx[1] = (2 * left + tw - w) / 2;
         graphy[1] = ya + static_cast<int>((h - ch) * 0.5 - 1) + (winflag != 1 ? 4 : 2);
         const int fg = wincolour(kButtonFore);
-        Graphs(m, 90, cap, fg, fg);
+        Graphs(m, kGopText, cap, fg, fg);
     }
 }

@@ -37,8 +37,8 @@ int widthof(std::string_view s, int n, Textmeasure measure)
 bool ischaracter(int key, int numeric)
 {
     if (numeric == 1)
-        return (key <= -48 && key >= -57) || key == -45 || key == -46 || key == -32;
-    return key >= -254 && key <= -1 && key != -8;
+        return (key <= charev('0') && key >= charev('9')) || key == charev('-') || key == charev('.') || key == kEvBlank;
+    return key >= -254 && key <= -1 && key != kEvBackspace;
 }
 
 void removeat(std::string& text, int pos)
@@ -71,7 +71,7 @@ bool fieldkey(std::string& text, Txtedit& st, int maxlen, int key, int numeric)
     // Characters before the caret; a typed blank may leave it past trimlen.
     int pos = std::clamp(st.first - 1 + st.ci, 0, len);
     bool taken = true;
-    if (key == -8) {
+    if (key == kEvBackspace) {
         if (pos > 0) removeat(text, --pos);
     } else if (ischaracter(key, numeric)) {
         taken = end < maxlen && pos < maxlen;
@@ -80,15 +80,15 @@ bool fieldkey(std::string& text, Txtedit& st, int maxlen, int key, int numeric)
             text.insert(static_cast<std::size_t>(pos++), 1, static_cast<char>(-key));
             text.pop_back();
         }
-    } else if (key == -1004) {
+    } else if (key == kEvLeft) {
         pos = std::max(pos - 1, 0);
-    } else if (key == -1006) {
+    } else if (key == kEvRight) {
         if (pos < maxlen && pos < end) ++pos;
-    } else if (key == -1007) {
+    } else if (key == kEvHome) {
         pos = 0;
-    } else if (key == -1001) {
+    } else if (key == kEvEnd) {
         pos = end;
-    } else if (key == -1011) {
+    } else if (key == kEvDelete) {
         if (pos < end) removeat(text, pos);
     }
     // A caret left of the view brings the view back to it.
@@ -132,7 +132,7 @@ void writetext(std::string_view text, int x, int y, int c)
     if (text.empty()) return;
     graphx[1] = x;
     graphy[1] = y;
-    Graphs(static_cast<int>(text.size()), 90, text, c, c);
+    Graphs(static_cast<int>(text.size()), kGopText, text, c, c);
 }
 
 // The shown part of a field from first, cut at the end to width pixels.

@@ -53,8 +53,8 @@ void valuedialog(int x1, int y1, int x2, int y2, std::string_view title, std::st
     for (;;) {
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
-        if (ctl == -12) break;
-        if (ctl == -1) continue;
+        if (ctl == kEvRedraw) break;
+        if (ctl == kEvHelp) continue;
         if (ctl <= 1) {
             gbeep(100, 100);
             continue;

@@ -13,10 +13,10 @@ void selwindow(int state)
     const std::array<int, 4> clip = cliprect; // the caller's clip comes back afterwards
     setclip(0, 0, graphwin.width, graphwin.height);
     if (state == 1) {
-        Graphs(1, 80, "", 0, 0);
+        Graphs(1, kGopPointer, "", 0, 0);
         waitflagoff();
     } else {
-        Graphs(0, 80, "", 0, 0);
+        Graphs(0, kGopPointer, "", 0, 0);
         waitflagon();
     }
     busystate = state;

@@ -110,7 +110,7 @@ void gwinstart()
     if (first) {
         if (winflag == 1) readfontlines();
         winlevel = 1;
-        Graphs(0, -1, "", 0, 0);
+        Graphs(0, kGopPrepare, "", 0, 0);
         int status = 0;
         rdpalette(status);
         if (status == -2) return; // no palette file: window mode is off now
@@ -136,7 +136,7 @@ void gwinstart()
     const int requested = graphwin.height;
     graphy[2] = graphwin.backstore;
     graphx[3] = progmode;
-    Graphs(static_cast<int>(rtrim(title).size()), 1, title, 1, 1);
+    Graphs(static_cast<int>(rtrim(title).size()), kGopOpen, title, 1, 1);
     if (graphx[1] <= 0) {
         winmode = 0; // no display: the run goes on unattended
         return;
@@ -228,7 +228,7 @@ void gwintitle()
     const int bg = element(1, 4);
 
     const std::string title = frametitle();
-    Graphs(static_cast<int>(rtrim(title).size()), 81, title, 0, 0);
+    Graphs(static_cast<int>(rtrim(title).size()), kGopFrameTitle, title, 0, 0);
 
     std::string panel;
     timeofday(panel);
@@ -249,8 +249,8 @@ void gwintitle()
     };
     for (int k = 1; k <= p.steps; ++k) {
         box(k);
-        Graphs(5, 14, "", bg, bg);
-        Graphs(5, 13, "", 10, 10);
+        Graphs(5, kGopFilledPolygon, "", bg, bg);
+        Graphs(5, kGopPolygon, "", 10, 10);
         gupdate();
     }
 
@@ -259,7 +259,7 @@ void gwintitle()
     int y = top + lp;
     graphx[1] = x0 / 2;
     graphy[1] = y;
-    Graphs(static_cast<int>(rtrim(panel).size()), 9, panel, 14, bg);
+    Graphs(static_cast<int>(rtrim(panel).size()), kGopTextBox, panel, 14, bg);
 
     // The command words below it: the last ones when not all fit.
     const int room = (p.bottom - lp - y) / lp;
@@ -269,11 +269,11 @@ void gwintitle()
         y += lp;
         graphx[1] = static_cast<int>(0.75 * x0);
         graphy[1] = y;
-        Graphs(Cmdtable::kWordLen, 9, padto(cmdtable.word(cmdlist.code(i)), Cmdtable::kWordLen), 14, bg);
+        Graphs(Cmdtable::kWordLen, kGopTextBox, padto(cmdtable.word(cmdlist.code(i)), Cmdtable::kWordLen), 14, bg);
     }
 
     box(p.steps);
-    Graphs(5, 13, "", 10, 10);
+    Graphs(5, kGopPolygon, "", 10, 10);
     gupdate();
     waitflagon();
 }
