@@ -143,7 +143,7 @@ void circle(int x, int y, int colour)
     const int d = bkgmarksize;
     graphx[1] = x - d / 2;
     graphy[1] = y - d / 2;
-    Graphs(d, 10, "", colour, colour);
+    Graphs(d, kGopCircle, "", colour, colour);
 }
 
 // A pointer report of a point edit: a release, or a move with the button
@@ -184,7 +184,7 @@ bool pointedit(bool add, View& v, int& changed)
                 redraw(v, 200);
                 break;
             }
-            if (ctl == 2 || ctl == -12) {
+            if (ctl == 2 || ctl == kEvRedraw) {
                 copy.put();
                 break;
             }
@@ -371,7 +371,7 @@ void bkgeditor(double& tmin, double& tmax, double& ymax, int /*picksize*/)
             break;
         default:
             // a refresh request draws again; keys are not used
-            if (ctl != -12) due = false;
+            if (ctl != kEvRedraw) due = false;
             break;
         }
     }

@@ -76,7 +76,7 @@ void fieldtext(int k, const std::string& text)
     fillbox(e.x1 + 1, e.y1 + 1, e.x2 - 1, e.y2 - 1, wincolour(kNormal), wincolour(kNormal));
     graphx[1] = e.x1 + static_cast<int>(fontcell.width);
     graphy[1] = e.y1 + std::max(0, (lineheight - static_cast<int>(fontcell.height)) / 2);
-    if (!text.empty()) Graphs(static_cast<int>(text.size()), 90, text, wincolour(kBodyFore), wincolour(kBodyFore));
+    if (!text.empty()) Graphs(static_cast<int>(text.size()), kGopText, text, wincolour(kBodyFore), wincolour(kBodyFore));
     waitflagon();
 }
 
@@ -98,7 +98,7 @@ void linedown(int side, int px)
     graphy[1] = a.t + 11;
     graphx[2] = px;
     graphy[2] = plotgeom.axisrow;
-    Graphs(1, side == 0 ? 23 : 24, "", 0, 0);
+    Graphs(1, side == 0 ? kGopImageLeftColumn : kGopImageRightColumn, "", 0, 0);
     column[side] = Column{true, px};
     drawline(px, a.t + 11, px, plotgeom.axisrow, wincolour(kButtonShadow));
 }
@@ -108,7 +108,7 @@ void lineback(int side)
     if (!column[side].saved || hdldrawn == 0) return;
     graphx[1] = column[side].x;
     graphy[1] = plotarea().t + 11;
-    Graphs(0, side == 0 ? 23 : 24, "", 0, 0);
+    Graphs(0, side == 0 ? kGopImageLeftColumn : kGopImageRightColumn, "", 0, 0);
     column[side].saved = false;
 }
 
@@ -117,7 +117,7 @@ void picture(int px)
 {
     graphx[1] = px - 6;
     graphy[1] = plotarea().t + 1;
-    Graphs(0, 28, "", 0, 0);
+    Graphs(0, kGopImageHandle, "", 0, 0);
 }
 
 void warn(const std::string& text)
@@ -253,7 +253,7 @@ void numbertext(const Editor& ed)
     // right-aligned inside the field, which is two digits wide
     graphx[1] = e.x2 - static_cast<int>(fontcell.width) / 2 - textwidthn(t, 5);
     graphy[1] = e.y1 + std::max(0, (lineheight - static_cast<int>(fontcell.height)) / 2);
-    Graphs(5, 90, t, wincolour(kBodyFore), wincolour(kBodyBack));
+    Graphs(5, kGopText, t, wincolour(kBodyFore), wincolour(kBodyBack));
     waitflagon();
 }
 
@@ -276,7 +276,7 @@ void drawall(Editor& ed)
     auto label = [&](int x, const std::string& t) {
         graphx[1] = x + cw;
         graphy[1] = ty;
-        Graphs(static_cast<int>(t.size()), 90, t, wincolour(kBodyFore), wincolour(kBodyFore));
+        Graphs(static_cast<int>(t.size()), kGopText, t, wincolour(kBodyFore), wincolour(kBodyFore));
     };
     auto field = [&](int x, int w, bool sunken) {
         regcontrol(last, x, y1, x + w, y2, 1, 0, 0, 0);
@@ -435,14 +435,14 @@ int typein(const Editor& ed, int field, double value, std::size_t maxchars, bool
     int x = 0, y = 0, ev = 0;
     for (;;) {
         getevent(x, y, ev);
-        if (ev == -12 && refresh) return -12;
+        if (ev == kEvRedraw && refresh) return kEvRedraw;
         if (ev >= 0) {
             if (!text.empty()) break;
             gbeep(200, 200);
             continue;
         }
         const int c = -ev;
-        if (c == 8) {
+        if (c == kKeyBackspace) {
             if (!text.empty()) text.pop_back();
         } else if (((c >= '0' && c <= '9') || c == '.') && text.size() < maxchars) {
             text += static_cast<char>(c);
@@ -515,7 +515,7 @@ void rangedlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& /*sw
     while (status == 0) {
         if (!pending) getevent(x, y, ev);
         pending = false;
-        if (ev == -12) ev = ed.c.ok;
+        if (ev == kEvRedraw) ev = ed.c.ok;
         if (ev == 0) {
             const int part = barpart(x, y);
             if (part != 0 && !whole(ed.view)) {
@@ -537,7 +537,7 @@ void rangedlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& /*sw
             for (;;) {
                 std::string text;
                 const int end = typein(ed, field, field == 1 ? ed.lo : ed.hi, 6, true, text);
-                if (end == -12) {
+                if (end == kEvRedraw) {
                     restore();
                     status = field == 1 ? -7 : -4;
                     break;
@@ -758,7 +758,7 @@ void singlepkdlg(double& /*tmin*/, double& /*tmax*/, double& ymax, std::array<in
     while (status == 0) {
         if (!pending) getevent(x, y, ev);
         pending = false;
-        if (ev == -12 || ev == 7 || ev == ed.c.hold) continue;
+        if (ev == kEvRedraw || ev == 7 || ev == ed.c.hold) continue;
         if (ev == 0) {
             View v = plotview();
             const int part = barpart(x, y);

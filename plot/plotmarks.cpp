@@ -53,11 +53,11 @@ void multiples(double t0, double t1, double step, int kfrom, Each each)
 void centredlabel(const std::string& text, int x, int y)
 {
     const int n = static_cast<int>(text.size());
-    Graphs(n, 30, text, 0, 0);
+    Graphs(n, kGopTextWidth, text, 0, 0);
     const int w = graphx[1];
     graphx[1] = x - w / 2;
     graphy[1] = y;
-    Graphs(n, 90, text, colour(5), colour(5));
+    Graphs(n, kGopText, text, colour(5), colour(5));
 }
 
 std::string trimmed(std::string s)
@@ -174,7 +174,7 @@ void bkgcircles(int first, int last)
         data2pixr(t, bkgpoints.counts[static_cast<std::size_t>(k)], plotgeom.bottomrow, cx, cy);
         graphx[1] = cx - d / 2;
         graphy[1] = cy - d / 2;
-        Graphs(d, 10, "", colour(7), colour(7));
+        Graphs(d, kGopCircle, "", colour(7), colour(7));
     }
 }
 

@@ -87,7 +87,7 @@ void fieldshow(int f, const std::string& text)
     fillbox(strip.x1[f] + 1, strip.y1 + 1, strip.x2[f] - 1, strip.y2 - 1, n, n);
     graphx[1] = strip.x1[f] + static_cast<int>(fontcell.width);
     graphy[1] = strip.y1 + std::max(0, (strip.y2 - strip.y1 - static_cast<int>(fontcell.height)) / 2);
-    Graphs(static_cast<int>(text.size()), 90, text, wincolour(kBodyFore), wincolour(kBodyFore));
+    Graphs(static_cast<int>(text.size()), kGopText, text, wincolour(kBodyFore), wincolour(kBodyFore));
     waitflagon();
 }
 
@@ -230,7 +230,7 @@ Listend listnear(double t)
             break;
         }
         if (ctl <= 0) {
-            if (ctl != -12) gbeep(100, 100);
+            if (ctl != kEvRedraw) gbeep(100, 100);
             continue;
         }
         if (count == 1 || ctl >= 3) {
@@ -295,10 +295,10 @@ void hklpick(int mode)
             plotcursor.mode = 2;
             int x = 0, y = 0, ctl = 0;
             getevent(x, y, ctl);
-            if (ctl == -27) continue;
+            if (ctl == kEvEscape) continue;
             const bool picked = ctl == 0 && overplot(x, y);
             if (picked && !pickfrom(x, y)) continue;
-            if (ctl == -12) {
+            if (ctl == kEvRedraw) {
                 keepimage(0, 0, graphwin.width, graphwin.height, 0);
                 break;
             }

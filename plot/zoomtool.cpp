@@ -68,7 +68,7 @@ void drawfield(int k, const std::string& text, bool editing)
     const std::string shown = editing ? text + "_" : text;
     graphx[1] = e.x1 + static_cast<int>(fontcell.width);
     graphy[1] = e.y1 + std::max(1, (e.y2 - e.y1 - static_cast<int>(fontcell.height)) / 2);
-    Graphs(static_cast<int>(shown.size()), 90, shown, wincolour(kBodyFore), wincolour(kBodyFore));
+    Graphs(static_cast<int>(shown.size()), kGopText, shown, wincolour(kBodyFore), wincolour(kBodyFore));
     waitflagon();
 }
 
@@ -179,7 +179,7 @@ int editfield(int field, double& tmin, double& tmax, double& cmax)
             if (((c >= '0' && c <= '9') || c == '.') && text.size() <= 5) {
                 text += static_cast<char>(c);
                 changed = true;
-            } else if (c == 8 && !text.empty()) {
+            } else if (c == kKeyBackspace && !text.empty()) {
                 text.pop_back();
                 changed = true;
             } else {
@@ -274,7 +274,7 @@ void zoomtool(double& tmin, double& tmax, double& cmax, int& status)
     auto label = [&](const std::string& t) {
         graphx[1] = x;
         graphy[1] = ty;
-        Graphs(static_cast<int>(t.size()), 90, t, wincolour(kBodyFore), wincolour(kBodyFore));
+        Graphs(static_cast<int>(t.size()), kGopText, t, wincolour(kBodyFore), wincolour(kBodyFore));
         x += textwidth(t) + gap;
     };
     auto field = [&](int slot) {
@@ -351,7 +351,7 @@ void zoomtool(double& tmin, double& tmax, double& cmax, int& status)
             continue;
         }
         if (ev < 0) {
-            if (ev != -12) gbeep(100, 100);
+            if (ev != kEvRedraw) gbeep(100, 100);
             continue;
         }
         switch (ev) {
