@@ -59,7 +59,7 @@ std::string newatomroom(int n, int nbonds);
 
 // ---------------------------------------------------------- dialogs
 // The cell-drawing dialog: cells along a, b, c (1 to 3) and the shells
-// around them (0.10 to 0.50). status -13 OK, -27 Cancel.
+// around them (0.10 to 0.50). status kEvEnter OK, kEvEscape Cancel.
 void celldlg(int x1, int y1, int x2, int y2, int& status);
 struct Celldraw {
     int cells[3] = {1, 1, 1};

@@ -214,10 +214,10 @@ void ellring(int n, const std::vector<Vec3>& pts, double f, int entry, int mode)
     }
     if (mode == 1) {
         const int back = winscheme[std::size_t(curscheme)][4];
-        Graphs(n, 14, "", back, back);
-        Graphs(n, 13, "", e.colour, e.colour);
+        Graphs(n, kGopFilledPolygon, "", back, back);
+        Graphs(n, kGopPolygon, "", e.colour, e.colour);
     } else {
-        Graphs(n, 29, "", e.colour, e.colour);
+        Graphs(n, kGopPolyline, "", e.colour, e.colour);
     }
 }
 

@@ -310,14 +310,14 @@ void heightchart(int& ctl)
             graphx[std::size_t(p + 1)] = px[p];
             graphy[std::size_t(p + 1)] = py[p];
         }
-        Graphs(5, 14, "", b.colour, b.colour);
+        Graphs(5, kGopFilledPolygon, "", b.colour, b.colour);
     }
     setclip(0, 0, graphwin.width, graphwin.height);
     waitflagon();
     for (;;) {
         int x = 0, y = 0;
         getevent(x, y, ctl);
-        if (ctl >= 1 || ctl == -12) return;
+        if (ctl >= 1 || ctl == kEvRedraw) return;
         beep();
     }
 }
@@ -375,12 +375,12 @@ void measure(int tool)
             if (picklist.count == before) continue;
             statprompt();
             if (picklist.count == automatic) evaluate();
-        } else if (ctl == -12) {
+        } else if (ctl == kEvRedraw) {
             keep(2);
-        } else if (tool == 1 && (ctl == 1 || ctl == -13)) {
+        } else if (tool == 1 && (ctl == 1 || ctl == kEvEnter)) {
             if (picklist.count < needed) warnpicks(needed);
             else evaluate();
-        } else if (ctl == cancel || ctl == -27) {
+        } else if (ctl == cancel || ctl == kEvEscape) {
             // Cancel in the middle of an angle's picks says why nothing
             // was measured.
             if (tool != 1 && picklist.count > 0) warnpicks(needed);
@@ -413,11 +413,11 @@ void geomcommand(Mat3&, int&)
             if (!dragfollow(x, y, dragging, turn, lastx, lasty)) beep();
             continue;
         }
-        if (ctl == -12) {
+        if (ctl == kEvRedraw) {
             keep(2);
             continue;
         }
-        if (ctl == 4 || ctl == -27) return;
+        if (ctl == 4 || ctl == kEvEscape) return;
         if (ctl >= 1 && ctl <= 3) {
             statmsg.count = 0;
             measure(ctl);

@@ -196,7 +196,7 @@ void relabelsp(int& k)
               140 + winstack.inner[lv][1] + 2 * winstack.border[lv] + (lineheight + 4) * (ns + 1) + lineheight,
               "Choose ...", item);
     curmenu = saved;
-    if (item == -12) return;
+    if (item == kEvRedraw) return;
     if (item < 1 || item > ns) {
         setstatus(" No Atom reLabelled !", 21);
         k = 0;
@@ -272,7 +272,7 @@ bool typedlabel(int p)
         rawenter = 1;
         promptdlg(100, 100, x2, "Change Atom Label...", prompt, 1, 1, fields, 2, result);
         rawenter = savedraw;
-        if (result == -12) continue;
+        if (result == kEvRedraw) continue;
         if (result != 1) return false;
         std::string answer = fields[0].value;
         int count = 0;
@@ -339,7 +339,7 @@ int startnumber(int picks)
             int x = 0, y = 0, ctl = 0;
             getevent(x, y, ctl);
             const int c = ctl + levelbase(lv) - base;
-            if (ctl == -12) {
+            if (ctl == kEvRedraw) {
                 reopen = true;
             } else if (ctl < -99) {
                 chosen = 0;
@@ -350,9 +350,9 @@ int startnumber(int picks)
                 waitflagoff();
                 numfield(box, "(I4)", 4, 0, start, 0);
                 waitflagon();
-            } else if ((ctl > 0 && c == 3) || ctl == -13) {
+            } else if ((ctl > 0 && c == 3) || ctl == kEvEnter) {
                 chosen = start;
-            } else if ((ctl > 0 && c == 4) || ctl == -27) {
+            } else if ((ctl > 0 && c == 4) || ctl == kEvEscape) {
                 chosen = 0;
             } else if (ctl > 0 || ctl == 0) {
                 beep();
@@ -427,7 +427,7 @@ void findatom()
         rawenter = 1;
         promptdlg(x1, 200, x1 + w, title, "Enter Atom name ...", 1, 1, fields, 2, result);
         rawenter = savedraw;
-        if (result == -12) continue;
+        if (result == kEvRedraw) continue;
         if (result != 1) return;
         std::string answer = fields[0].value;
         int count = 0;

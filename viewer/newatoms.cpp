@@ -283,7 +283,7 @@ void newcase(int& kase, std::vector<int>& list)
     for (;;) {
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
-        if (ctl == cancel || ctl == -27) {
+        if (ctl == cancel || ctl == kEvEscape) {
             kase = 0;
             break;
         }
@@ -519,11 +519,11 @@ bool pickrow(int need, const std::string& prompt, const std::string& warning)
         if (ctl == 0) {
             if (picklist.count >= need) gbeep(100, 100);
             else pickatom(x, y, 1);
-        } else if (ctl == 1 || ctl == -13) {
+        } else if (ctl == 1 || ctl == kEvEnter) {
             if (picklist.count >= need) return true;
             int result = 0;
             msgbox("      W A R N I N G . . ", warning, 0, result);
-        } else if (ctl == 2 || ctl == -27) {
+        } else if (ctl == 2 || ctl == kEvEscape) {
             return false;
         }
     }

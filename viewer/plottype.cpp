@@ -119,15 +119,15 @@ void option(int x, int y, const std::string& label, int on, int enabled, int& la
     const int c = wincolour(kNormal);
     graphx[1] = x;
     graphy[1] = y;
-    Graphs(9, 10, "", c, c);
+    Graphs(9, kGopCircle, "", c, c);
     if (on != 0) {
         graphx[1] = x + 2;
         graphy[1] = y + 2;
-        Graphs(5, 11, "", c, c);
+        Graphs(5, kGopDisc, "", c, c);
     }
     graphx[1] = x + 20;
     graphy[1] = y;
-    Graphs(int(label.size()), 90, label, c, c);
+    Graphs(int(label.size()), kGopText, label, c, c);
 }
 
 } // namespace
@@ -207,7 +207,7 @@ void plottypedlg(int x1, int y1, int x2, int y2, int ntypes, int& type, int& sub
         fillbox(rx1 + lh, py, vx1 - 2, py + lh, bb, bb);
         graphx[1] = rx1 + lh;
         graphy[1] = py + 3;
-        Graphs(11, 90, "Probability", c, c);
+        Graphs(11, kGopText, "Probability", c, c);
         for (int k = 1; k <= 5; ++k) ctrltable[sliderbase + k].active = type == 6 ? active[k] : 0;
     };
 
@@ -240,8 +240,8 @@ void plottypedlg(int x1, int y1, int x2, int y2, int ntypes, int& type, int& sub
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
         const int k = base + ctl;
-        if (ctl == -12) {
-            status = -12;
+        if (ctl == kEvRedraw) {
+            status = kEvRedraw;
             break;
         }
         if (ctl >= 1 && k >= firsttype && k < firsttype + ntypes) {
@@ -300,7 +300,7 @@ void plottypedlg(int x1, int y1, int x2, int y2, int ntypes, int& type, int& sub
             }
             break;
         }
-        if (ctl == -1) continue;
+        if (ctl == kEvHelp) continue;
         if (winmode != 0) beep();
     }
     closedlg(saved);
@@ -351,8 +351,8 @@ void plotstyle(int (&options)[8])
     const int savedmenu = curmenu;
     curmenu = kPlotTypeMenu;
     const int y2 = 13 * lineheight + nexttitle() + 2 * nextborder() + 112;
-    int status = -12;
-    while (status == -12) plottypedlg(120, 60, 540, y2, 7, type, sub, status);
+    int status = kEvRedraw;
+    while (status == kEvRedraw) plottypedlg(120, 60, 540, y2, 7, type, sub, status);
     curmenu = savedmenu;
 
     viewstate.style = type;
@@ -412,8 +412,8 @@ void viewoptsdlg(int x1, int y1, int x2, int y2, int nopt, int (&values)[10], co
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
         const int k = base + ctl;
-        if (ctl == -12) {
-            status = -12;
+        if (ctl == kEvRedraw) {
+            status = kEvRedraw;
             break;
         }
         if (ctl >= 2 && ctl <= nopt + 1) {
@@ -439,7 +439,7 @@ void viewoptsdlg(int x1, int y1, int x2, int y2, int nopt, int (&values)[10], co
             std::copy(copy, copy + 10, values);
             break;
         }
-        if (ctl == -1) continue;
+        if (ctl == kEvHelp) continue;
         if (winmode != 0) beep();
     }
     closedlg(saved);
@@ -462,8 +462,8 @@ void optionscommand(Mat3&, int&)
     const int savedmenu = curmenu;
     curmenu = kViewOptsMenu;
     const int y2 = 2 * nextborder() + nexttitle() + 12 * lineheight + 108;
-    int status = -12;
-    while (status == -12) viewoptsdlg(140, 60, 360, y2, 7, values, enabled, status);
+    int status = kEvRedraw;
+    while (status == kEvRedraw) viewoptsdlg(140, 60, 360, y2, 7, values, enabled, status);
     curmenu = savedmenu;
     // The second button changed nothing.
     if (status != 8) return;
@@ -488,7 +488,7 @@ void optionscommand(Mat3&, int&)
         const int y2c = int(std::lround(2 * nextborder() + 11.5 * lineheight + nexttitle() + 60));
         int st = 0;
         celldlg(160, 60, x2, y2c, st);
-        if (st == -27) {
+        if (st == kEvEscape) {
             o[2] = old[2];
             viewstate.celldraw = o[2];
         } else {

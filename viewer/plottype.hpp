@@ -35,7 +35,7 @@ void plotstyle(int (&options)[8]);
 // with the captions of the current menu, then its buttons. values are
 // edited in place; an option whose enabled flag is 0 beeps. status: nopt +
 // 1 after the first button (which stores the view distance of the last
-// option), nopt + 2 after the second (values as at opening), -12 after a
+// option), nopt + 2 after the second (values as at opening), kEvRedraw after a
 // refresh request (values kept).
 void viewoptsdlg(int x1, int y1, int x2, int y2, int nopt, int (&values)[10], const int (&enabled)[10], int& status);
 

@@ -62,7 +62,7 @@ void stickquad(double px, double py, double qx, double qy, double wp, double wq,
     for (int k = 0; k < 4; ++k) topixel(xs[k], ys[k], graphx[std::size_t(k + 1)], graphy[std::size_t(k + 1)]);
     graphx[5] = graphx[1];
     graphy[5] = graphy[1];
-    Graphs(5, 14, "", border, fill);
+    Graphs(5, kGopFilledPolygon, "", border, fill);
 }
 
 // Highlight spot up and to the right of the centre, clear of the centre
@@ -95,7 +95,7 @@ void shadeddisc(const Viewentry& e, int c)
             graphx[std::size_t(k + 1)] = int(std::lround(cx + s * p[0]));
             graphy[std::size_t(k + 1)] = int(std::lround(cy + s * p[1]));
         }
-        Graphs(40, 14, "", colours[t], colours[t]);
+        Graphs(40, kGopFilledPolygon, "", colours[t], colours[t]);
     }
 }
 

@@ -109,16 +109,16 @@ void celldlg(int x1, int y1, int x2, int y2, int& status)
         for (;;) {
             int x = 0, y = 0, ctl = 0;
             getevent(x, y, ctl);
-            if (ctl == -12) {
+            if (ctl == kEvRedraw) {
                 redraw = true;
                 break;
             }
-            if (ctl == first || ctl == -13) {
-                status = -13;
+            if (ctl == first || ctl == kEvEnter) {
+                status = kEvEnter;
                 break;
             }
-            if (ctl == first + 2 || ctl == -27) {
-                status = -27;
+            if (ctl == first + 2 || ctl == kEvEscape) {
+                status = kEvEscape;
                 break;
             }
             if (ctl == first + 1) {
@@ -210,7 +210,7 @@ void atomseldlg(int x1, int y1, int x2, int y2, const std::string& title, int& s
         for (;;) {
             int x = 0, y = 0, ctl = 0;
             getevent(x, y, ctl);
-            if (ctl == -12) {
+            if (ctl == kEvRedraw) {
                 redraw = true;
                 break;
             }
@@ -222,7 +222,7 @@ void atomseldlg(int x1, int y1, int x2, int y2, const std::string& title, int& s
                 waitflagon();
                 continue;
             }
-            if (ctl == btn || ctl == -13) {
+            if (ctl == btn || ctl == kEvEnter) {
                 status = 1;
                 for (std::size_t r = 0; r < rows.size(); ++r)
                     if (mark[r] == '>') chosen.push_back(rows[r]);
@@ -233,7 +233,7 @@ void atomseldlg(int x1, int y1, int x2, int y2, const std::string& title, int& s
                 chosen = rows;
                 break;
             }
-            if (ctl == btn + 2 || ctl == -27) {
+            if (ctl == btn + 2 || ctl == kEvEscape) {
                 status = 3;
                 break;
             }

@@ -134,7 +134,7 @@ void openlevel1()
     const int w = graphwin.width, h = graphwin.height;
     if (viewloopstate.maxstate >= 2) {
         viewloopstate.titlecount = 0;
-        Graphs(2, 6, "", wincolour(1, kBodyBack), wincolour(1, kBodyBack));
+        Graphs(2, kGopClear, "", wincolour(1, kBodyBack), wincolour(1, kBodyBack));
         winstack.titleheight[1] = 0;
         winstack.border[1] = 0;
         const int r[4] = {0, 0, w, h};
@@ -238,7 +238,7 @@ void rowwait(int menu)
     for (;;) {
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
-        if (ctl >= 1 || ctl == -27) break;
+        if (ctl >= 1 || ctl == kEvEscape) break;
     }
     poplevel();
     curmenu = saved;
@@ -358,7 +358,7 @@ void exitcommand(Mat3&, int& ret, bool& leave)
         winstack.deffocus[winlevel] = 4;
         int result = 0;
         msgbox("Message Window: EXIT ...", "Save changes to the molecule ?", 3, result);
-        if (result == -12) continue;
+        if (result == kEvRedraw) continue;
         if (result == 1) {
             if (viewhooks.store) viewhooks.store();
             ret = 0;
@@ -374,10 +374,10 @@ void exitcommand(Mat3&, int& ret, bool& leave)
 
 void settingscommand()
 {
-    int item = -12;
+    int item = kEvRedraw;
     const int b = winstack.border[2] > 0 ? winstack.border[2] : 5, t = winstack.titleheight[2] > 0 ? winstack.titleheight[2] : 20;
     const int saved = curmenu;
-    while (item == -12) {
+    while (item == kEvRedraw) {
         curmenu = kSettingsMenu;
         popupmenu(140, 140, 300, 2 * b + t + 7 * lineheight + 168, "Set/choose ...", item);
     }
@@ -394,14 +394,14 @@ void settingscommand()
         beep();
         return;
     }
-    int status = -12;
-    while (status == -12) viewhooks.settings[item](status);
+    int status = kEvRedraw;
+    while (status == kEvRedraw) viewhooks.settings[item](status);
     if (item == 4) {
         openlevel1();
         fitdraw();
         return;
     }
-    if (status != -13) return;
+    if (status != kEvEnter) return;
     if (item == 3 && colset <= 2) viewstate.blackback = 0;
     const auto& set = colschemes.set[std::size_t(std::clamp(colset, 1, Colschemes::kSets))];
     for (std::size_t i = 1; i <= Colschemes::kDraw; ++i) plotcolours[i] = set.curdraw[i];
@@ -428,13 +428,13 @@ void stepcommand(int rotate)
         int status = 0;
         stepdlg(rotate, rotate ? "Angle" : "Shift", draw, ls.vdefined, status);
         draw = 0;
-        if (status == -12) {
+        if (status == kEvRedraw) {
             stepclose();
             keepimage(in[0], in[1], in[2], in[3], 2);
             draw = 1;
             continue;
         }
-        if (status == -27) break;
+        if (status == kEvEscape) break;
         if (!rotate) {
             ls.shiftstep = slot.value;
             if (ls.shiftstep != 0 && status >= 1 && status <= 6) {
@@ -473,7 +473,7 @@ void stepcommand(int rotate)
                     ls.vatom[1] = picklist.atom[2];
                     ls.vdefined = 1;
                     break;
-                } else if (ctl == 2 || ctl == -27) {
+                } else if (ctl == 2 || ctl == kEvEscape) {
                     break;
                 }
             }
@@ -554,12 +554,12 @@ void viewloop(Mat3& m, int& ret)
         }
         if (ctl > ls.titlecount) {
             ls.cmd = ctl - ls.titlecount;
-        } else if (ctl == -1 || ctl == -9) {
+        } else if (ctl == kEvHelp || ctl == kEvTab) {
             continue;
-        } else if (ctl == -8) {
+        } else if (ctl == kEvBackspace) {
             const int* in = winstack.inner[1];
             savebmp(jobfiles[9], in[0], in[1], in[2], in[3]);
-        } else if (ctl == -12) {
+        } else if (ctl == kEvRedraw) {
             ls.maxstate = 0;
             openlevel1();
             fitdraw();
@@ -569,7 +569,7 @@ void viewloop(Mat3& m, int& ret)
             openlevel1();
             fitdraw();
             continue;
-        } else if ((ctl == -27 || (ctl == 3 && ls.titlecount == 4)) && ls.maxstate > 0) {
+        } else if ((ctl == kEvEscape || (ctl == 3 && ls.titlecount == 4)) && ls.maxstate > 0) {
             --ls.maxstate;
             openlevel1();
             fitdraw();

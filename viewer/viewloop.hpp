@@ -59,7 +59,7 @@ struct Viewhooks {
         nullptr,     // 19
     };
     // Settings entries 1 (palette), 2 (window colours), 3 (drawing colours)
-    // and 4 (fonts): status -12 asks to open again, -13 applies.
+    // and 4 (fonts): status kEvRedraw asks to open again, kEvEnter applies.
     void (*settings[5])(int& status) = {nullptr, palettedlg, wincoldlg, molcoldlg, viewfontdlg};
     // Exit with YES: the molecule is stored.
     void (*store)() = exitstore;

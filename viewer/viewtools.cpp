@@ -106,7 +106,7 @@ void stepdlg(int mode, const std::string& label, int draw, int vdefined, int& st
         g.base = last;
         graphx[1] = x1 + b + 8;
         graphy[1] = y0 + 2;
-        Graphs(int(label.size()), 90, label, wincolour(kBodyFore), wincolour(kBodyFore));
+        Graphs(int(label.size()), kGopText, label, wincolour(kBodyFore), wincolour(kBodyFore));
         // The step in its box, then the slider.
         const int vx = x1 + b + 60;
         bevelbox(vx, y0, vx + 40, y0 + h - 1, 1, 1);
@@ -125,7 +125,7 @@ void stepdlg(int mode, const std::string& label, int draw, int vdefined, int& st
             drawbutton(last, 0, "-");
             graphx[1] = x + h + 4;
             graphy[1] = y0 + 2;
-            Graphs(1, 90, axes[a], wincolour(kBodyFore), wincolour(kBodyFore));
+            Graphs(1, kGopText, axes[a], wincolour(kBodyFore), wincolour(kBodyFore));
             regcontrol(last, x + h + 16, y0, x + 2 * h + 16, y0 + h - 1, 1, 1, rep, 0);
             drawbutton(last, 0, "+");
             x += 2 * h + 26;
@@ -151,12 +151,12 @@ void stepdlg(int mode, const std::string& label, int draw, int vdefined, int& st
     for (;;) {
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
-        if (ctl == -12) {
-            status = -12;
+        if (ctl == kEvRedraw) {
+            status = kEvRedraw;
             return;
         }
-        if (ctl == -27) {
-            status = -27;
+        if (ctl == kEvEscape) {
+            status = kEvEscape;
             return;
         }
         if (ctl == 0) {
@@ -206,7 +206,7 @@ void stepdlg(int mode, const std::string& label, int draw, int vdefined, int& st
             return;
         }
         if (k == g.cancel) {
-            status = -27;
+            status = kEvEscape;
             return;
         }
         if (ctl > 0) gbeep(100, 100);

@@ -31,7 +31,7 @@ inline Viewloopstate viewloopstate;
 
 // The step dialog in the status strip: mode 1 rotate ("Angle"), 0 shift
 // ("Shift"); draw 1 opens it, 0 waits again. status: 1 to 8 the direction
-// buttons (-X, +X, -Y, +Y, -Z, +Z, -V, +V), 9 "Def V", -27 Cancel, -12.
+// buttons (-X, +X, -Y, +Y, -Z, +Z, -V, +V), 9 "Def V", kEvEscape Cancel, kEvRedraw.
 void stepdlg(int mode, const std::string& label, int draw, int vdefined, int& status);
 void stepclose();
 void pairmid(int a, int b);
