@@ -129,18 +129,18 @@ void distlimdlg(int x, int y, int& distsw, int& angsw, int& phase, int& status)
     for (;;) {
         int px = 0, py = 0, ctl = 0;
         getevent(px, py, ctl);
-        if (ctl == -13) ctl = kOK;
+        if (ctl == kEvEnter) ctl = kOK;
         if (ctl == kOK || ctl == kCancel) {
             status = ctl == kOK ? 1 : 2;
             break;
         }
-        if (ctl == -12) {
+        if (ctl == kEvRedraw) {
             waitflagoff();
             draw();
             waitflagon();
             continue;
         }
-        if (ctl == -9) {
+        if (ctl == kEvTab) {
             // Tab: a click on the control that has the focus, unless that
             // is "OK" or "Cancel".
             ctl = winstack.deffocus[lv];

@@ -149,14 +149,14 @@ void globalpardlg(int x, int y, int& status)
     auto dot = [&](int k, int colour) {
         graphx[1] = ctrltable[base + k].x1 + 2;
         graphy[1] = ctrltable[base + k].y1 + 4;
-        Graphs(5, 11, "", colour, colour);
+        Graphs(5, kGopDisc, "", colour, colour);
     };
 
     bool ok = false;
     for (;;) {
         int px = 0, py = 0, ctl = 0;
         getevent(px, py, ctl);
-        if (ctl == -12) {
+        if (ctl == kEvRedraw) {
             waitflagoff();
             fromstore();
             draw();
@@ -197,7 +197,7 @@ void globalpardlg(int x, int y, int& status)
             waitflagon();
             continue;
         }
-        if (ctl < 0 && ctl != -1 && numkey(ctl)) {
+        if (ctl < 0 && ctl != kEvHelp && numkey(ctl)) {
             int xpos = spot.tx;
             textfield(spot.tx, spot.ty, spot.tw, text, first, 12, ctl, xpos, active, 1);
         }

@@ -62,12 +62,12 @@ void drawrow(const Rows& r, const Layout& l, int p, int& last)
         for (int x : {l.x[u], x2}) {
             graphx[1] = x;
             graphy[1] = l.y[u];
-            Graphs(9, 10, "", grey, grey);
+            Graphs(9, kGopCircle, "", grey, grey);
         }
         if (!name.empty()) {
             graphx[1] = x2 + 20;
             graphy[1] = l.y[u];
-            Graphs(int(name.size()), 90, name, grey, grey);
+            Graphs(int(name.size()), kGopText, name, grey, grey);
         }
     }
 }
@@ -132,7 +132,7 @@ void modeldialog(int x, int y, int& status)
     for (;;) {
         int ex = 0, ey = 0, ctl = 0;
         getevent(ex, ey, ctl);
-        if (ctl == -12) { // redraw: the screen back and the dialog again
+        if (ctl == kEvRedraw) { // redraw: the screen back and the dialog again
             waitflagoff();
             if (saved) scrsave(0, 0, w0, h0, 0);
             --winlevel;
@@ -147,7 +147,7 @@ void modeldialog(int x, int y, int& status)
             status = 1;
             break;
         }
-        if (ctl == l.cancel || ctl == -27) break;
+        if (ctl == l.cancel || ctl == kEvEscape) break;
         int row = 0, col = 0;
         for (int p = 1; p <= nph && row == 0; ++p) {
             if (ctl == l.opt1[std::size_t(p)]) row = p, col = 1;

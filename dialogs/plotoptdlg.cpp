@@ -211,14 +211,14 @@ void plotoptdlg(int x, int y, const std::vector<std::string>& labels, int count,
     for (;;) {
         int px = 0, py = 0, ctl = 0;
         getevent(px, py, ctl);
-        if (ctl == -13) ctl = kOK;
+        if (ctl == kEvEnter) ctl = kOK;
         if (ctl == kOK) {
             status = 1;
             break;
         }
         if (ctl == kCancel) break;
         waitflagoff();
-        if (ctl == -12) {
+        if (ctl == kEvRedraw) {
             drawframe();
         } else if (ctl == kPages) {
             const double ch = fontcell.height;
@@ -228,7 +228,7 @@ void plotoptdlg(int x, int y, const std::vector<std::string>& labels, int count,
                 drawpagelist(kPages - 1);
                 drawpage();
             }
-        } else if (ctl == -9) {
+        } else if (ctl == kEvTab) {
             const int k = winstack.deffocus[lv];
             if (k > kPages) click(k);
         } else if (ctl >= kFirst) {

@@ -166,7 +166,7 @@ int showprompt(int y, std::string_view title, std::string_view filelabel, int bu
         rawenter = 1;
         promptdlg(x1, y, x1 + width, title, "", 1, 1, fields, buttons, result);
         rawenter = savedraw;
-    } while (result == -12);
+    } while (result == kEvRedraw);
     for (int i = 0; i < 4; ++i) names[static_cast<std::size_t>(i)] = trimmed(fields[static_cast<std::size_t>(i)].value);
     return result;
 }

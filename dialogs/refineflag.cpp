@@ -81,7 +81,7 @@ std::string phasename(int p)
 
 void refineflagdlg(int& status)
 {
-    status = -27;
+    status = kEvEscape;
     const int nph = std::clamp(nphasework.nphase, 0, kMaxPhases);
     State st;
     st.epsorig = ftext(epsconv, 8, 5, 25);
@@ -322,8 +322,8 @@ void refineflagdlg(int& status)
     for (;;) {
         int px = 0, py = 0, ctl = 0;
         getevent(px, py, ctl);
-        if (ctl == -12) {
-            status = -12;
+        if (ctl == kEvRedraw) {
+            status = kEvRedraw;
             break;
         }
         if (ctl == kCancel) break;
@@ -331,7 +331,7 @@ void refineflagdlg(int& status)
             status = 0;
             break;
         }
-        if (ctl == -9) {
+        if (ctl == kEvTab) {
             waitflagoff();
             for (int i = 2; i <= 5; ++i) showtext(i);
             waitflagon();

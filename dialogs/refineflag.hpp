@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-// status 0 after "OK", -27 after "Cancel", -12 when a refresh request
+// status 0 after "OK", kEvEscape after "Cancel", kEvRedraw when a refresh request
 // closed the dialog.
 void refineflagdlg(int& status);
 

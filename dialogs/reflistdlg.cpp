@@ -229,8 +229,8 @@ void reflistdlg(int kind, const std::string& title, int& status)
     for (;;) {
         int px = 0, py = 0, ctl = 0;
         getevent(px, py, ctl);
-        if (ctl == -13) ctl = kOK;
-        if (ctl == -9) {
+        if (ctl == kEvEnter) ctl = kOK;
+        if (ctl == kEvTab) {
             ctl = winstack.deffocus[lv];
             if (ctl == kOK || ctl == kCancel) continue;
         }
@@ -240,7 +240,7 @@ void reflistdlg(int kind, const std::string& title, int& status)
         }
         if (ctl == kCancel) break;
         waitflagoff();
-        if (ctl == -12) {
+        if (ctl == kEvRedraw) {
             draw();
         } else if (ctl >= kLeft && ctl < kLeft + 6) {
             scrollstate.vslot = 1;

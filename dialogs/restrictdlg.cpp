@@ -152,18 +152,18 @@ void restrictdlg(int x, int y, int& status)
     for (;;) {
         int px = 0, py = 0, ctl = 0;
         getevent(px, py, ctl);
-        if (ctl == -13) ctl = kOK;
+        if (ctl == kEvEnter) ctl = kOK;
         if (ctl == kOK || ctl == kCancel) {
             status = ctl;
             break;
         }
-        if (ctl == -12) {
+        if (ctl == kEvRedraw) {
             waitflagoff();
             draw();
             waitflagon();
             continue;
         }
-        if (ctl == -9) {
+        if (ctl == kEvTab) {
             const int k = winstack.deffocus[lv];
             if (k >= kField1 && k < kField1 + kFields) startedit(k - kField1 + 1, spot[static_cast<std::size_t>(k - kField1 + 1)].tx);
             continue;

@@ -78,7 +78,7 @@ void stdphdlg(int x, int y, Projrec& rec, int& status)
     for (;;) {
         int px = 0, py = 0, ctl = 0;
         getevent(px, py, ctl);
-        if (ctl == -12) {
+        if (ctl == kEvRedraw) {
             waitflagoff();
             draw();
             waitflagon();
@@ -102,7 +102,7 @@ void stdphdlg(int x, int y, Projrec& rec, int& status)
             if (sel >= 1 && sel <= n) chosen = sel;
             continue;
         }
-        if (ctl < 0 && ctl != -9 && ctl != -13 && ctl != -27 && numkey(ctl)) {
+        if (ctl < 0 && ctl != kEvTab && ctl != kEvEnter && ctl != kEvEscape && numkey(ctl)) {
             int xpos = spot.tx;
             textfield(spot.tx, spot.ty, spot.tw, text, first, kProjShort - 1, ctl, xpos, active, 1);
         }
@@ -162,7 +162,7 @@ void reflinfodlg(int x, int y, const std::string& name, int& sigma, int& perrec,
     for (;;) {
         int px = 0, py = 0, ctl = 0;
         getevent(px, py, ctl);
-        if (ctl == -12) {
+        if (ctl == kEvRedraw) {
             waitflagoff();
             draw();
             editing = false;
@@ -194,7 +194,7 @@ void reflinfodlg(int x, int y, const std::string& name, int& sigma, int& perrec,
             waitflagon();
             continue;
         }
-        if (editing && ctl < 0 && ctl != -9 && ctl != -13 && ctl != -27 && numkey(ctl)) {
+        if (editing && ctl < 0 && ctl != kEvTab && ctl != kEvEnter && ctl != kEvEscape && numkey(ctl)) {
             int xpos = spot.tx;
             textfield(spot.tx, spot.ty, spot.tw, text, first, 2, ctl, xpos, active, 1);
         }
