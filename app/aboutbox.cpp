@@ -101,7 +101,7 @@ void aboutbox()
     for (std::size_t i = 0; i < lines.size(); ++i) {
         graphx[1] = textx;
         graphy[1] = y1 + t + 10 + static_cast<int>(i) * step;
-        Graphs(static_cast<int>(lines[i].size()), 90, lines[i], fg, fg);
+        Graphs(static_cast<int>(lines[i].size()), kGopText, lines[i], fg, fg);
     }
     const int base = winstack.lastentry[l];
     const int top = static_cast<int>(std::lround(y2 - b - 1.5 * lineheight));
@@ -116,8 +116,8 @@ void aboutbox()
     for (;;) {
         int px = 0, py = 0, ctl = 0;
         getevent(px, py, ctl);
-        if (ctl == -1) continue;
-        if (ctl == -12 || ctl == ok) break;
+        if (ctl == kEvHelp) continue;
+        if (ctl == kEvRedraw || ctl == ok) break;
         gbeep(100, 100);
     }
 

@@ -90,13 +90,13 @@ void clickfinish(std::string_view text, int n)
         graphx[i + 1] = xs[i];
         graphy[i + 1] = ys[i];
     }
-    Graphs(5, 14, "", bg, bg);
-    Graphs(5, 13, "", 10, 10);
+    Graphs(5, kGopFilledPolygon, "", bg, bg);
+    Graphs(5, kGopPolygon, "", 10, 10);
     sethilite(14);
     int y = p.centrey - hy + lp;
     graphx[1] = x0 / 2;
     graphy[1] = y;
-    Graphs(static_cast<int>(rtrim(shown).size()), 9, shown, 14, bg);
+    Graphs(static_cast<int>(rtrim(shown).size()), kGopTextBox, shown, 14, bg);
     const int room = (p.centrey + hy - lp - y) / lp;
     const int count = cmdlist.count;
     const int listed = std::max(0, std::min(count, room));
@@ -107,7 +107,7 @@ void clickfinish(std::string_view text, int n)
         const int code = cmdlist.code(i);
         const std::string word = code >= 1 && code <= Cmdtable::kEntries ? cmdtable.word(code) : std::string();
         const std::string line = padto(word, Cmdtable::kWordLen) + std::string(80, ' ');
-        Graphs(static_cast<int>(rtrim(line).size()), 9, line, 14, bg);
+        Graphs(static_cast<int>(rtrim(line).size()), kGopTextBox, line, 14, bg);
     }
     gupdate();
 
