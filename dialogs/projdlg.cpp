@@ -248,10 +248,8 @@ void projdlg(int x, int y, int mode, Projrec& rec, int& status)
 {
     status = kProjCancel;
     const int savedraw = rawenter;
-    raiselevel();
-    const int lv = winlevel;
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
-    waitflagoff();
+    Dialoglevel dlg;
+    const int lv = dlg.level();
     int framelast = 0;
     int page = 1, selector = 1;
     projframe(x, y, mode, page, framelast);
@@ -300,12 +298,8 @@ void projdlg(int x, int y, int mode, Projrec& rec, int& status)
         waitflagon();
     }
 
-    waitflagoff();
-    if (saved) scrsave(0, 0, 0, 0, 0);
-    winlevel = lv - 1;
-    curscheme = winstack.scheme[winlevel];
+    dlg.close();
     rawenter = savedraw;
-    waitflagon();
 }
 
 std::vector<Chosenfile> chosenfiles(const Chooserreq& req)
