@@ -55,10 +55,8 @@ void prefordlg(int width, int height, int& status)
     };
     search();
 
-    raiselevel();
-    const int lv = winlevel;
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
-    waitflagoff();
+    Dialoglevel dlg;
+    const int lv = dlg.level();
 
     const int L = lineheight;
     const int x = (winstack.inner[1][0] + winstack.inner[1][2] - width) / 2;
@@ -150,10 +148,6 @@ void prefordlg(int width, int height, int& status)
         break;
     }
 
-    waitflagoff();
-    if (saved) scrsave(0, 0, 0, 0, 0);
-    winlevel = lv - 1;
-    curscheme = winstack.scheme[winlevel];
+    dlg.close();
     normfont();
-    waitflagon();
 }

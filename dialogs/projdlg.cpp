@@ -11,6 +11,7 @@
 #include "dialogs/dirhelp.hpp"
 #include "dialogs/fieldtext.hpp"
 #include "gui/buttons.hpp"
+#include "gui/codes.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
 #include "gui/gwin.hpp"
@@ -225,51 +226,58 @@ std::string projcheck(Projrec& rec)
     return "";
 }
 
-void projframe(int x, int y, int mode, int page, int& lastctl)
+int projframe(int x, int y, int mode, int page, Form& form)
 {
     const int lv = winlevel;
-    lastctl = 0;
-    winopen(x, y, x + 560, y + 380, mode == 1 ? "New project" : "Modify project", 0, lastctl);
+    int last = 0;
+    winopen(x, y, x + 560, y + 380, mode == 1 ? "New project" : "Modify project", 0, last);
+    form.restart(last);
     const int ix1 = winstack.inner[lv][0], ix2 = winstack.inner[lv][2], iy2 = winstack.inner[lv][3];
     const int L = lineheight;
     const int bw = (ix2 - ix1) / 3 - L;
     const int gap = (ix2 - ix1 - 2 * bw) / 3;
     const int by = static_cast<int>(iy2 - 1.5 * L);
-    regcontrol(lastctl, ix1 + gap, by, ix1 + gap + bw, by + L, 1, 1, 0, 1);
-    drawbutton(lastctl, 2, "OK");
-    regcontrol(lastctl, ix1 + 2 * gap + bw, by, ix1 + 2 * gap + 2 * bw, by + L, 1, 1, 0, 1);
-    drawbutton(lastctl, 0, "Cancel");
-    winstack.deffocus[lv] = kProjOK;
-    drawpagelist(lv, page, lastctl, true);
-    winstack.lastentry[lv] = lastctl;
+    form.button(ix1 + gap, by, bw, "OK", Form::kDefault);
+    form.button(ix1 + 2 * gap + bw, by, bw, "Cancel", Form::kTabStop);
+    drawpagelist(lv, page, form.last(), true);
+    form.end();
+    return form.last();
 }
+
+namespace {
+
+// The page's area right of the page list.
+Pagearea pagearea(int lv)
+{
+    const Listgeom g = listgeom(lv);
+    const int L = lineheight;
+    return {g.x2 + L / 2, winstack.inner[lv][1] + L / 2, winstack.inner[lv][2] - L / 2,
+            static_cast<int>(winstack.inner[lv][3] - 2 * L)};
+}
+
+} // namespace
 
 void projdlg(int x, int y, int mode, Projrec& rec, int& status)
 {
     status = kProjCancel;
     const int savedraw = rawenter;
-    raiselevel();
-    const int lv = winlevel;
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
-    waitflagoff();
-    int framelast = 0;
+    Dialoglevel dlg;
+    const int lv = dlg.level();
+    Form form(0);
+    form.keys(kProjOK, kProjCancel, Form::kEscCancels);
     int page = 1, selector = 1;
-    projframe(x, y, mode, page, framelast);
+    Pagectx c{pagearea(lv), form, projframe(x, y, mode, page, form), x, y, mode};
     waitflagon();
 
     for (;;) {
-        const Listgeom g = listgeom(lv);
-        const int L = lineheight;
-        Pagearea area{g.x2 + L / 2, winstack.inner[lv][1] + L / 2, winstack.inner[lv][2] - L / 2,
-                      static_cast<int>(winstack.inner[lv][3] - 2 * L)};
-        int last = framelast, event = 0;
-        winstack.lastentry[lv] = last;
+        c.area = pagearea(lv);
+        int event = 0;
         switch (page) {
-        case 1: pagegeneral(area, last, kProjOK, x, y, mode, rec, event); break;
-        case 2: pagepattern(area, last, kProjOK, x, y, mode, rec, event); break;
-        case 3: pagephases(area, last, kProjOK, x, y, mode, rec, selector, event); break;
-        case 4: pageinstr(area, last, kProjOK, x, y, mode, rec, event); break;
-        default: pagecorr(area, last, kProjOK, x, y, mode, rec, event); break;
+        case 1: pagegeneral(c, rec, event); break;
+        case 2: pagepattern(c, rec, event); break;
+        case 3: pagephases(c, rec, selector, event); break;
+        case 4: pageinstr(c, rec, event); break;
+        default: pagecorr(c, rec, event); break;
         }
         if (event == kProjOK) {
             const std::string why = projcheck(rec);
@@ -290,8 +298,8 @@ void projdlg(int x, int y, int mode, Projrec& rec, int& status)
             break;
         }
         waitflagoff();
-        if (event == -12) {
-            projframe(x, y, mode, page, framelast);
+        if (event == kEvRedraw) {
+            c.framelast = projframe(x, y, mode, page, form);
         } else if (event >= kPageRow1 && event < kPageRow1 + static_cast<int>(kPages.size())) {
             page = event - kPageRow1 + 1;
             int dummy = 0;
@@ -300,12 +308,8 @@ void projdlg(int x, int y, int mode, Projrec& rec, int& status)
         waitflagon();
     }
 
-    waitflagoff();
-    if (saved) scrsave(0, 0, 0, 0, 0);
-    winlevel = lv - 1;
-    curscheme = winstack.scheme[winlevel];
+    dlg.close();
     rawenter = savedraw;
-    waitflagon();
 }
 
 std::vector<Chosenfile> chosenfiles(const Chooserreq& req)

@@ -7,6 +7,7 @@
 
 #include "datain/projwriter.hpp"
 #include "gui/chooser.hpp"
+#include "gui/form.hpp"
 
 #include <string>
 #include <vector>
@@ -39,23 +40,30 @@ void projdlg(int x, int y, int mode, Projrec& rec, int& status);
 // and the project name of their leading blanks.
 std::string projcheck(Projrec& rec);
 
-// The page area and the page protocol: a page draws itself after lastctl,
-// edits the record, and returns in event the first control that is not
-// its own (a frame control) or -12.
+// A page and what it works in: its area, the dialog's form (the frame's
+// controls up to the absolute entry framelast, the page's after them) and
+// the frame's corner and mode, to draw the frame again after a chooser or
+// a dialog covered it. A page draws itself, edits the record and returns in
+// event the first control that is not its own (a frame control).
 struct Pagearea {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
-void pagegeneral(const Pagearea& r, int& lastctl, int okctl, int x, int y, int mode, Projrec& rec, int& event);
-void pagepattern(const Pagearea& r, int& lastctl, int okctl, int x, int y, int mode, Projrec& rec, int& event);
-void pagephases(const Pagearea& r, int& lastctl, int okctl, int x, int y, int mode, Projrec& rec, int& selector,
-                int& event);
-void pageinstr(const Pagearea& r, int& lastctl, int okctl, int x, int y, int mode, Projrec& rec, int& event);
-void pagecorr(const Pagearea& r, int& lastctl, int okctl, int x, int y, int mode, Projrec& rec, int& event);
+struct Pagectx {
+    Pagearea area;
+    Form& form;
+    int framelast = 0;
+    int x = 0, y = 0, mode = 1;
+};
+void pagegeneral(Pagectx& c, Projrec& rec, int& event);
+void pagepattern(Pagectx& c, Projrec& rec, int& event);
+void pagephases(Pagectx& c, Projrec& rec, int& selector, int& event);
+void pageinstr(Pagectx& c, Projrec& rec, int& event);
+void pagecorr(Pagectx& c, Projrec& rec, int& event);
 
-// Draws the frame again (window, "OK", "Cancel", the page list with row
-// page selected) after a chooser or a dialog covered it; lastctl returns
-// the last frame control.
-void projframe(int x, int y, int mode, int page, int& lastctl);
+// Draws the frame (window, "OK", "Cancel", the page list with row page
+// selected) on the form, anew or after a chooser or a dialog covered it;
+// returns the last frame control.
+int projframe(int x, int y, int mode, int page, Form& form);
 
 // The file chooser the pages use; tests put a double here.
 inline void (*projchooser)(Chooserreq& req, int& status) = filechooser;

@@ -92,6 +92,52 @@ Overmain::~Overmain()
     winstack.titleheight[level_] = title_;
 }
 
+Dialoglevel::Dialoglevel(Kind kind) : kind_(kind) { open(); }
+
+Dialoglevel::Dialoglevel(int x1, int y1, int x2, int y2) : kind_(kSaveWindow), rect_{x1, y1, x2, y2}, whole_(false)
+{
+    open();
+}
+
+Dialoglevel::~Dialoglevel() { close(); }
+
+void Dialoglevel::open()
+{
+    below_ = winlevel;
+    if (kind_ == kButtonRow) pushbtnrow();
+    else raiselevel();
+    level_ = winlevel;
+    if (kind_ == kOverMain) over_.emplace(level_);
+    waitflagoff();
+    if (kind_ == kSaveWindow) {
+        if (whole_) saved_ = scrsave(0, 0, graphwin.width, graphwin.height, 1);
+        else saved_ = scrsave(rect_[0], rect_[1], rect_[2], rect_[3], 1);
+    }
+    open_ = true;
+}
+
+void Dialoglevel::close()
+{
+    if (!open_) return;
+    open_ = false;
+    waitflagoff();
+    if (kind_ == kButtonRow) poplevel();
+    if (saved_) scrsave(rect_[0], rect_[1], rect_[2], rect_[3], 0);
+    saved_ = false;
+    if (!dropped_) winlevel = below_;
+    curscheme = winstack.scheme[winlevel];
+    over_.reset();
+    waitflagon();
+}
+
+void Dialoglevel::drop()
+{
+    saved_ = false;
+    dropped_ = true;
+}
+
+int Dialoglevel::base() const { return levelbase(level_); }
+
 // ---------------------------------------------------------------------------
 // 2. winopen and titlebar
 

@@ -7,14 +7,15 @@
 // the entries after the last entry of level L-1, and the event wait reports
 // control numbers relative to the level's first entry.
 //
-// A dialog opens and closes its level in this order:
-//   raiselevel();  scrsave(..., 1);  waitflagoff();
-//   winopen(x1, y1, x2, y2, title, style, last);   // title bar first
-//   regcontrol(last, ...) for each control;  winstack.lastentry[winlevel] = last;
+// A dialog opens and closes its level with a Dialoglevel (below):
+//   Dialoglevel dlg;                                // raise, save, wait flag off
+//   winopen(x1, y1, x2, y2, title, 0, last);        // title bar first
+//   regcontrol(last, ...) for each control;  winstack.lastentry[dlg.level()] = last;
 //   waitflagon();  loop on getevent(x, y, ctl);
-//   scrsave(..., 0);  --winlevel;  curscheme = winstack.scheme[winlevel];
+//   // the destructor (or dlg.close()) restores the screen and the level below
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 // One control: its hit rectangle (a point hits it when x1 < X < x2 and
@@ -101,6 +102,54 @@ public:
 
 private:
     int level_, border_, title_;
+};
+
+// The level of one dialog or tool, open while the object lives. Opening
+// remembers the level it opens over, raises a level (scheme 2, frame type
+// 0, curscheme 2) and turns the wait flag off; by its kind it saves the
+// screen the dialog will cover. Closing, on every way out of the dialog,
+// turns the wait flag off, puts the saved screen back, returns to the level
+// it was opened over with that level's colour scheme and turns the wait
+// flag on. A dialog that must draw or read back after its window went calls
+// close() itself; closing twice closes once.
+//
+// The kinds:
+//   kSaveWindow  a dialog: the whole window is saved and put back;
+//   kNoSave      a window that leaves its redrawing to the caller;
+//   kOverMain    a plot tool laid over the whole main window (Overmain):
+//                nothing is saved, the caller redraws the plot;
+//   kButtonRow   pushbtnrow: curmenu's items as a row of buttons on the
+//                current level's rectangle; closing empties the strip.
+// A dialog that covers a part of the window saves only that rectangle
+// (the four-corner constructor): it comes back at its top left.
+class Dialoglevel {
+public:
+    enum Kind : int { kSaveWindow, kNoSave, kOverMain, kButtonRow };
+    explicit Dialoglevel(Kind kind = kSaveWindow);
+    Dialoglevel(int x1, int y1, int x2, int y2);
+    ~Dialoglevel();
+    Dialoglevel(const Dialoglevel&) = delete;
+    Dialoglevel& operator=(const Dialoglevel&) = delete;
+
+    void close();
+    // The window was made anew under the dialog (a new size): the saved
+    // screen is gone with it and the level stack starts again, so closing
+    // puts nothing back and leaves winlevel; only the scheme follows it.
+    void drop();
+
+    int level() const { return level_; }
+    int below() const { return below_; }
+    bool saved() const { return saved_; }
+    // The number of control entries below the level (levelbase).
+    int base() const;
+
+private:
+    void open();
+    Kind kind_;
+    int below_ = 0, level_ = 0;
+    int rect_[4] = {0, 0, 0, 0};
+    bool whole_ = true, saved_ = false, open_ = false, dropped_ = false;
+    std::optional<Overmain> over_;
 };
 
 // The window elements of a colour scheme (winscheme).

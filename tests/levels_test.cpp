@@ -10,11 +10,15 @@
 #include "base/runctl.hpp"
 #include "gui/msgbox.hpp"
 #include "platform/images.hpp"
+#include "gui/scrsave.hpp"
 #include "gui/palette.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -139,6 +143,106 @@ TEST(Levels, ButtonRowOnTheMainWindow)
     // The strip is empty again: its face where the buttons were.
     for (int x : {610, 621, 660, 700}) EXPECT_EQ(c.pixel(x, 472), wincolour(kNormal)) << x;
     EXPECT_EQ(c.pixel(599, 462), wincolour(kNormal));
+}
+
+// A Dialoglevel by its kind: the level it opens, what it saves, and what
+// closing brings back. Each case draws a black square over (150..170,
+// 150..170), inside the saved rectangle, and one over (10..30, 400..420),
+// outside it, while the level is open.
+TEST(Levels, DialoglevelOpensAndClosesByItsKind)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Dialoglevel>()> open;
+        bool restoresinside, restoresoutside;
+        std::array<int, 4> outer; // of the opened level
+        bool mainborder;          // the opened level has level 1's border
+    };
+    using D = Dialoglevel;
+    const std::array<int, 4> none{0, 0, 0, 0}, main{0, 0, 720, 485};
+    const Case cases[] = {
+        {"whole window", [] { return std::make_unique<D>(); }, true, true, none, false},
+        {"rectangle", [] { return std::make_unique<D>(100, 100, 300, 300); }, true, false, none, false},
+        {"no save", [] { return std::make_unique<D>(D::kNoSave); }, false, false, none, false},
+        {"over the main window", [] { return std::make_unique<D>(D::kOverMain); }, false, false, main, true},
+        {"button row",
+         [] {
+             curmenu = 14;
+             return std::make_unique<D>(D::kButtonRow);
+         },
+         false, false, main, false},
+    };
+    const platform::Canvas& c = platform::canvas();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        openmain();
+        winstack.border[2] = 7;
+        fillbox(0, 0, 720, 440, 5, 5);
+        const platform::Rgb before = snap();
+        const int inside = c.pixel(160, 160), outside = c.pixel(20, 410);
+        auto dlg = k.open();
+        EXPECT_EQ(dlg->below(), 1);
+        EXPECT_EQ(dlg->level(), 2);
+        EXPECT_EQ(winlevel, 2);
+        EXPECT_EQ(curscheme, 2);
+        EXPECT_EQ(waitflag, 0);
+        EXPECT_EQ(rect(winstack.outer[2]), k.outer);
+        EXPECT_EQ(winstack.border[2], k.mainborder ? winstack.border[1] : 7);
+        fillbox(150, 150, 170, 170, 0, 0);
+        fillbox(10, 400, 30, 420, 0, 0);
+        dlg->close();
+        EXPECT_EQ(winlevel, 1);
+        EXPECT_EQ(curscheme, winstack.scheme[1]);
+        EXPECT_EQ(waitflag, 1);
+        EXPECT_EQ(winstack.border[2], 7);
+        EXPECT_EQ(c.pixel(160, 160) == inside, k.restoresinside);
+        EXPECT_EQ(c.pixel(20, 410) == outside, k.restoresoutside);
+        if (k.restoresinside && k.restoresoutside) {
+            EXPECT_EQ(snap().px, before.px);
+        }
+        for (int s = 1; s <= Scrstack::kSlots; ++s) EXPECT_FALSE(scrstack.full[static_cast<std::size_t>(s)]) << s;
+        dlg.reset(); // the destructor after close() closes nothing more
+        EXPECT_EQ(winlevel, 1);
+    }
+}
+
+// Closing happens on every way out of the dialog, an exception included,
+// returns to the level the dialog opened over (the shared last spare level
+// too) and, after the window was made anew, leaves the new stack alone.
+TEST(Levels, DialoglevelClosesOnEveryPath)
+{
+    openmain();
+    Dialoglevel outer;
+    try {
+        Dialoglevel inner;
+        EXPECT_EQ(winlevel, 3);
+        throw std::runtime_error("out");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(winlevel, 2);
+    EXPECT_TRUE(scrstack.full[1]);
+    EXPECT_FALSE(scrstack.full[2]);
+
+    while (winlevel < Winstack::kTop) raiselevel();
+    {
+        Dialoglevel top(Dialoglevel::kNoSave);
+        EXPECT_EQ(top.level(), Winstack::kTop);
+    }
+    EXPECT_EQ(winlevel, Winstack::kTop);
+
+    openmain();
+    platform::clearlog();
+    {
+        Dialoglevel resized;
+        scrfree();
+        winlevel = 1;
+        winstack.scheme[1] = 3;
+        resized.drop();
+        fillbox(150, 150, 170, 170, 0, 0);
+    }
+    EXPECT_EQ(winlevel, 1);
+    EXPECT_EQ(curscheme, 3);
+    EXPECT_EQ(platform::canvas().pixel(160, 160), 0);
 }
 
 TEST(Levels, FocusMarks)

@@ -1,12 +1,14 @@
 // Texts of the parameter dialogs: writing values into fields and reading
 // back what the user changed.
 
-#include "dialogs/fieldtext.hpp"
+#include "gui/fieldtext.hpp"
 
+#include "gui/gwin.hpp"
 #include "gui/msgbox.hpp"
 #include "base/texthelp.hpp"
 #include "platform/recio.hpp"
 
+#include <cstdlib>
 #include <string>
 
 std::string ftext(double v, int w, int d, int len)
@@ -73,11 +75,6 @@ bool takefield(std::string_view text, std::string_view orig, double& value, int 
     return true;
 }
 
-#include "gui/drawwrap.hpp"
-#include "gui/gwin.hpp"
-
-#include <cstdlib>
-
 Fieldspot fieldspot(int x, int y, int w)
 {
     Fieldspot s;
@@ -85,18 +82,4 @@ Fieldspot fieldspot(int x, int y, int w)
     s.ty = static_cast<int>(y + (lineheight - fontcell.height) * 0.5);
     s.tw = std::abs(w) + lineheight / 2 - 3;
     return s;
-}
-
-std::string fits(std::string_view text, int w)
-{
-    std::string s(text);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && textwidth(s) > w) s.pop_back();
-    return s;
-}
-
-bool numkey(int key)
-{
-    if (key >= -57 && key <= -48) return true;
-    return key == -46 || key == -45 || key == -32 || key == -8 || (key <= -1001 && key >= -1011);
 }

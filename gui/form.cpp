@@ -1,0 +1,224 @@
+// The form of the dialogs: registration of its controls and the wait that
+// edits its fields.
+
+#include "gui/form.hpp"
+
+#include "gui/codes.hpp"
+#include "gui/drawwrap.hpp"
+#include "gui/events.hpp"
+#include "gui/fieldtext.hpp"
+#include "gui/gwin.hpp"
+#include "gui/levels.hpp"
+#include "gui/smallctl.hpp"
+#include "gui/textfield.hpp"
+
+#include <algorithm>
+
+namespace {
+
+// The top of a text in a control line at y.
+int texty(int y) { return static_cast<int>(y + (lineheight - fontcell.height) * 0.5); }
+
+void textat(std::string_view text, int x, int y, int colour)
+{
+    if (text.empty()) return;
+    graphx[1] = x;
+    graphy[1] = y;
+    Graphs(static_cast<int>(text.size()), kGopText, text, colour, colour);
+}
+
+// The last key of a text field: the Latin-1 characters go in as typed.
+constexpr int kLastTextKey = -254;
+
+} // namespace
+
+std::string fits(std::string_view text, int w)
+{
+    std::string s(text);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && textwidth(s) > w) s.pop_back();
+    return s;
+}
+
+bool numkey(int key)
+{
+    if (key >= charev('9') && key <= charev('0')) return true;
+    return key == charev('.') || key == charev('-') || key == kEvBlank || key == kEvBackspace ||
+           (key <= kEvEnd && key >= kEvDelete);
+}
+
+bool textkey(int key)
+{
+    return (key <= kEvBlank && key >= kLastTextKey) || key == kEvBackspace || (key <= kEvEnd && key >= kEvDelete);
+}
+
+Form::Form(int after) : level_(winlevel), base_(levelbase(winlevel)), last_(after) {}
+
+void Form::restart(int after)
+{
+    std::erase_if(fields_, [&](const Field& f) { return base_ + f.ctl > after; });
+    last_ = after;
+    editing_ = -1;
+    active_ = 0;
+    tabfirst_ = false;
+}
+
+void Form::keys(int ok, int cancel, Esckey esc)
+{
+    ok_ = ok;
+    cancel_ = cancel;
+    esc_ = esc;
+}
+
+void Form::show(const Field& f) const
+{
+    bevelbox(f.x, f.y, f.x + f.w, f.y + lineheight, 1, 1);
+    const std::string s = fits(*f.text, f.w - 6);
+    textat(s, f.x + 3, texty(f.y), f.on ? wincolour(kBodyFore) : wincolour(kShadow));
+}
+
+int Form::field(int x, int y, int w, std::string& text, int maxlen, Fieldkind kind, bool on)
+{
+    const Field f{x, y, w, &text, maxlen, kind, on, 0};
+    show(f);
+    regcontrol(last_, x, y, x + w, y + lineheight, on ? 1 : 0, 0, 0, on ? 1 : 0);
+    adopt(last_ - base_, x, y, w, text, maxlen, kind);
+    fields_.back().on = on;
+    return last_ - base_;
+}
+
+void Form::adopt(int ctl, int x, int y, int w, std::string& text, int maxlen, Fieldkind kind)
+{
+    std::erase_if(fields_, [&](const Field& f) { return f.ctl == ctl; });
+    fields_.push_back(Field{x, y, w, &text, maxlen, kind, true, ctl});
+    opened_.try_emplace(&text, text);
+}
+
+int Form::button(int x, int y, int w, std::string_view caption, Buttonkind kind, bool on)
+{
+    regcontrol(last_, x, y, x + w, y + lineheight, on ? 1 : 0, 1, 0, kind == kPlain ? 0 : 1);
+    drawbutton(last_, kind == kDefault ? 2 : 0, caption);
+    if (kind == kDefault) winstack.deffocus[level_] = last_ - base_;
+    return last_ - base_;
+}
+
+int Form::option(int x, int y, std::string_view label, bool on, bool enabled)
+{
+    optionbtn(x, y + 5, label, static_cast<int>(label.size()), 20, on ? 1 : 0, enabled ? 1 : 0, last_);
+    if (!enabled) {
+        // Dimmed in the Shadow colour, which shows on every body colour.
+        ctrltable[last_].active = 0;
+        const int sh = wincolour(kShadow);
+        graphx[1] = x;
+        graphy[1] = y + 5;
+        Graphs(9, kGopCircle, "", sh, sh);
+        textat(label, x + 20, y + 5, sh);
+    }
+    return last_ - base_;
+}
+
+int Form::check(int x, int y, std::string_view label, bool on, bool enabled)
+{
+    int n = static_cast<int>(label.size());
+    const int bb = wincolour(kBodyBack);
+    fillbox(x - 2, y, x + lineheight + 8 + textwidth(label), y + lineheight - 1, bb, bb);
+    checkbox2(x, y, label, n, on ? 1 : 0, last_);
+    if (!enabled) ctrltable[last_].active = 0;
+    return last_ - base_;
+}
+
+void Form::label(std::string_view text, int x, int y, bool on)
+{
+    textat(text, x, texty(y), on ? wincolour(kBodyFore) : wincolour(kShadow));
+}
+
+void Form::end() const { winstack.lastentry[level_] = last_; }
+
+int Form::fieldof(int ctl) const
+{
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].ctl == ctl && fields_[i].on) return static_cast<int>(i);
+    return -1;
+}
+
+void Form::stopedit()
+{
+    if (editing_ >= 0) show(fields_[static_cast<std::size_t>(editing_)]);
+    editing_ = -1;
+}
+
+void Form::startedit(int i, int xpos)
+{
+    if (editing_ >= 0 && editing_ != i) stopedit();
+    Field& f = fields_[static_cast<std::size_t>(i)];
+    editing_ = i;
+    first_ = 1;
+    focusctl(base_ + f.ctl);
+    int x = xpos < 0 ? f.x + 3 : xpos;
+    textfield(f.x + 3, texty(f.y), f.w - 6, *f.text, first_, f.maxlen, 0, x, active_, f.kind);
+}
+
+// Tab and the keys of the field in editing; false for the other events.
+bool Form::ownkey(int ctl)
+{
+    if (ctl == kEvTab) {
+        const int k = winstack.deffocus[level_];
+        if (const int i = fieldof(k); i >= 0) startedit(i, -1);
+        else if (k == ok_ || k == cancel_) stopedit();
+        else if (tabfirst_ && !fields_.empty()) startedit(0, -1);
+        return true;
+    }
+    if (ctl >= 0 || ctl == kEvRedraw || ctl == kEvEnter || ctl == kEvEscape) return false;
+    if (editing_ < 0) return true;
+    Field& f = fields_[static_cast<std::size_t>(editing_)];
+    if (f.kind == kNumeric ? numkey(ctl) : textkey(ctl)) {
+        int x = f.x + 3;
+        textfield(f.x + 3, texty(f.y), f.w - 6, *f.text, first_, f.maxlen, ctl, x, active_, f.kind);
+    }
+    return true;
+}
+
+int Form::wait(int& px, int& py)
+{
+    for (;;) {
+        int ctl = 0;
+        // Enter comes raw: the focus may rest on a text field.
+        rawenter = 1;
+        getevent(px, py, ctl);
+        if (ownkey(ctl)) continue;
+        if (ctl == kEvEscape && esc_ == kEscIgnored) continue;
+        if (ctl > 0) {
+            if (const int i = fieldof(ctl); i >= 0) {
+                startedit(i, px);
+                continue;
+            }
+        }
+        if (ctl != kEvRedraw && ctl != kEvNone) stopedit();
+        if (ctl == kEvEscape) return cancel_;
+        if (ctl == kEvEnter) return winstack.deffocus[level_] == cancel_ ? cancel_ : ok_;
+        return ctl;
+    }
+}
+
+int Form::pagewait(int framelast, const std::function<void(int ctl, int py)>& own)
+{
+    for (;;) {
+        int px = 0, py = 0;
+        const int ctl = wait(px, py);
+        if (ctl == kEvNone) continue;
+        if (ctl <= framelast) return ctl;
+        if (own) own(ctl, py);
+    }
+}
+
+bool Form::changed(const std::string& text) const
+{
+    const auto o = opened_.find(&text);
+    return o == opened_.end() || fieldchanged(text, o->second);
+}
+
+bool Form::take(const std::string& text, double& value, int phase, std::string_view label) const
+{
+    const auto o = opened_.find(&text);
+    return takefield(text, o == opened_.end() ? std::string() : o->second, value, phase, label);
+}
