@@ -75,6 +75,23 @@ void freeall()
     fobsold.release();
 }
 
+// The atomic derivative arrays of nph phases at the sizes of derdims: per
+// reflection (derxph ... derocph) and per point (derx ... derbfac).
+void allocatomderivs(int nph)
+{
+    const int R = derdims.refls, A = derdims.atoms, N = derdims.points;
+    allocnamed(derxph, "derxph", R, A, nph);
+    allocnamed(deryph, "deryph", R, A, nph);
+    allocnamed(derzph, "derzph", R, A, nph);
+    allocnamed(derbph, "derbph", R, A, nph);
+    allocnamed(derocph, "derocph", R, A, nph);
+    allocnamed(derx, "derx", N, A, nph);
+    allocnamed(dery, "dery", N, A, nph);
+    allocnamed(derz, "derz", N, A, nph);
+    allocnamed(derocc, "derocc", N, A, nph);
+    allocnamed(derbfac, "derbfac", N, A, nph);
+}
+
 std::string rpline()
 {
     return " Rp = " + fmtf(rfacs[rfac::rp], 8, 2) + " - Rwp = " + fmtf(rfacs[rfac::rwp], 8, 2);
@@ -149,17 +166,7 @@ void Driver::allocate()
 
     allocnamed(derop, "derop", np, 4, nph);
     allocnamed(derprof, "derprof", np, derdims.profcols, nph);
-    const int R = derdims.refls, A = derdims.atoms, N = derdims.points;
-    allocnamed(derxph, "derxph", R, A, nph);
-    allocnamed(deryph, "deryph", R, A, nph);
-    allocnamed(derzph, "derzph", R, A, nph);
-    allocnamed(derbph, "derbph", R, A, nph);
-    allocnamed(derocph, "derocph", R, A, nph);
-    allocnamed(derx, "derx", N, A, nph);
-    allocnamed(dery, "dery", N, A, nph);
-    allocnamed(derz, "derz", N, A, nph);
-    allocnamed(derocc, "derocc", N, A, nph);
-    allocnamed(derbfac, "derbfac", N, A, nph);
+    allocatomderivs(nph);
 }
 
 Driver::step Driver::stagesetup()
@@ -283,17 +290,7 @@ bool Driver::changestrategy()
         derdims.refls = nphasework.maxrefl;
         derdims.atoms = nphasework.maxatoms;
         derdims.points = np;
-        const int R = derdims.refls, A = derdims.atoms, N = derdims.points;
-        allocnamed(derxph, "derxph", R, A, nph);
-        allocnamed(deryph, "deryph", R, A, nph);
-        allocnamed(derzph, "derzph", R, A, nph);
-        allocnamed(derbph, "derbph", R, A, nph);
-        allocnamed(derocph, "derocph", R, A, nph);
-        allocnamed(derx, "derx", N, A, nph);
-        allocnamed(dery, "dery", N, A, nph);
-        allocnamed(derz, "derz", N, A, nph);
-        allocnamed(derocc, "derocc", N, A, nph);
-        allocnamed(derbfac, "derbfac", N, A, nph);
+        allocatomderivs(nph);
     }
     int c2 = 0;
     setphflags(c2);
