@@ -14,6 +14,7 @@
 #include "engine/lsservices.hpp"
 #include "engine/lsstate.hpp"
 #include "engine/profderiv.hpp"
+#include "engine/shapes.hpp"
 #include "engine/profsetup.hpp"
 #include "records/background.hpp"
 #include "records/params.hpp"
@@ -643,24 +644,9 @@ void buildnormal(int slot, int n)
         clearders(p);
         AtomDerivs at{derx, dery, derz, derocc, derbfac, derxph, deryph, derzph, derbph, derocph};
         const bool atoms = lsgroups.atoms[p] > 0;
-        switch (phasesets.profiletype[p]) {
-        case profiletype::pearson7:
-            derpvii(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-            if (atoms) derpviiat(p, at, ihkl, phkl, setfc, setfc1, slot);
-            break;
-        case profiletype::gaussian:
-            dergauss(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-            if (atoms) dergaussat(p, at, ihkl, phkl, setfc, setfc1, slot);
-            break;
-        case profiletype::lorentzian:
-            derlorentz(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-            if (atoms) derlorentzat(p, at, ihkl, phkl, setfc, setfc1, slot);
-            break;
-        default:
-            derpvoigt(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-            if (atoms) derpvoigtat(p, at, ihkl, phkl, setfc, setfc1, slot);
-            break;
-        }
+        const int shape = shapeor(phasesets.profiletype[p], profiletype::pseudovoigt);
+        dershape(shape, p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
+        if (atoms) dershapeat(shape, p, at, ihkl, phkl, setfc, setfc1, slot);
     }
 
     sumnormal(n);

@@ -12,6 +12,7 @@
 #include "engine/dspacing.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/profsetup.hpp"
+#include "engine/shapes.hpp"
 #include "engine/thetarates.hpp"
 #include "records/params.hpp"
 #include "records/workstore.hpp"
@@ -678,54 +679,15 @@ void clearwritten(int p)
     wr.spans.clear();
 }
 
-void derpvii(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
-             const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,
-             const Array3<double>& setfc1, int slot)
-{
-    derphase<profiletype::pearson7>(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-}
-
-void derpvoigt(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
-               const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,
-               const Array3<double>& setfc1, int slot)
-{
-    derphase<profiletype::pseudovoigt>(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-}
-
-void dergauss(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
+void dershape(int shape, int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
               const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,
               const Array3<double>& setfc1, int slot)
 {
-    derphase<profiletype::gaussian>(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
+    byshape(shape, [&](auto s) { derphase<s()>(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot); });
 }
 
-void derlorentz(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
-                const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,
-                const Array3<double>& setfc1, int slot)
-{
-    derphase<profiletype::lorentzian>(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-}
-
-void derpviiat(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
-               const Array3<double>& setfc, const Array3<double>& setfc1, int slot)
-{
-    atomchain<profiletype::pearson7>(p, at, ihkl, phkl, setfc, setfc1, slot);
-}
-
-void derpvoigtat(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
-                 const Array3<double>& setfc, const Array3<double>& setfc1, int slot)
-{
-    atomchain<profiletype::pseudovoigt>(p, at, ihkl, phkl, setfc, setfc1, slot);
-}
-
-void dergaussat(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
+void dershapeat(int shape, int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
                 const Array3<double>& setfc, const Array3<double>& setfc1, int slot)
 {
-    atomchain<profiletype::gaussian>(p, at, ihkl, phkl, setfc, setfc1, slot);
-}
-
-void derlorentzat(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
-                  const Array3<double>& setfc, const Array3<double>& setfc1, int slot)
-{
-    atomchain<profiletype::lorentzian>(p, at, ihkl, phkl, setfc, setfc1, slot);
+    byshape(shape, [&](auto s) { atomchain<s()>(p, at, ihkl, phkl, setfc, setfc1, slot); });
 }

@@ -6,6 +6,7 @@
 
 #include "records/datasettings.hpp"
 #include "engine/profsetup.hpp"
+#include "engine/shapes.hpp"
 #include "records/workstore.hpp"
 
 namespace {
@@ -151,26 +152,8 @@ void profphase(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<d
 
 } // namespace
 
-void profpvii(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
-              const Array3<double>& setfc, const Array3<double>& setfc1)
-{
-    profphase<profiletype::pearson7>(p, derglob, ihkl, phkl, setfc, setfc1);
-}
-
-void profgauss(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
+void profshape(int shape, int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
                const Array3<double>& setfc, const Array3<double>& setfc1)
 {
-    profphase<profiletype::gaussian>(p, derglob, ihkl, phkl, setfc, setfc1);
-}
-
-void proflorentz(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
-                 const Array3<double>& setfc, const Array3<double>& setfc1)
-{
-    profphase<profiletype::lorentzian>(p, derglob, ihkl, phkl, setfc, setfc1);
-}
-
-void profpvoigt(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
-                const Array3<double>& setfc, const Array3<double>& setfc1)
-{
-    profphase<profiletype::pseudovoigt>(p, derglob, ihkl, phkl, setfc, setfc1);
+    byshape(shape, [&](auto s) { profphase<s()>(p, derglob, ihkl, phkl, setfc, setfc1); });
 }
