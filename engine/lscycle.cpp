@@ -9,6 +9,7 @@
 #include "base/messages.hpp"
 #include "engine/shiftcheck.hpp"
 #include "records/datasettings.hpp"
+#include "engine/engineabort.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/lsservices.hpp"
 #include "engine/lssolve.hpp"
@@ -247,4 +248,15 @@ void lscycle(int kstage, int k, int nslots, int nactot)
         }
         if (k < nslots) convtest(k, nactot);
     }
+}
+
+cyclego nextcycle(int n, int maxrefined, int maxcycles)
+{
+    if (n > maxrefined) engineabort(" TOO MANY PARAMETERS TO REFINE ");
+    if (n == 0) return cyclego::nothing;
+    if (++cyclecount > maxcycles) {
+        KSTOP = 1;
+        return cyclego::limit;
+    }
+    return cyclego::run;
 }

@@ -226,13 +226,9 @@ void Driver::cycleloop()
         }
         Nactot = total + globflags(k, globgroup::abs2) + globflags(k, globgroup::abs1) +
                  globflags(k, globgroup::zero) + globflags(k, globgroup::bkg) * bkgmode.nbkgterms;
-        if (Nactot > kMaxRefined) engineabort(" TOO MANY PARAMETERS TO REFINE ");
-        if (Nactot == 0) break;
-        if (++cyclecount > kMaxCycles) {
-            KSTOP = 1;
-            kstopp = 2;
-            break;
-        }
+        const cyclego go = nextcycle(Nactot, kMaxRefined, kMaxCycles);
+        if (go == cyclego::limit) kstopp = 2;
+        if (go != cyclego::run) break;
         rietsvc.lscycle(kstage, k, nslots, Nactot);
         for (int p = 1; p <= nphasework.nphase; ++p) trialscale[p] = phasesets.phrecord[p][phrec::scale];
         calczmv();
