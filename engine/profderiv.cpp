@@ -13,6 +13,7 @@
 #include "engine/lsgroups.hpp"
 #include "engine/profsetup.hpp"
 #include "engine/shapes.hpp"
+#include "engine/widenarrow.hpp"
 #include "engine/thetarates.hpp"
 #include "records/params.hpp"
 #include "records/workstore.hpp"
@@ -157,18 +158,8 @@ template <int Shape>
         double *pa, double *dD, double *gw, double *gm, double *dasym, double *athe
 #define VARDEL_POINTS_PASS ctx, r, rd, n, tc, f, g, pa, dD, gw, gm, dasym, athe
 
-template <int Shape>
-[[gnu::target("avx2")]] void pointswide(VARDEL_POINTS_ARGS)
-{
-    pointsbody<Shape>(VARDEL_POINTS_PASS);
-}
-template <int Shape>
-void pointsnarrow(VARDEL_POINTS_ARGS)
-{
-    pointsbody<Shape>(VARDEL_POINTS_PASS);
-}
-
-const bool haveavx2 = __builtin_cpu_supports("avx2");
+VARDEL_WIDE_NARROW(template <int Shape>, points, <Shape>, (VARDEL_POINTS_ARGS), (VARDEL_POINTS_PASS),
+                   pointsbody<Shape>)
 
 template <int Shape>
 PointsD pointsd(const PassCtx& ctx, const Refl& r, const ReflD& rd, int n, const profsetup::PeakFactors& pf)
@@ -181,10 +172,7 @@ PointsD pointsd(const PassCtx& ctx, const Refl& r, const ReflD& rd, int n, const
     double* b = pointbuf.data();
     PointsD o{b, b + row, b + 2 * row, b + 3 * row, b + 4 * row, b + 5 * row, b + 6 * row};
     const double* tc = ctx.tc + r.i1;
-    if (haveavx2)
-        pointswide<Shape>(ctx, r, rd, n, tc, pf.f, pf.g, o.pa, o.dD, o.gw, o.gm, o.dasym, o.athe);
-    else
-        pointsnarrow<Shape>(ctx, r, rd, n, tc, pf.f, pf.g, o.pa, o.dD, o.gw, o.gm, o.dasym, o.athe);
+    points<Shape>(ctx, r, rd, n, tc, pf.f, pf.g, o.pa, o.dD, o.gw, o.gm, o.dasym, o.athe);
     return o;
 }
 
@@ -275,11 +263,7 @@ struct Spread {
     for (int u = 0; u < sp.npo; ++u)
         addscaled(len, sp.pocol[u] + i1, sp.kpo, sp.pof[u], o.pa);
 }
-[[gnu::target("avx2")]] void spreadwide(const Spread& sp, int i1, int len, const PointsD& o)
-{
-    spreadbody(sp, i1, len, o);
-}
-void spreadnarrow(const Spread& sp, int i1, int len, const PointsD& o) { spreadbody(sp, i1, len, o); }
+VARDEL_WIDE_NARROW(, spread, , (const Spread& sp, int i1, int len, const PointsD& o), (sp, i1, len, o), spreadbody)
 
 bool flagged(int slot, int place, int p)
 {
@@ -581,10 +565,7 @@ void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<doub
             sp.pocol = pocol;
             sp.pof = pof;
             sp.kpo = kpo;
-            if (haveavx2)
-                spreadwide(sp, r.i1, len, o);
-            else
-                spreadnarrow(sp, r.i1, len, o);
+            spread(sp, r.i1, len, o);
         }
     }
     mergespans(wr.spans);

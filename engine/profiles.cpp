@@ -7,6 +7,7 @@
 #include "records/datasettings.hpp"
 #include "engine/profsetup.hpp"
 #include "engine/shapes.hpp"
+#include "engine/widenarrow.hpp"
 #include "records/workstore.hpp"
 
 namespace {
@@ -92,18 +93,8 @@ template <int Shape>
         double ga2, double *prof, double *dzero, double *dabs1, double *dabs2
 #define VARDEL_WINDOW_PASS ctx, r, n, tc, f, I, sI, ga1, ga2, prof, dzero, dabs1, dabs2
 
-template <int Shape>
-[[gnu::target("avx2")]] void windowwide(VARDEL_WINDOW_ARGS)
-{
-    windowbody<Shape>(VARDEL_WINDOW_PASS);
-}
-template <int Shape>
-void windownarrow(VARDEL_WINDOW_ARGS)
-{
-    windowbody<Shape>(VARDEL_WINDOW_PASS);
-}
-
-const bool haveavx2 = __builtin_cpu_supports("avx2");
+VARDEL_WIDE_NARROW(template <int Shape>, window, <Shape>, (VARDEL_WINDOW_ARGS), (VARDEL_WINDOW_PASS),
+                   windowbody<Shape>)
 
 template <int Shape>
 void profphase(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
@@ -140,12 +131,7 @@ void profphase(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<d
             const double ga2 = I0 * setfc1(i, pass == 1 ? 17 : 19, p);
             const double* f = profsetup::peakfactors(ctx, i, r).f;
             const int o = r.i1 - 1, len = r.i2 - r.i1 + 1;
-            if (haveavx2)
-                windowwide<Shape>(ctx, r, len, ctx.tc + r.i1, f, I, sI, ga1, ga2, prof + o, dzero + o, dabs1 + o,
-                                  dabs2 + o);
-            else
-                windownarrow<Shape>(ctx, r, len, ctx.tc + r.i1, f, I, sI, ga1, ga2, prof + o, dzero + o,
-                                    dabs1 + o, dabs2 + o);
+            window<Shape>(ctx, r, len, ctx.tc + r.i1, f, I, sI, ga1, ga2, prof + o, dzero + o, dabs1 + o, dabs2 + o);
         }
     }
 }
