@@ -591,49 +591,44 @@ void atomchain(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<doub
     for (int a = 1; a <= natoms; ++a)
         for (Array3<double>* o : out)
             markcol(p, *o, a);
-    const int passes = wavecount.count == 2 ? 2 : 1;
-    for (int pass = 1; pass <= passes; ++pass) {
-        PassCtx ctx;
-        profsetup::passctx(p, Shape, pass, ctx);
-        for (int i = 1; i <= nrefl; ++i) {
-            Refl r;
-            if (!profsetup::reflsetup(ctx, i, ihkl, phkl, setfc, setfc1, r))
-                continue;
-            addspan(wr.spans, r.i1, r.i2);
-            // Scale x intensity without |F|^2
-            const double base = ctx.scale * r.mult * r.pos * r.lp * r.sr * ctx.ratio;
-            ReflD rd;
-            if constexpr (pvii(Shape))
-                rd.q = 1.0 / r.c4;
-            const profsetup::PeakFactors pf = profsetup::peakfactors(ctx, i, r);
-            for (int j = r.i1; j <= r.i2; ++j) {
-                const double dl = ctx.tc[j] - r.tthdeg;
-                const double f = pf.f ? pf.f[j - r.i1] : 0.0, g = pf.g ? pf.g[j - r.i1] : 0.0;
-                double v;
-                if constexpr (pvii(Shape)) {
-                    const double d2 = dl * dl;
-                    const double P = r.c1 * r.c3 * f;
-                    const double S = d2 + rd.q;
-                    v = P * (1.0 + ctx.asym * d2 * dl / (S * std::sqrt(S)));
-                } else {
-                    PointD o;
-                    pointd<Shape>(ctx, r, rd, dl, f, g, o);
-                    v = o.pa;
-                }
-                pa[j] = base * v;
+    auto visit = [&](const PassCtx& ctx, int, int i, const Refl& r) {
+        if (!r.eval)
+            return;
+        addspan(wr.spans, r.i1, r.i2);
+        // Scale x intensity without |F|^2
+        const double base = ctx.scale * r.mult * r.pos * r.lp * r.sr * ctx.ratio;
+        ReflD rd;
+        if constexpr (pvii(Shape))
+            rd.q = 1.0 / r.c4;
+        const profsetup::PeakFactors pf = profsetup::peakfactors(ctx, i, r);
+        for (int j = r.i1; j <= r.i2; ++j) {
+            const double dl = ctx.tc[j] - r.tthdeg;
+            const double f = pf.f ? pf.f[j - r.i1] : 0.0, g = pf.g ? pf.g[j - r.i1] : 0.0;
+            double v;
+            if constexpr (pvii(Shape)) {
+                const double d2 = dl * dl;
+                const double P = r.c1 * r.c3 * f;
+                const double S = d2 + rd.q;
+                v = P * (1.0 + ctx.asym * d2 * dl / (S * std::sqrt(S)));
+            } else {
+                PointD o;
+                pointd<Shape>(ctx, r, rd, dl, f, g, o);
+                v = o.pa;
             }
-            for (int a = 1; a <= natoms; ++a) {
-                for (int q = 0; q < 5; ++q) {
-                    const double f = (*in[q])(i, a, p);
-                    if (f == 0.0)
-                        continue;
-                    double* col = out[q]->column(a, p);
-                    for (int j = r.i1; j <= r.i2; ++j)
-                        col[j - 1] += pa[j] * f;
-                }
+            pa[j] = base * v;
+        }
+        for (int a = 1; a <= natoms; ++a) {
+            for (int q = 0; q < 5; ++q) {
+                const double f = (*in[q])(i, a, p);
+                if (f == 0.0)
+                    continue;
+                double* col = out[q]->column(a, p);
+                for (int j = r.i1; j <= r.i2; ++j)
+                    col[j - 1] += pa[j] * f;
             }
         }
-    }
+    };
+    profsetup::eachrefl(p, Shape, nrefl, ihkl, phkl, setfc, setfc1, visit);
     mergespans(wr.spans);
 }
 
