@@ -1,4 +1,5 @@
 #include "base/cmdfile.hpp"
+#include "base/routinehead.hpp"
 
 #include "base/fileopen.hpp"
 #include "base/listing.hpp"
@@ -356,4 +357,16 @@ void queuefollow(int& lastcode, int& status)
         }
         cmdlist.code(cmdlist.count) = j;
     }
+}
+
+std::vector<std::string> routinehead(std::string_view routine, int gap)
+{
+    const std::string rule(78, '+');
+    std::vector<std::string> lines{"1" + rule};
+    lines.resize(std::size_t(1 + gap));
+    lines.push_back("   " + padto(routine, 36) + std::string(26, ' ') + "Release  00.10");
+    lines.push_back("");
+    lines.push_back(std::string(20, ' ') + padto(jobtitle, 80));
+    lines.push_back(" " + rule);
+    return lines;
 }

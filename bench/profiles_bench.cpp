@@ -138,10 +138,8 @@ void BM_Profiles(benchmark::State& state)
     for (auto _ : state) {
         std::fill(derglob.data.begin(), derglob.data.end(), 0.0);
         for (int p = 1; p <= 3; ++p) {
-            if (phasesets.profiletype[p] == profiletype::pearson7)
-                profpvii(p, derglob, ihkl, phkl, setfc, setfc1);
-            else
-                profpvoigt(p, derglob, ihkl, phkl, setfc, setfc1);
+            profshape(phasesets.profiletype[p] == profiletype::pearson7 ? profiletype::pearson7 : profiletype::pseudovoigt,
+                      p, derglob, ihkl, phkl, setfc, setfc1);
         }
         benchmark::DoNotOptimize(phprofile.data.data());
     }
@@ -157,10 +155,8 @@ void BM_PhaseProfiles(benchmark::State& state)
     printlevel = 1;
     for (int p = 1; p <= 3; ++p) {
         phaseon[p] = 1;
-        if (phasesets.profiletype[p] == profiletype::pearson7)
-            profpvii(p, derglob, ihkl, phkl, setfc, setfc1);
-        else
-            profpvoigt(p, derglob, ihkl, phkl, setfc, setfc1);
+        profshape(phasesets.profiletype[p] == profiletype::pearson7 ? profiletype::pearson7 : profiletype::pseudovoigt, p,
+                  derglob, ihkl, phkl, setfc, setfc1);
     }
     for (int j = 1; j <= patarrays.npts; ++j) {
         double yc = 0;

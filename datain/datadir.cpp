@@ -17,8 +17,11 @@
 #include "store/anomtable.hpp"
 #include "store/bsfile.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -91,6 +94,13 @@ struct ExtFile {
 };
 
 bool sameroot(const std::string& a, const std::string& b) { return fileroot(a) == fileroot(b); }
+
+// A directive word and the value it sets.
+struct Switchword {
+    std::string_view word;
+    int* target;
+    int value;
+};
 
 } // namespace
 
@@ -199,6 +209,14 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
         lowcut = d.lowcut;
     };
 
+    // The directives that set one word, and those taken without effect.
+    const Switchword switches[] = {
+        {"sigm", &d.sigma, 1},        {"noan", &d.anomalous, 0},  {"neut", &d.neutron, 1},
+        {"nopr", nullptr, 0},         {"jump", &d.caption, 1},    {"poly", &bkgmode.code, 1},
+        {"inte", &bkgmode.code, 2},   {"cheb", &bkgmode.code, 3}, {"x-ra", nullptr, 0},
+        {"outf", &d.sfacfile, -1},
+    };
+
     const int pos = cmdlist.dispos;
     const int ndir = pos >= 1 && pos <= Cmdlist::kMaxCommands ? cmdlist.dircount.at(pos) : 0;
     for (int k = 1; k <= ndir; ++k) {
@@ -215,13 +233,10 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
             finish();
         };
 
-        if (w4 == "sigm") {
-            d.sigma = 1;
-        } else if (w4 == "noan") {
-            d.anomalous = 0;
-        } else if (w4 == "neut") {
-            d.neutron = 1;
-        } else if (w4 == "nopr") {
+        const Switchword* sw = std::find_if(std::begin(switches), std::end(switches),
+                                            [&](const Switchword& s) { return s.word == w4; });
+        if (sw != std::end(switches)) {
+            if (sw->target) *sw->target = sw->value;
         } else if (w4 == "form") {
             // The format text runs from the first "(" to the end of the line.
             const std::string line(rtrim(asread));
@@ -229,23 +244,12 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
             if (paren == std::string::npos) return fail();
             d.patformat = line.substr(paren);
             formatgiven = true;
-        } else if (w4 == "jump") {
-            d.caption = 1;
         } else if (w4 == "sync") {
             d.synchrotron = 1;
             for (int p = 1; p <= kMaxPhases; ++p) {
                 phasesets.phrecord[p][phrec::w] = 0.001;
                 phasesets.fwhmmax[p] = 1.0;
             }
-        } else if (w4 == "poly") {
-            bkgmode.code = 1;
-        } else if (w4 == "inte") {
-            bkgmode.code = 2;
-        } else if (w4 == "cheb") {
-            bkgmode.code = 3;
-        } else if (w4 == "x-ra") {
-        } else if (w4 == "outf") {
-            d.sfacfile = -1;
         } else if (w4 == "phas" || w4 == "para") {
             if (rest.empty()) return fail();
             std::string name = rest;

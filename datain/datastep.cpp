@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/cmdfile.hpp"
+#include "base/routinehead.hpp"
 #include "base/listing.hpp"
 #include "datain/datadir.hpp"
 #include "datain/params.hpp"
@@ -21,13 +22,7 @@ namespace {
 void banner()
 {
     for (int i = 0; i < 3; ++i) listline("");
-    listline("1" + std::string(78, '+'));
-    listline("");
-    listline("");
-    listline("   VARDEL   : Data Routine             " + std::string(26, ' ') + "Release  00.10");
-    listline("");
-    listline(std::string(20, ' ') + padto(jobtitle, 80));
-    listline(" " + std::string(78, '+'));
+    for (const std::string& line : routinehead("VARDEL   : Data Routine", 2)) listline(line);
     listline("");
     listline("");
 }

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -40,6 +41,27 @@ void valueline(const std::string& text, double v)
 {
     listline("");
     listline(text + fmtf(v, 10, 4));
+}
+
+// The words that set a bound of a phase's width or shape parameter, matched
+// on their first four or five letters (as long as the word given here).
+struct Limitword {
+    std::string_view word;
+    std::array<double, kMaxPhases + 1> PhaseSets::*field;
+    const char* label;
+};
+constexpr Limitword kLimitwords[] = {
+    {"mixmi", &PhaseSets::mixmin, "  Minimum Mix.Par. : "},
+    {"mixma", &PhaseSets::mixmax, "  Maximum Mix.Par. : "},
+    {"fwmi", &PhaseSets::fwhmmin, "  Minimum Fwhm: "},
+    {"fwma", &PhaseSets::fwhmmax, "  Maximum Fwhm: "},
+};
+
+const Limitword* limitword(std::string_view w4, std::string_view w5)
+{
+    for (const Limitword& l : kLimitwords)
+        if (l.word == (l.word.size() == 5 ? w5 : w4)) return &l;
+    return nullptr;
 }
 
 void threeline(const std::string& text, double a, double b, double c)
@@ -252,24 +274,10 @@ void rdparams(int& status)
                     static const std::array<const char*, 6> names{"aran", "bran", "cran", "alra", "bera", "gara"};
                     for (int i = 0; i < 6; ++i)
                         if (w4 == names[i]) phasesets.cellvar[p][i + 1] = v[0];
-                } else if (w5 == "mixmi" || w5 == "mixma") {
+                } else if (const Limitword* lim = limitword(w4, w5)) {
                     if (!some) { bad = true; break; }
-                    if (w5 == "mixmi") {
-                        phasesets.mixmin[p] = v[0];
-                        valueline("  Minimum Mix.Par. : ", v[0]);
-                    } else {
-                        phasesets.mixmax[p] = v[0];
-                        valueline("  Maximum Mix.Par. : ", v[0]);
-                    }
-                } else if (w4 == "fwmi" || w4 == "fwma") {
-                    if (!some) { bad = true; break; }
-                    if (w4 == "fwmi") {
-                        phasesets.fwhmmin[p] = v[0];
-                        valueline("  Minimum Fwhm: ", v[0]);
-                    } else {
-                        phasesets.fwhmmax[p] = v[0];
-                        valueline("  Maximum Fwhm: ", v[0]);
-                    }
+                    (phasesets.*(lim->field))[p] = v[0];
+                    valueline(lim->label, v[0]);
                 } else if (w4 == "abso") {
                     // Listed only: the data step computes the coefficient
                     // from the cell content.

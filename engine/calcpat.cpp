@@ -171,13 +171,7 @@ void rfactors(int P, int)
 void profilebytype(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
                    const Array3<double>& setfc, const Array3<double>& setfc1)
 {
-    switch (phasesets.profiletype[p]) {
-    case profiletype::pearson7: profpvii(p, derglob, ihkl, phkl, setfc, setfc1); break;
-    case profiletype::gaussian: profgauss(p, derglob, ihkl, phkl, setfc, setfc1); break;
-    case profiletype::lorentzian: proflorentz(p, derglob, ihkl, phkl, setfc, setfc1); break;
-    case profiletype::pseudovoigt: profpvoigt(p, derglob, ihkl, phkl, setfc, setfc1); break;
-    default: break;
-    }
+    profshape(phasesets.profiletype[p], p, derglob, ihkl, phkl, setfc, setfc1);
 }
 
 void calcpattern(Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,

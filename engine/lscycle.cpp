@@ -9,12 +9,14 @@
 #include "base/messages.hpp"
 #include "engine/shiftcheck.hpp"
 #include "records/datasettings.hpp"
+#include "engine/engineabort.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/lsservices.hpp"
 #include "engine/lssolve.hpp"
 #include "engine/lsstate.hpp"
 #include "engine/normal.hpp"
 #include "engine/profiles.hpp"
+#include "engine/shapes.hpp"
 #include "platform/recio.hpp"
 #include "records/background.hpp"
 #include "records/params.hpp"
@@ -82,12 +84,7 @@ bool profilechanges(int k, int p)
 
 void profileof(int p)
 {
-    switch (phasesets.profiletype[p]) {
-    case profiletype::pearson7: profpvii(p, derglob, ihkl, phkl, setfc, setfc1); break;
-    case profiletype::gaussian: profgauss(p, derglob, ihkl, phkl, setfc, setfc1); break;
-    case profiletype::lorentzian: proflorentz(p, derglob, ihkl, phkl, setfc, setfc1); break;
-    default: profpvoigt(p, derglob, ihkl, phkl, setfc, setfc1); break;
-    }
+    profshape(shapeor(phasesets.profiletype[p], profiletype::pseudovoigt), p, derglob, ihkl, phkl, setfc, setfc1);
 }
 
 void newvalues(int k)
@@ -155,12 +152,7 @@ void lebail()
     for (int p = 1; p <= nphasework.nphase; ++p) {
         if (phasesets.intmodel[p] != 1 || phaseon[p] != 1) continue;
         for (int r = 1; r <= nphasework.nrefl[p]; ++r) fobsold(r, p) = fobs(r, 1, p);
-        switch (phasesets.profiletype[p]) {
-        case profiletype::pearson7: reflpvii(p, 0, ihkl, phkl, setfc, setfc1, fobs); break;
-        case profiletype::pseudovoigt: reflpvoigt(p, 0, ihkl, phkl, setfc, setfc1, fobs); break;
-        case profiletype::gaussian: reflgauss(p, 0, ihkl, phkl, setfc, setfc1, fobs); break;
-        default: refllorentz(p, 0, ihkl, phkl, setfc, setfc1, fobs); break;
-        }
+        reflshape(shapeor(phasesets.profiletype[p], profiletype::lorentzian), p, 0, ihkl, phkl, setfc, setfc1, fobs);
     }
     patarrays.tthmin = lo;
     patarrays.tthmax = hi;
@@ -256,4 +248,15 @@ void lscycle(int kstage, int k, int nslots, int nactot)
         }
         if (k < nslots) convtest(k, nactot);
     }
+}
+
+cyclego nextcycle(int n, int maxrefined, int maxcycles)
+{
+    if (n > maxrefined) engineabort(" TOO MANY PARAMETERS TO REFINE ");
+    if (n == 0) return cyclego::nothing;
+    if (++cyclecount > maxcycles) {
+        KSTOP = 1;
+        return cyclego::limit;
+    }
+    return cyclego::run;
 }

@@ -9,6 +9,12 @@
 // parameters in the slot.
 void lscycle(int kstage, int k, int nslots, int nactot);
 
+// Whether a refinement goes on to the cycle of a slot with n refined
+// parameters: more than maxrefined end the run; none leaves the sweep
+// (`nothing`); the cycle counted past maxcycles sets KSTOP 1 (`limit`).
+enum class cyclego { run, nothing, limit };
+cyclego nextcycle(int n, int maxrefined, int maxcycles);
+
 // Rows of the normal equations of slot k without Abs1 and Abs2.
 int countlsp(int k);
 

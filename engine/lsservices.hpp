@@ -20,8 +20,7 @@
 void tieflags(int p);
 void blockparam(int p);
 void pofactors(int p, Array3<int>& ihkl, Array3<double>& setfc1);
-// The Le Bail partition of one phase: reflpvii, reflpvoigt, reflgauss,
-// refllorentz (rietveld/phaseprof.hpp).
+// The Le Bail partition of one phase: reflshape (engine/phaseprof.hpp).
 
 // Stored amplitudes per phase and reflection (external or stored Le Bail |F|).
 double storedamp(int p, int refl);

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/cmdfile.hpp"
+#include "base/routinehead.hpp"
 #include "base/listing.hpp"
 #include "base/messages.hpp"
 #include "records/datasettings.hpp"
@@ -132,12 +133,7 @@ bool corropen()
         return false;
     }
     lssol.corropen = true;
-    corrwrite(kCorrRule);
-    corrwrite("");
-    corrwrite("   VARDEL   : Rietveld Routine         " + std::string(26, ' ') + "Release  00.10");
-    corrwrite("");
-    corrwrite(std::string(20, ' ') + padto(jobtitle, 80));
-    corrwrite(" " + std::string(78, '+'));
+    for (const std::string& line : routinehead("VARDEL   : Rietveld Routine", 1)) corrwrite(line);
     corrwrite("");
     corrwrite(" CORRELATION MATRIX ");
     return true;

@@ -14,6 +14,7 @@
 #include "engine/lsservices.hpp"
 #include "engine/lsstate.hpp"
 #include "engine/profderiv.hpp"
+#include "engine/shapes.hpp"
 #include "engine/profsetup.hpp"
 #include "records/background.hpp"
 #include "records/params.hpp"
@@ -367,6 +368,21 @@ int tilecount(int n, int K, int P)
     return t;
 }
 
+// Accumulates the block with the tiling of the least cost, the first of
+// equal costs; inlined into the caller, it is compiled for the caller's
+// instruction set.
+template <class A, class B, class C>
+[[gnu::always_inline]] inline void cheapest(int ca, int cb, int cc, int n, int m, const double* const* J,
+                                            std::size_t rs, const double* w, const double* delta)
+{
+    if (ca <= cb && ca <= cc)
+        A::block(n, m, J, rs, w, delta);
+    else if (cb <= cc)
+        B::block(n, m, J, rs, w, delta);
+    else
+        C::block(n, m, J, rs, w, delta);
+}
+
 // Tiles of 4 x 4, 4 x 8 or 4 x 12 with four doubles to a register and fused
 // multiply-add (the compiler fuses w j j and its sum): the width of the
 // fewest instructions for n, each tile row of P costing P / 4 loads, four
@@ -375,12 +391,7 @@ int tilecount(int n, int K, int P)
                                        const double* delta)
 {
     const int c1 = tilecount(n, 4, 4) * 9, c2 = tilecount(n, 4, 8) * 14, c3 = tilecount(n, 4, 12) * 19;
-    if (c3 <= c2 && c3 <= c1)
-        Accum<v4d, 3, 4>::block(n, m, J, rs, w, delta);
-    else if (c2 <= c1)
-        Accum<v4d, 2, 4>::block(n, m, J, rs, w, delta);
-    else
-        Accum<v4d, 1, 4>::block(n, m, J, rs, w, delta);
+    cheapest<Accum<v4d, 3, 4>, Accum<v4d, 2, 4>, Accum<v4d, 1, 4>>(c3, c2, c1, n, m, J, rs, w, delta);
 }
 
 // Tiles of 8 x 8, 4 x 16 or 8 x 16 with eight doubles to a register (twice
@@ -392,12 +403,7 @@ int tilecount(int n, int K, int P)
                                                    const double* delta)
 {
     const int c1 = tilecount(n, 8, 8) * 4, c2 = tilecount(n, 4, 16) * 4, c3 = tilecount(n, 8, 16) * 8;
-    if (c1 <= c2 && c1 <= c3)
-        Accum<v8d, 1, 8>::block(n, m, J, rs, w, delta);
-    else if (c2 <= c3)
-        Accum<v8d, 2, 4>::block(n, m, J, rs, w, delta);
-    else
-        Accum<v8d, 2, 8>::block(n, m, J, rs, w, delta);
+    cheapest<Accum<v8d, 1, 8>, Accum<v8d, 2, 4>, Accum<v8d, 2, 8>>(c1, c2, c3, n, m, J, rs, w, delta);
 }
 
 // Tiles of 4 x 4 with two doubles to a register.
@@ -643,24 +649,9 @@ void buildnormal(int slot, int n)
         clearders(p);
         AtomDerivs at{derx, dery, derz, derocc, derbfac, derxph, deryph, derzph, derbph, derocph};
         const bool atoms = lsgroups.atoms[p] > 0;
-        switch (phasesets.profiletype[p]) {
-        case profiletype::pearson7:
-            derpvii(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-            if (atoms) derpviiat(p, at, ihkl, phkl, setfc, setfc1, slot);
-            break;
-        case profiletype::gaussian:
-            dergauss(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-            if (atoms) dergaussat(p, at, ihkl, phkl, setfc, setfc1, slot);
-            break;
-        case profiletype::lorentzian:
-            derlorentz(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-            if (atoms) derlorentzat(p, at, ihkl, phkl, setfc, setfc1, slot);
-            break;
-        default:
-            derpvoigt(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-            if (atoms) derpvoigtat(p, at, ihkl, phkl, setfc, setfc1, slot);
-            break;
-        }
+        const int shape = shapeor(phasesets.profiletype[p], profiletype::pseudovoigt);
+        dershape(shape, p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
+        if (atoms) dershapeat(shape, p, at, ihkl, phkl, setfc, setfc1, slot);
     }
 
     sumnormal(n);

@@ -8,6 +8,7 @@
 
 #include "records/datasettings.hpp"
 #include "engine/profsetup.hpp"
+#include "engine/shapes.hpp"
 #include "records/params.hpp"
 #include "engine/reflfiles.hpp"
 #include "records/rietwords.hpp"
@@ -238,28 +239,10 @@ struct ShiftedLimits {
 
 } // namespace
 
-void reflpvii(int phase, int mode, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-              Array3<double>& setfc1, Array3<double>& fobs)
-{
-    reflphase<profiletype::pearson7>(phase, mode, ihkl, phkl, setfc, setfc1, fobs);
-}
-
-void reflgauss(int phase, int mode, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+void reflshape(int shape, int phase, int mode, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
                Array3<double>& setfc1, Array3<double>& fobs)
 {
-    reflphase<profiletype::gaussian>(phase, mode, ihkl, phkl, setfc, setfc1, fobs);
-}
-
-void refllorentz(int phase, int mode, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-                 Array3<double>& setfc1, Array3<double>& fobs)
-{
-    reflphase<profiletype::lorentzian>(phase, mode, ihkl, phkl, setfc, setfc1, fobs);
-}
-
-void reflpvoigt(int phase, int mode, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-                Array3<double>& setfc1, Array3<double>& fobs)
-{
-    reflphase<profiletype::pseudovoigt>(phase, mode, ihkl, phkl, setfc, setfc1, fobs);
+    byshape(shape, [&](auto s) { reflphase<s()>(phase, mode, ihkl, phkl, setfc, setfc1, fobs); });
 }
 
 void phaseprofiles(int mode, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
@@ -270,54 +253,17 @@ void phaseprofiles(int mode, Array3<int>& ihkl, Array3<double>& phkl, Array3<dou
         if (phaseon[p] == 0) continue;
         for (int c = 1; c <= 5; ++c)
             for (int i = 1; i <= nphasework.nrefl[p]; ++i) fobs(i, c, p) = 0.0;
-        switch (phasesets.profiletype[p]) {
-        case profiletype::pearson7: reflpvii(p, mode, ihkl, phkl, setfc, setfc1, fobs); break;
-        case profiletype::gaussian: reflgauss(p, mode, ihkl, phkl, setfc, setfc1, fobs); break;
-        case profiletype::lorentzian: refllorentz(p, mode, ihkl, phkl, setfc, setfc1, fobs); break;
-        case profiletype::pseudovoigt: reflpvoigt(p, mode, ihkl, phkl, setfc, setfc1, fobs); break;
-        default: break;
-        }
+        reflshape(phasesets.profiletype[p], p, mode, ihkl, phkl, setfc, setfc1, fobs);
     }
 }
 
-void winpvii(int phase, int, int, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-             Array3<double>& setfc1)
-{
-    winphase<profiletype::pearson7>(phase, ihkl, phkl, setfc, setfc1);
-}
-
-void wingauss(int phase, int, int, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-              Array3<double>& setfc1)
-{
-    winphase<profiletype::gaussian>(phase, ihkl, phkl, setfc, setfc1);
-}
-
-void winlorentz(int phase, int, int, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-                Array3<double>& setfc1)
-{
-    winphase<profiletype::lorentzian>(phase, ihkl, phkl, setfc, setfc1);
-}
-
-void winpvoigt(int phase, int, int, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-               Array3<double>& setfc1)
-{
-    winphase<profiletype::pseudovoigt>(phase, ihkl, phkl, setfc, setfc1);
-}
-
-void peakwindows(int firstpass, int lastpass, int status, Array3<int>& ihkl, Array3<double>& phkl,
+void peakwindows(int firstpass, int lastpass, int, Array3<int>& ihkl, Array3<double>& phkl,
                  Array3<double>& setfc, Array3<double>& setfc1)
 {
     ShiftedLimits shifted;
     for (int p = 1; p <= nphasework.nphase; ++p) {
         if (phaseon[p] == 0) continue;
-        for (int pass = firstpass; pass <= lastpass; ++pass) {
-            switch (phasesets.profiletype[p]) {
-            case profiletype::pearson7: winpvii(p, pass, status, ihkl, phkl, setfc, setfc1); break;
-            case profiletype::pseudovoigt: winpvoigt(p, pass, status, ihkl, phkl, setfc, setfc1); break;
-            case profiletype::gaussian: wingauss(p, pass, status, ihkl, phkl, setfc, setfc1); break;
-            case profiletype::lorentzian: winlorentz(p, pass, status, ihkl, phkl, setfc, setfc1); break;
-            default: break;
-            }
-        }
+        for (int pass = firstpass; pass <= lastpass; ++pass)
+            byshape(phasesets.profiletype[p], [&](auto s) { winphase<s()>(p, ihkl, phkl, setfc, setfc1); });
     }
 }

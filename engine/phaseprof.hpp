@@ -3,7 +3,7 @@
 //
 // phaseprofiles runs, for every phase whose `phaseon` word is set, the
 // reflection routine of its profile type (clearing its five fobs columns
-// first): reflpvii, reflgauss, refllorentz, reflpvoigt partition the observed
+// first): reflshape partitions, by the phase's peak shape, the observed
 // counts among the calculated peaks (Rietveld's partition), giving the
 // observed integrated intensity Iobs and |Fo| of every reflection for each
 // wavelength (fobs 1-4), store the profile constants c1-c4 in phkl 1-4 (of
@@ -15,8 +15,7 @@
 // normalised profile over the current window (first wavelength) and widens
 // the factor by the missing percentage when less than 99.5 % of the area
 // lies inside (at most 20), or narrows it by 1 when more than 99.99 % does
-// (at least 2); winpvii, winpvoigt, wingauss and winlorentz do one pass of
-// one phase.
+// (at least 2).
 //
 // phaseprofiles and peakwindows lower the working 2-theta minimum and
 // maximum by 2 x zero while they run, so that they refer to the corrected
@@ -37,22 +36,8 @@
 
 void phaseprofiles(int mode, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
                    Array3<double>& setfc1, Array3<double>& fobs);
-void reflpvii(int phase, int mode, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-              Array3<double>& setfc1, Array3<double>& fobs);
-void reflgauss(int phase, int mode, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
+void reflshape(int shape, int phase, int mode, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
                Array3<double>& setfc1, Array3<double>& fobs);
-void refllorentz(int phase, int mode, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-                 Array3<double>& setfc1, Array3<double>& fobs);
-void reflpvoigt(int phase, int mode, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-                Array3<double>& setfc1, Array3<double>& fobs);
 
 void peakwindows(int firstpass, int lastpass, int status, Array3<int>& ihkl, Array3<double>& phkl,
                  Array3<double>& setfc, Array3<double>& setfc1);
-void winpvii(int phase, int pass, int status, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-             Array3<double>& setfc1);
-void wingauss(int phase, int pass, int status, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-              Array3<double>& setfc1);
-void winlorentz(int phase, int pass, int status, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-                Array3<double>& setfc1);
-void winpvoigt(int phase, int pass, int status, Array3<int>& ihkl, Array3<double>& phkl, Array3<double>& setfc,
-               Array3<double>& setfc1);

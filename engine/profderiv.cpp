@@ -12,6 +12,8 @@
 #include "engine/dspacing.hpp"
 #include "engine/lsgroups.hpp"
 #include "engine/profsetup.hpp"
+#include "engine/shapes.hpp"
+#include "engine/widenarrow.hpp"
 #include "engine/thetarates.hpp"
 #include "records/params.hpp"
 #include "records/workstore.hpp"
@@ -156,18 +158,8 @@ template <int Shape>
         double *pa, double *dD, double *gw, double *gm, double *dasym, double *athe
 #define VARDEL_POINTS_PASS ctx, r, rd, n, tc, f, g, pa, dD, gw, gm, dasym, athe
 
-template <int Shape>
-[[gnu::target("avx2")]] void pointswide(VARDEL_POINTS_ARGS)
-{
-    pointsbody<Shape>(VARDEL_POINTS_PASS);
-}
-template <int Shape>
-void pointsnarrow(VARDEL_POINTS_ARGS)
-{
-    pointsbody<Shape>(VARDEL_POINTS_PASS);
-}
-
-const bool haveavx2 = __builtin_cpu_supports("avx2");
+VARDEL_WIDE_NARROW(template <int Shape>, points, <Shape>, (VARDEL_POINTS_ARGS), (VARDEL_POINTS_PASS),
+                   pointsbody<Shape>)
 
 template <int Shape>
 PointsD pointsd(const PassCtx& ctx, const Refl& r, const ReflD& rd, int n, const profsetup::PeakFactors& pf)
@@ -180,10 +172,7 @@ PointsD pointsd(const PassCtx& ctx, const Refl& r, const ReflD& rd, int n, const
     double* b = pointbuf.data();
     PointsD o{b, b + row, b + 2 * row, b + 3 * row, b + 4 * row, b + 5 * row, b + 6 * row};
     const double* tc = ctx.tc + r.i1;
-    if (haveavx2)
-        pointswide<Shape>(ctx, r, rd, n, tc, pf.f, pf.g, o.pa, o.dD, o.gw, o.gm, o.dasym, o.athe);
-    else
-        pointsnarrow<Shape>(ctx, r, rd, n, tc, pf.f, pf.g, o.pa, o.dD, o.gw, o.gm, o.dasym, o.athe);
+    points<Shape>(ctx, r, rd, n, tc, pf.f, pf.g, o.pa, o.dD, o.gw, o.gm, o.dasym, o.athe);
     return o;
 }
 
@@ -274,11 +263,7 @@ struct Spread {
     for (int u = 0; u < sp.npo; ++u)
         addscaled(len, sp.pocol[u] + i1, sp.kpo, sp.pof[u], o.pa);
 }
-[[gnu::target("avx2")]] void spreadwide(const Spread& sp, int i1, int len, const PointsD& o)
-{
-    spreadbody(sp, i1, len, o);
-}
-void spreadnarrow(const Spread& sp, int i1, int len, const PointsD& o) { spreadbody(sp, i1, len, o); }
+VARDEL_WIDE_NARROW(, spread, , (const Spread& sp, int i1, int len, const PointsD& o), (sp, i1, len, o), spreadbody)
 
 bool flagged(int slot, int place, int p)
 {
@@ -580,10 +565,7 @@ void derphase(int p, Array3<double>& derprof, Array3<double>& derps, Array3<doub
             sp.pocol = pocol;
             sp.pof = pof;
             sp.kpo = kpo;
-            if (haveavx2)
-                spreadwide(sp, r.i1, len, o);
-            else
-                spreadnarrow(sp, r.i1, len, o);
+            spread(sp, r.i1, len, o);
         }
     }
     mergespans(wr.spans);
@@ -609,49 +591,44 @@ void atomchain(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<doub
     for (int a = 1; a <= natoms; ++a)
         for (Array3<double>* o : out)
             markcol(p, *o, a);
-    const int passes = wavecount.count == 2 ? 2 : 1;
-    for (int pass = 1; pass <= passes; ++pass) {
-        PassCtx ctx;
-        profsetup::passctx(p, Shape, pass, ctx);
-        for (int i = 1; i <= nrefl; ++i) {
-            Refl r;
-            if (!profsetup::reflsetup(ctx, i, ihkl, phkl, setfc, setfc1, r))
-                continue;
-            addspan(wr.spans, r.i1, r.i2);
-            // Scale x intensity without |F|^2
-            const double base = ctx.scale * r.mult * r.pos * r.lp * r.sr * ctx.ratio;
-            ReflD rd;
-            if constexpr (pvii(Shape))
-                rd.q = 1.0 / r.c4;
-            const profsetup::PeakFactors pf = profsetup::peakfactors(ctx, i, r);
-            for (int j = r.i1; j <= r.i2; ++j) {
-                const double dl = ctx.tc[j] - r.tthdeg;
-                const double f = pf.f ? pf.f[j - r.i1] : 0.0, g = pf.g ? pf.g[j - r.i1] : 0.0;
-                double v;
-                if constexpr (pvii(Shape)) {
-                    const double d2 = dl * dl;
-                    const double P = r.c1 * r.c3 * f;
-                    const double S = d2 + rd.q;
-                    v = P * (1.0 + ctx.asym * d2 * dl / (S * std::sqrt(S)));
-                } else {
-                    PointD o;
-                    pointd<Shape>(ctx, r, rd, dl, f, g, o);
-                    v = o.pa;
-                }
-                pa[j] = base * v;
+    auto visit = [&](const PassCtx& ctx, int, int i, const Refl& r) {
+        if (!r.eval)
+            return;
+        addspan(wr.spans, r.i1, r.i2);
+        // Scale x intensity without |F|^2
+        const double base = ctx.scale * r.mult * r.pos * r.lp * r.sr * ctx.ratio;
+        ReflD rd;
+        if constexpr (pvii(Shape))
+            rd.q = 1.0 / r.c4;
+        const profsetup::PeakFactors pf = profsetup::peakfactors(ctx, i, r);
+        for (int j = r.i1; j <= r.i2; ++j) {
+            const double dl = ctx.tc[j] - r.tthdeg;
+            const double f = pf.f ? pf.f[j - r.i1] : 0.0, g = pf.g ? pf.g[j - r.i1] : 0.0;
+            double v;
+            if constexpr (pvii(Shape)) {
+                const double d2 = dl * dl;
+                const double P = r.c1 * r.c3 * f;
+                const double S = d2 + rd.q;
+                v = P * (1.0 + ctx.asym * d2 * dl / (S * std::sqrt(S)));
+            } else {
+                PointD o;
+                pointd<Shape>(ctx, r, rd, dl, f, g, o);
+                v = o.pa;
             }
-            for (int a = 1; a <= natoms; ++a) {
-                for (int q = 0; q < 5; ++q) {
-                    const double f = (*in[q])(i, a, p);
-                    if (f == 0.0)
-                        continue;
-                    double* col = out[q]->column(a, p);
-                    for (int j = r.i1; j <= r.i2; ++j)
-                        col[j - 1] += pa[j] * f;
-                }
+            pa[j] = base * v;
+        }
+        for (int a = 1; a <= natoms; ++a) {
+            for (int q = 0; q < 5; ++q) {
+                const double f = (*in[q])(i, a, p);
+                if (f == 0.0)
+                    continue;
+                double* col = out[q]->column(a, p);
+                for (int j = r.i1; j <= r.i2; ++j)
+                    col[j - 1] += pa[j] * f;
             }
         }
-    }
+    };
+    profsetup::eachrefl(p, Shape, nrefl, ihkl, phkl, setfc, setfc1, visit);
     mergespans(wr.spans);
 }
 
@@ -678,54 +655,15 @@ void clearwritten(int p)
     wr.spans.clear();
 }
 
-void derpvii(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
-             const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,
-             const Array3<double>& setfc1, int slot)
-{
-    derphase<profiletype::pearson7>(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-}
-
-void derpvoigt(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
-               const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,
-               const Array3<double>& setfc1, int slot)
-{
-    derphase<profiletype::pseudovoigt>(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-}
-
-void dergauss(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
+void dershape(int shape, int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
               const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,
               const Array3<double>& setfc1, int slot)
 {
-    derphase<profiletype::gaussian>(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
+    byshape(shape, [&](auto s) { derphase<s()>(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot); });
 }
 
-void derlorentz(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
-                const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,
-                const Array3<double>& setfc1, int slot)
-{
-    derphase<profiletype::lorentzian>(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-}
-
-void derpviiat(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
-               const Array3<double>& setfc, const Array3<double>& setfc1, int slot)
-{
-    atomchain<profiletype::pearson7>(p, at, ihkl, phkl, setfc, setfc1, slot);
-}
-
-void derpvoigtat(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
-                 const Array3<double>& setfc, const Array3<double>& setfc1, int slot)
-{
-    atomchain<profiletype::pseudovoigt>(p, at, ihkl, phkl, setfc, setfc1, slot);
-}
-
-void dergaussat(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
+void dershapeat(int shape, int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
                 const Array3<double>& setfc, const Array3<double>& setfc1, int slot)
 {
-    atomchain<profiletype::gaussian>(p, at, ihkl, phkl, setfc, setfc1, slot);
-}
-
-void derlorentzat(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
-                  const Array3<double>& setfc, const Array3<double>& setfc1, int slot)
-{
-    atomchain<profiletype::lorentzian>(p, at, ihkl, phkl, setfc, setfc1, slot);
+    byshape(shape, [&](auto s) { atomchain<s()>(p, at, ihkl, phkl, setfc, setfc1, slot); });
 }

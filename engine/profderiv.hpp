@@ -1,10 +1,10 @@
 #pragma once
 // Profile derivatives: per pattern point, the derivative of the calculated
 // pattern of one phase with respect to its profile, anisotropic, cell and
-// preferred-orientation parameters (derpvii, derpvoigt, dergauss,
-// derlorentz), and the atomic chain that spreads the per-reflection
-// derivatives of |F|^2 over the points of each peak (derpviiat,
-// derpvoigtat, dergaussat, derlorentzat).
+// preferred-orientation parameters (dershape), and the atomic chain that
+// spreads the per-reflection derivatives of |F|^2 over the points of each
+// peak (dershapeat), for the Pearson VII, pseudo-Voigt, Gaussian and
+// Lorentzian peak shapes.
 //
 // With Y = Scale x K x P x A (intensity K, peak P, asymmetry A) the routines
 // add to
@@ -25,18 +25,11 @@
 
 #include "records/workarrays.hpp"
 
-void derpvii(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
-             const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,
-             const Array3<double>& setfc1, int slot);
-void derpvoigt(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
-               const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,
-               const Array3<double>& setfc1, int slot);
-void dergauss(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
+// The derivatives of phase p by its peak shape (profiletype code); any
+// other code adds nothing.
+void dershape(int shape, int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
               const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,
               const Array3<double>& setfc1, int slot);
-void derlorentz(int p, Array3<double>& derprof, Array3<double>& derps, Array3<double>& derop,
-                const Array3<int>& ihkl, const Array3<double>& phkl, const Array3<double>& setfc,
-                const Array3<double>& setfc1, int slot);
 
 // Atomic chain, only when the phase's atoms group is on (lsgroups.atoms 1):
 // derx(j, a, p) += Scale x K'' x P x A x derxph(i, a, p) over the points j
@@ -55,14 +48,9 @@ struct AtomDerivs {
     const Array3<double>& derocph;
 };
 
-void derpviiat(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
-               const Array3<double>& setfc, const Array3<double>& setfc1, int slot);
-void derpvoigtat(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
-                 const Array3<double>& setfc, const Array3<double>& setfc1, int slot);
-void dergaussat(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
+// The atomic chain of phase p by its peak shape, as dershape.
+void dershapeat(int shape, int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
                 const Array3<double>& setfc, const Array3<double>& setfc1, int slot);
-void derlorentzat(int p, AtomDerivs& at, const Array3<int>& ihkl, const Array3<double>& phkl,
-                  const Array3<double>& setfc, const Array3<double>& setfc1, int slot);
 
 // Clears what the routines above wrote into the per-point columns of phase p
 // since the last call: only the columns they wrote, only at the points of

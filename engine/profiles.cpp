@@ -6,6 +6,8 @@
 
 #include "records/datasettings.hpp"
 #include "engine/profsetup.hpp"
+#include "engine/shapes.hpp"
+#include "engine/widenarrow.hpp"
 #include "records/workstore.hpp"
 
 namespace {
@@ -91,18 +93,8 @@ template <int Shape>
         double ga2, double *prof, double *dzero, double *dabs1, double *dabs2
 #define VARDEL_WINDOW_PASS ctx, r, n, tc, f, I, sI, ga1, ga2, prof, dzero, dabs1, dabs2
 
-template <int Shape>
-[[gnu::target("avx2")]] void windowwide(VARDEL_WINDOW_ARGS)
-{
-    windowbody<Shape>(VARDEL_WINDOW_PASS);
-}
-template <int Shape>
-void windownarrow(VARDEL_WINDOW_ARGS)
-{
-    windowbody<Shape>(VARDEL_WINDOW_PASS);
-}
-
-const bool haveavx2 = __builtin_cpu_supports("avx2");
+VARDEL_WIDE_NARROW(template <int Shape>, window, <Shape>, (VARDEL_WINDOW_ARGS), (VARDEL_WINDOW_PASS),
+                   windowbody<Shape>)
 
 template <int Shape>
 void profphase(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
@@ -118,59 +110,30 @@ void profphase(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<d
     double* dzero = derglob.column(1);
     double* dabs1 = derglob.column(2);
     double* dabs2 = derglob.column(3);
-    const int passes = wavecount.count == 2 ? 2 : 1;
-    for (int pass = 1; pass <= passes; ++pass) {
-        PassCtx ctx;
-        profsetup::passctx(p, Shape, pass, ctx);
-        for (int i = 1; i <= nrefl; ++i) {
-            Refl r;
-            profsetup::reflsetup(ctx, i, ihkl, phkl, setfc, setfc1, r);
-            phkl(i, 1, p) = r.c1;
-            phkl(i, 2, p) = r.c2;
-            phkl(i, 3, p) = r.c3;
-            phkl(i, 4, p) = r.c4;
-            if (!r.eval)
-                continue;
-            const double I = r.K;
-            const double sI = ctx.scale * I;
-            // Scale x intensity without the roughness factor, times dSR/dAbs
-            const double I0 = ctx.scale * r.mult * r.F2 * r.pos * r.lp * ctx.ratio;
-            const double ga1 = I0 * setfc1(i, pass == 1 ? 16 : 18, p);
-            const double ga2 = I0 * setfc1(i, pass == 1 ? 17 : 19, p);
-            const double* f = profsetup::peakfactors(ctx, i, r).f;
-            const int o = r.i1 - 1, len = r.i2 - r.i1 + 1;
-            if (haveavx2)
-                windowwide<Shape>(ctx, r, len, ctx.tc + r.i1, f, I, sI, ga1, ga2, prof + o, dzero + o, dabs1 + o,
-                                  dabs2 + o);
-            else
-                windownarrow<Shape>(ctx, r, len, ctx.tc + r.i1, f, I, sI, ga1, ga2, prof + o, dzero + o,
-                                    dabs1 + o, dabs2 + o);
-        }
-    }
+    auto visit = [&](const PassCtx& ctx, int pass, int i, const Refl& r) {
+        phkl(i, 1, p) = r.c1;
+        phkl(i, 2, p) = r.c2;
+        phkl(i, 3, p) = r.c3;
+        phkl(i, 4, p) = r.c4;
+        if (!r.eval)
+            return;
+        const double I = r.K;
+        const double sI = ctx.scale * I;
+        // Scale x intensity without the roughness factor, times dSR/dAbs
+        const double I0 = ctx.scale * r.mult * r.F2 * r.pos * r.lp * ctx.ratio;
+        const double ga1 = I0 * setfc1(i, pass == 1 ? 16 : 18, p);
+        const double ga2 = I0 * setfc1(i, pass == 1 ? 17 : 19, p);
+        const double* f = profsetup::peakfactors(ctx, i, r).f;
+        const int o = r.i1 - 1, len = r.i2 - r.i1 + 1;
+        window<Shape>(ctx, r, len, ctx.tc + r.i1, f, I, sI, ga1, ga2, prof + o, dzero + o, dabs1 + o, dabs2 + o);
+    };
+    profsetup::eachrefl(p, Shape, nrefl, ihkl, phkl, setfc, setfc1, visit);
 }
 
 } // namespace
 
-void profpvii(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
-              const Array3<double>& setfc, const Array3<double>& setfc1)
-{
-    profphase<profiletype::pearson7>(p, derglob, ihkl, phkl, setfc, setfc1);
-}
-
-void profgauss(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
+void profshape(int shape, int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
                const Array3<double>& setfc, const Array3<double>& setfc1)
 {
-    profphase<profiletype::gaussian>(p, derglob, ihkl, phkl, setfc, setfc1);
-}
-
-void proflorentz(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
-                 const Array3<double>& setfc, const Array3<double>& setfc1)
-{
-    profphase<profiletype::lorentzian>(p, derglob, ihkl, phkl, setfc, setfc1);
-}
-
-void profpvoigt(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
-                const Array3<double>& setfc, const Array3<double>& setfc1)
-{
-    profphase<profiletype::pseudovoigt>(p, derglob, ihkl, phkl, setfc, setfc1);
+    byshape(shape, [&](auto s) { profphase<s()>(p, derglob, ihkl, phkl, setfc, setfc1); });
 }

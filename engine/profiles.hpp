@@ -1,7 +1,8 @@
 #pragma once
 // Peak-profile functions: the unscaled calculated profile of one phase over
-// the whole pattern, one routine per peak shape (profiletype 1 Pearson VII,
-// 2 Gaussian, 3 Lorentzian, 4 pseudo-Voigt). Each routine
+// the whole pattern by the phase's peak shape (profiletype 1 Pearson VII,
+// 2 Gaussian, 3 Lorentzian, 4 pseudo-Voigt; any other code does nothing).
+// profshape
 //   - sets row p of phprofile to the sum over the phase's reflections of
 //     intensity x normalised peak x asymmetry, for the first wavelength and,
 //     when wavecount.count is 2, the second;
@@ -12,15 +13,10 @@
 //     the second pass when there are two wavelengths).
 // Every reflection touches only the points of its summation window. The
 // reflection arrays and the pattern limits are not changed otherwise.
-// profpvii ends the run with "ERROR IN MMPSI" when the digamma function fails.
+// Pearson VII ends the run with "ERROR IN MMPSI" when the digamma function
+// fails.
 
 #include "records/workarrays.hpp"
 
-void profpvii(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
-              const Array3<double>& setfc, const Array3<double>& setfc1);
-void profgauss(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
+void profshape(int shape, int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
                const Array3<double>& setfc, const Array3<double>& setfc1);
-void proflorentz(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
-                 const Array3<double>& setfc, const Array3<double>& setfc1);
-void profpvoigt(int p, Array2<double>& derglob, const Array3<int>& ihkl, Array3<double>& phkl,
-                const Array3<double>& setfc, const Array3<double>& setfc1);

@@ -11,6 +11,7 @@
 #include "engine/engineabort.hpp"
 #include "platform/specfun.hpp"
 #include "engine/hklterms.hpp"
+#include "engine/widenarrow.hpp"
 #include "records/params.hpp"
 #include "records/workstore.hpp"
 #include "store/cell.hpp"
@@ -231,21 +232,10 @@ std::vector<FactorEntry> factorcache[kMaxPhases + 1][2];
         f[k] = vecmath::expv(-c * (dl * dl));
     }
 }
-[[gnu::target("avx2")]] void pviiwide(int n, const double* tc, double tth, double c, double m, double* f, double* g)
-{
-    pviibody(n, tc, tth, c, m, f, g);
-}
-void pviinarrow(int n, const double* tc, double tth, double c, double m, double* f, double* g)
-{
-    pviibody(n, tc, tth, c, m, f, g);
-}
-[[gnu::target("avx2")]] void gausswide(int n, const double* tc, double tth, double c, double* f)
-{
-    gaussbody(n, tc, tth, c, f);
-}
-void gaussnarrow(int n, const double* tc, double tth, double c, double* f) { gaussbody(n, tc, tth, c, f); }
-
-const bool haveavx2 = __builtin_cpu_supports("avx2");
+VARDEL_WIDE_NARROW(, pviifactors, , (int n, const double* tc, double tth, double c, double m, double* f, double* g),
+                   (n, tc, tth, c, m, f, g), pviibody)
+VARDEL_WIDE_NARROW(, gaussfactors, , (int n, const double* tc, double tth, double c, double* f), (n, tc, tth, c, f),
+                   gaussbody)
 
 } // namespace
 
@@ -278,17 +268,10 @@ PeakFactors peakfactors(const PassCtx& ctx, int i, const Refl& r)
         double* f = e.v.data();
         const double* tc = ctx.tc + r.i1;
         const int n = int(len);
-        if (pvii) {
-            if (haveavx2)
-                pviiwide(n, tc, r.tthdeg, c, m, f, f + len);
-            else
-                pviinarrow(n, tc, r.tthdeg, c, m, f, f + len);
-        } else {
-            if (haveavx2)
-                gausswide(n, tc, r.tthdeg, c, f);
-            else
-                gaussnarrow(n, tc, r.tthdeg, c, f);
-        }
+        if (pvii)
+            pviifactors(n, tc, r.tthdeg, c, m, f, f + len);
+        else
+            gaussfactors(n, tc, r.tthdeg, c, f);
     }
     return {e.v.data(), pvii ? e.v.data() + len : nullptr};
 }

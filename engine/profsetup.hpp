@@ -7,6 +7,7 @@
 // profile that was computed.
 
 #include "engine/vecmath.hpp"
+#include "records/datasettings.hpp"
 #include "records/workarrays.hpp"
 
 namespace profsetup {
@@ -59,6 +60,25 @@ void passctx(int p, int shape, int pass, PassCtx& ctx);
 // function fails for m or m - 1/2.
 bool reflsetup(const PassCtx& ctx, int i, const Array3<int>& ihkl, const Array3<double>& phkl,
                const Array3<double>& setfc, const Array3<double>& setfc1, Refl& r);
+
+// Runs visit(ctx, pass, i, r) for the reflections i = 1..nrefl of phase p
+// in each wavelength pass (two with two wavelengths), ctx set up for the
+// pass and r for the reflection (r.eval as reflsetup returns it).
+template <class F>
+void eachrefl(int p, int shape, int nrefl, const Array3<int>& ihkl, const Array3<double>& phkl,
+              const Array3<double>& setfc, const Array3<double>& setfc1, F&& visit)
+{
+    const int passes = wavecount.count == 2 ? 2 : 1;
+    for (int pass = 1; pass <= passes; ++pass) {
+        PassCtx ctx;
+        passctx(p, shape, pass, ctx);
+        for (int i = 1; i <= nrefl; ++i) {
+            Refl r;
+            reflsetup(ctx, i, ihkl, phkl, setfc, setfc1, r);
+            visit(ctx, pass, i, r);
+        }
+    }
+}
 
 // Makes the reciprocal cell of phase p the reciprocal part of curcell.
 void selectrecip(int p);

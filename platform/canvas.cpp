@@ -19,6 +19,18 @@ i128 floordiv(i128 a, i128 b) // b > 0
 }
 i128 ceildiv(i128 a, i128 b) { return -floordiv(-a, b); }
 
+// Puts the corners of a rectangle in order and cuts it to a w x h canvas;
+// a rectangle wholly outside comes back empty (x1 > x2 or y1 > y2).
+void inside(int& x1, int& y1, int& x2, int& y2, int w, int h)
+{
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, w - 1);
+    y2 = std::min(y2, h - 1);
+}
+
 } // namespace
 
 void Canvas::resize(int w, int h)
@@ -31,12 +43,11 @@ void Canvas::resize(int w, int h)
 
 void Canvas::setClip(int x1, int y1, int x2, int y2)
 {
-    if (x1 > x2) std::swap(x1, x2);
-    if (y1 > y2) std::swap(y1, y2);
-    cx1_ = std::max(x1, 0);
-    cy1_ = std::max(y1, 0);
-    cx2_ = std::min(x2, w_ - 1);
-    cy2_ = std::min(y2, h_ - 1);
+    inside(x1, y1, x2, y2, w_, h_);
+    cx1_ = x1;
+    cy1_ = y1;
+    cx2_ = x2;
+    cy2_ = y2;
 }
 
 int Canvas::pixel(int x, int y) const
@@ -255,12 +266,7 @@ void Canvas::fillPolygon(std::span<const Point> pts, int c)
 
 Image Canvas::get(int x1, int y1, int x2, int y2) const
 {
-    if (x1 > x2) std::swap(x1, x2);
-    if (y1 > y2) std::swap(y1, y2);
-    x1 = std::max(x1, 0);
-    y1 = std::max(y1, 0);
-    x2 = std::min(x2, w_ - 1);
-    y2 = std::min(y2, h_ - 1);
+    inside(x1, y1, x2, y2, w_, h_);
     Image img;
     if (x1 > x2 || y1 > y2) return img;
     img.w = x2 - x1 + 1;

@@ -247,13 +247,9 @@ void prelimrefine(Array2<double>& derglob, Array3<int>& ihkl, Array3<double>& ph
                 else
                     lsgroups.total[std::size_t(p)] = 0;
             }
-            if (N > kPrelimMaxRefined) engineabort(" TOO MANY PARAMETERS TO REFINE ");
-            if (N == 0) break;
-            if (++cyclecount > kPrelimMaxCycles) {
-                KSTOP = 1;
-                W = 2;
-                break;
-            }
+            const cyclego go = nextcycle(N, kPrelimMaxRefined, kPrelimMaxCycles);
+            if (go == cyclego::limit) W = 2;
+            if (go != cyclego::run) break;
             if (prelimcyclehook)
                 prelimcyclehook(k, N);
             else

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/cmdfile.hpp"
+#include "base/routinehead.hpp"
 #include "base/listing.hpp"
 #include "base/messages.hpp"
 #include "records/datasettings.hpp"
@@ -54,14 +55,8 @@ std::string basename(int p)
 
 void banner()
 {
-    const std::string rule(78, '+');
     for (int i = 0; i < 3; ++i) listline("");
-    listline("1" + rule);
-    listline("");
-    listline("   VARDEL   : Preliminary Routine      " + std::string(26, ' ') + "Release  00.10");
-    listline("");
-    listline(std::string(20, ' ') + padto(jobtitle, 80));
-    listline(" " + rule);
+    for (const std::string& line : routinehead("VARDEL   : Preliminary Routine", 1)) listline(line);
     listline("");
     listline("");
 }

@@ -154,16 +154,25 @@ struct Search {
             if (d2[std::size_t(j)] >= g) return j;
         return 0;
     }
-    void pass4(double g)
+    // Calls visit(l, q) for the positions l in visiting order whose phase q
+    // has no range yet, as long as some phase has none.
+    template <class F>
+    void unranged(F&& visit)
     {
         for (int i = 1; i <= n && remaining() > 0; ++i) {
             const int l = order[std::size_t(i)];
             const int q = row[std::size_t(l)].phase;
-            if (hasrange(q) || row[std::size_t(l)].r < 1.25) continue;
-            const int a = leftedge(l, g), b = rightedge(l, g);
-            if (a == 0 || b == 0 || refused(q, a, b)) continue;
-            take(q, a, b, tth(l), tth(l) - tth(a) + d1[std::size_t(a)], tth(b) - tth(l) + d2[std::size_t(b)]);
+            if (!hasrange(q)) visit(l, q);
         }
+    }
+    void pass4(double g)
+    {
+        unranged([&](int l, int q) {
+            if (row[std::size_t(l)].r < 1.25) return;
+            const int a = leftedge(l, g), b = rightedge(l, g);
+            if (a == 0 || b == 0 || refused(q, a, b)) return;
+            take(q, a, b, tth(l), tth(l) - tth(a) + d1[std::size_t(a)], tth(b) - tth(l) + d2[std::size_t(b)]);
+        });
     }
     // 1: the winner was dropped (lower G and search again); 0 otherwise
     int pass5(double g, bool gfloor)
@@ -204,10 +213,8 @@ struct Search {
     void pass6(double halfwidth)
     {
         const double tmin = patarrays.tthmin;
-        for (int i = 1; i <= n && remaining() > 0; ++i) {
-            const int l = order[std::size_t(i)];
-            const int q = row[std::size_t(l)].phase;
-            if (hasrange(q) || row[std::size_t(l)].r < 1.9) continue;
+        unranged([&](int l, int q) {
+            if (row[std::size_t(l)].r < 1.9) return;
             const double t = tth(l);
             const double lo = std::max(t - halfwidth, tmin);
             const double hi = std::min(thr, t + halfwidth);
@@ -220,10 +227,10 @@ struct Search {
             // them would widen it beyond the half width
             const double left = a > 1 ? t - std::max(0.5 * (tth(a - 1) + tth(a)), lo) : t - lo;
             const double right = b < n ? std::min(0.5 * (tth(b) + tth(b + 1)), hi) - t : hi - t;
-            if (b < a) continue; // cannot happen: reflection l lies in [lo, hi]
+            if (b < a) return; // cannot happen: reflection l lies in [lo, hi]
             take(q, a, b, t, left, right);
             msgreport(kMsgBoxOnly, " Reference Range for phase #" + fmti(q, 3) + " could be badly setted", 2);
-        }
+        });
     }
 };
 
@@ -334,28 +341,21 @@ void setrefranges(const Array3<int>& ihkl, const Array3<double>& setfc)
 
     // 7. The passes.
     const double g0 = gaps[0];
-    for (int i = 1; i <= n && s.remaining() > 0; ++i) { // pass 1
-        const int l = s.order[std::size_t(i)];
-        const int q = s.row[std::size_t(l)].phase;
-        if (s.hasrange(q) || s.nty[std::size_t(l)] != 1111) continue;
-        s.take(q, l, l, s.tth(l), s.d1[std::size_t(l)], s.d2[std::size_t(l)]);
-    }
-    for (int i = 1; i <= n && s.remaining() > 0; ++i) { // pass 2
-        const int l = s.order[std::size_t(i)];
-        const int q = s.row[std::size_t(l)].phase;
-        if (s.hasrange(q) || s.nty[std::size_t(l)] != 1101) continue;
+    s.unranged([&](int l, int q) { // pass 1
+        if (s.nty[std::size_t(l)] == 1111) s.take(q, l, l, s.tth(l), s.d1[std::size_t(l)], s.d2[std::size_t(l)]);
+    });
+    s.unranged([&](int l, int q) { // pass 2
+        if (s.nty[std::size_t(l)] != 1101) return;
         const int b = s.rightedge(l, g0);
-        if (b == 0 || s.refused(q, l, b)) continue;
+        if (b == 0 || s.refused(q, l, b)) return;
         s.take(q, l, b, s.tth(l), s.d1[std::size_t(l)], s.tth(b) - s.tth(l) + s.d2[std::size_t(b)]);
-    }
-    for (int i = 1; i <= n && s.remaining() > 0; ++i) { // pass 3
-        const int l = s.order[std::size_t(i)];
-        const int q = s.row[std::size_t(l)].phase;
-        if (s.hasrange(q) || s.nty[std::size_t(l)] != 111) continue;
+    });
+    s.unranged([&](int l, int q) { // pass 3
+        if (s.nty[std::size_t(l)] != 111) return;
         const int a = s.leftedge(l, g0);
-        if (a == 0 || s.refused(q, a, l)) continue;
+        if (a == 0 || s.refused(q, a, l)) return;
         s.take(q, a, l, s.tth(l), s.tth(l) - s.tth(a) + s.d1[std::size_t(a)], s.d2[std::size_t(l)]);
-    }
+    });
     // passes 4 and 5 over the falling gap limits
     while (s.remaining() > 0) {
         const bool gfloor = gi + 1 >= gaps.size();

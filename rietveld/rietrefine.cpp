@@ -75,6 +75,23 @@ void freeall()
     fobsold.release();
 }
 
+// The atomic derivative arrays of nph phases at the sizes of derdims: per
+// reflection (derxph ... derocph) and per point (derx ... derbfac).
+void allocatomderivs(int nph)
+{
+    const int R = derdims.refls, A = derdims.atoms, N = derdims.points;
+    allocnamed(derxph, "derxph", R, A, nph);
+    allocnamed(deryph, "deryph", R, A, nph);
+    allocnamed(derzph, "derzph", R, A, nph);
+    allocnamed(derbph, "derbph", R, A, nph);
+    allocnamed(derocph, "derocph", R, A, nph);
+    allocnamed(derx, "derx", N, A, nph);
+    allocnamed(dery, "dery", N, A, nph);
+    allocnamed(derz, "derz", N, A, nph);
+    allocnamed(derocc, "derocc", N, A, nph);
+    allocnamed(derbfac, "derbfac", N, A, nph);
+}
+
 std::string rpline()
 {
     return " Rp = " + fmtf(rfacs[rfac::rp], 8, 2) + " - Rwp = " + fmtf(rfacs[rfac::rwp], 8, 2);
@@ -149,17 +166,7 @@ void Driver::allocate()
 
     allocnamed(derop, "derop", np, 4, nph);
     allocnamed(derprof, "derprof", np, derdims.profcols, nph);
-    const int R = derdims.refls, A = derdims.atoms, N = derdims.points;
-    allocnamed(derxph, "derxph", R, A, nph);
-    allocnamed(deryph, "deryph", R, A, nph);
-    allocnamed(derzph, "derzph", R, A, nph);
-    allocnamed(derbph, "derbph", R, A, nph);
-    allocnamed(derocph, "derocph", R, A, nph);
-    allocnamed(derx, "derx", N, A, nph);
-    allocnamed(dery, "dery", N, A, nph);
-    allocnamed(derz, "derz", N, A, nph);
-    allocnamed(derocc, "derocc", N, A, nph);
-    allocnamed(derbfac, "derbfac", N, A, nph);
+    allocatomderivs(nph);
 }
 
 Driver::step Driver::stagesetup()
@@ -219,13 +226,9 @@ void Driver::cycleloop()
         }
         Nactot = total + globflags(k, globgroup::abs2) + globflags(k, globgroup::abs1) +
                  globflags(k, globgroup::zero) + globflags(k, globgroup::bkg) * bkgmode.nbkgterms;
-        if (Nactot > kMaxRefined) engineabort(" TOO MANY PARAMETERS TO REFINE ");
-        if (Nactot == 0) break;
-        if (++cyclecount > kMaxCycles) {
-            KSTOP = 1;
-            kstopp = 2;
-            break;
-        }
+        const cyclego go = nextcycle(Nactot, kMaxRefined, kMaxCycles);
+        if (go == cyclego::limit) kstopp = 2;
+        if (go != cyclego::run) break;
         rietsvc.lscycle(kstage, k, nslots, Nactot);
         for (int p = 1; p <= nphasework.nphase; ++p) trialscale[p] = phasesets.phrecord[p][phrec::scale];
         calczmv();
@@ -283,17 +286,7 @@ bool Driver::changestrategy()
         derdims.refls = nphasework.maxrefl;
         derdims.atoms = nphasework.maxatoms;
         derdims.points = np;
-        const int R = derdims.refls, A = derdims.atoms, N = derdims.points;
-        allocnamed(derxph, "derxph", R, A, nph);
-        allocnamed(deryph, "deryph", R, A, nph);
-        allocnamed(derzph, "derzph", R, A, nph);
-        allocnamed(derbph, "derbph", R, A, nph);
-        allocnamed(derocph, "derocph", R, A, nph);
-        allocnamed(derx, "derx", N, A, nph);
-        allocnamed(dery, "dery", N, A, nph);
-        allocnamed(derz, "derz", N, A, nph);
-        allocnamed(derocc, "derocc", N, A, nph);
-        allocnamed(derbfac, "derbfac", N, A, nph);
+        allocatomderivs(nph);
     }
     int c2 = 0;
     setphflags(c2);

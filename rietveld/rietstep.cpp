@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/cmdfile.hpp"
+#include "base/routinehead.hpp"
 #include "base/listing.hpp"
 #include "base/messages.hpp"
 #include "base/text.hpp"
@@ -43,14 +44,8 @@ bool listexists(listtype k)
 
 void banner()
 {
-    const std::string rule(78, '+');
     for (int i = 0; i < 3; ++i) listline("");
-    listline("1" + rule);
-    listline("");
-    listline("   Vardel   : Rietveld Routine         " + std::string(26, ' ') + "Release  00.10");
-    listline("");
-    listline(std::string(20, ' ') + padto(jobtitle, 80));
-    listline(" " + rule);
+    for (const std::string& line : routinehead("Vardel   : Rietveld Routine", 1)) listline(line);
     listline("");
 }
 

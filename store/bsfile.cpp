@@ -55,17 +55,19 @@ void checkrun(int address, int n)
     if (address < 0 || n > INT_MAX - address) bsfcorrupt();
 }
 
-template <class T>
-void moveget(int address, T* dest, int n)
+// Walks the run of n words from `address` page by page: each piece of m
+// words lies at offset off of the page buffer and at pos of the caller's
+// array, and goes to copy(off, pos, m).
+template <class F>
+void pagerun(int address, int n, F&& copy)
 {
-    static_assert(sizeof(T) == 4);
     if (n <= 0) return;
     checkrun(address, n);
     int pos = 0;
     while (n > 0) {
         const int off = bsfpage(address);
         const int m = std::min(n, kBsfRecWords - off);
-        std::memcpy(dest + pos, bsfbuf.words.data() + off, sizeof(T) * m);
+        copy(off, pos, m);
         address += m;
         pos += m;
         n -= m;
@@ -73,21 +75,21 @@ void moveget(int address, T* dest, int n)
 }
 
 template <class T>
+void moveget(int address, T* dest, int n)
+{
+    static_assert(sizeof(T) == 4);
+    pagerun(address, n,
+            [&](int off, int pos, int m) { std::memcpy(dest + pos, bsfbuf.words.data() + off, sizeof(T) * m); });
+}
+
+template <class T>
 void moveput(int address, const T* src, int n)
 {
     static_assert(sizeof(T) == 4);
-    if (n <= 0) return;
-    checkrun(address, n);
-    int pos = 0;
-    while (n > 0) {
-        const int off = bsfpage(address);
-        const int m = std::min(n, kBsfRecWords - off);
+    pagerun(address, n, [&](int off, int pos, int m) {
         bsfbuf.dirty = -1;
         std::memcpy(bsfbuf.words.data() + off, src + pos, sizeof(T) * m);
-        address += m;
-        pos += m;
-        n -= m;
-    }
+    });
 }
 
 // A record that cannot be written: the page is given up (the file is

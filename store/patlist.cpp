@@ -83,19 +83,11 @@ void writepattern(listtype k, int npts)
 
 void loadpattern(listtype k, int& npts)
 {
-    store.top = store.base;
-    const int h = store.top;
-    int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
-    listinfo(k, count, first, last, hdrlen, length);
-    reclistopen(patreader, k);
     // A damaged file must not steer the loads below past their storage.
-    int rectype = 0, reclen = 0, nrec = 0, hwords = 0, nphase = 0;
-    if (!wholein(store.real(h + 5), -1000000, 1000000, rectype) ||
-        !wholein(store.real(h + 6), kPatRecLen, kPatRecLen, reclen) ||
-        !wholein(store.real(h + 7), 0, kMaxPatPoints, nrec) ||
-        !wholein(store.real(h + 9), kPatHdrLen, kPatHdrLen, hwords) || hdrlen != kPatHdrLen ||
-        !wholein(store.real(h + 26), 0, kMaxPhases, nphase) ||
-        length != kPatHdrLen + kPatRecLen * (nrec + 1))
+    const int nrec = reclistfixed(patreader, k, kPatRecLen, kPatHdrLen, kMaxPatPoints);
+    const int h = store.base;
+    int rectype = 0, nphase = 0;
+    if (!wholein(store.real(h + 5), -1000000, 1000000, rectype) || !wholein(store.real(h + 26), 0, kMaxPhases, nphase))
         bsfcorrupt();
     npts = nrec;
     patwords([&](int w, double& v) { v = store.real(h + w - 1); });

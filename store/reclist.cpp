@@ -132,6 +132,21 @@ void reclistopen(Recreader& st, listtype k)
     st = Recreader{ffirst + hdrlen, ffirst, index + hdrlen, reclen, k, 0, hdrlen, index};
 }
 
+int reclistfixed(Recreader& st, listtype k, int reclen, int hdrlen, int maxrec)
+{
+    store.top = store.base;
+    const int h = store.top;
+    int count = 0, first = -1, last = 0, dirhdr = 0, length = 0;
+    listinfo(k, count, first, last, dirhdr, length);
+    reclistopen(st, k);
+    int len = 0, nrec = 0, hwords = 0;
+    if (!wholein(store.real(h + 6), reclen, reclen, len) || !wholein(store.real(h + 7), 0, maxrec, nrec) ||
+        !wholein(store.real(h + 9), hdrlen, hdrlen, hwords) || dirhdr != hdrlen ||
+        length != hdrlen + reclen * (nrec + 1))
+        bsfcorrupt();
+    return nrec;
+}
+
 namespace {
 
 // Next record of an open list: its first `keep` words (at most the record

@@ -71,6 +71,11 @@ void reclistend(Recreader& st);
 // Reading: loads the header of list k at the store's top index and sets the
 // state at record 1. A missing list ends the run (fetchlist).
 void reclistopen(Recreader& st, listtype k);
+// Reading a list of fixed layout: sets the store's top to its base, opens
+// list k there and returns its record count. A header that does not hold
+// records of reclen words behind hdrlen words, at most maxrec of them, in
+// the list's stored length ends the run as a damaged file.
+int reclistfixed(Recreader& st, listtype k, int reclen, int hdrlen, int maxrec);
 
 // Next record of the open pattern list: words 1 to 6, then three zeros.
 void getpatrec(std::uint32_t* rec);

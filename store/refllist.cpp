@@ -40,17 +40,8 @@ void writerefl(listtype k, std::span<const double> col1, std::span<const double>
 
 void loadrefl(listtype k, int& nrefl)
 {
-    store.top = store.base;
-    const int h = store.top;
-    int count = 0, first = -1, last = 0, hdrlen = 0, length = 0;
-    listinfo(k, count, first, last, hdrlen, length);
-    reclistopen(reflreader, k);
-    int reclen = 0, nrec = 0, hwords = 0;
-    if (!wholein(store.real(h + 6), kReflRecLen, kReflRecLen, reclen) ||
-        !wholein(store.real(h + 7), 0, kMaxReflRows, nrec) ||
-        !wholein(store.real(h + 9), kReflHdrLen, kReflHdrLen, hwords) || hdrlen != kReflHdrLen ||
-        length != kReflHdrLen + kReflRecLen * (nrec + 1))
-        bsfcorrupt();
+    const int nrec = reclistfixed(reflreader, k, kReflRecLen, kReflHdrLen, kMaxReflRows);
+    const int h = store.base;
     for (int w : kReserved) listreserved.reflword[w] = store.real(h + w - 1);
     pofactwork = store.real(h + 20);
     nphasework.maxrefl = store.integer(h + 21);

@@ -35,13 +35,10 @@ void derivcolumns(int slot)
         }
         clearders(p);
         AtomDerivs at{derx, dery, derz, derocc, derbfac, derxph, deryph, derzph, derbph, derocph};
-        if (phasesets.profiletype[p] == profiletype::pearson7) {
-            derpvii(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-            derpviiat(p, at, ihkl, phkl, setfc, setfc1, slot);
-        } else {
-            derpvoigt(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
-            derpvoigtat(p, at, ihkl, phkl, setfc, setfc1, slot);
-        }
+        const int shape =
+            phasesets.profiletype[p] == profiletype::pearson7 ? profiletype::pearson7 : profiletype::pseudovoigt;
+        dershape(shape, p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
+        dershapeat(shape, p, at, ihkl, phkl, setfc, setfc1, slot);
     }
 }
 

@@ -72,13 +72,10 @@ void derivcolumns()
         }
         clearders(p);
         AtomDerivs at{derx, dery, derz, derocc, derbfac, derxph, deryph, derzph, derbph, derocph};
-        if (phasesets.profiletype[p] == profiletype::pearson7) {
-            derpvii(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, 1);
-            derpviiat(p, at, ihkl, phkl, setfc, setfc1, 1);
-        } else {
-            derpvoigt(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, 1);
-            derpvoigtat(p, at, ihkl, phkl, setfc, setfc1, 1);
-        }
+        const int shape =
+            phasesets.profiletype[p] == profiletype::pearson7 ? profiletype::pearson7 : profiletype::pseudovoigt;
+        dershape(shape, p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, 1);
+        dershapeat(shape, p, at, ihkl, phkl, setfc, setfc1, 1);
     }
 }
 

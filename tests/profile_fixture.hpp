@@ -11,6 +11,7 @@
 #include "engine/lsgroups.hpp"
 #include "engine/profderiv.hpp"
 #include "engine/profiles.hpp"
+#include "engine/shapes.hpp"
 #include "records/workarrays.hpp"
 #include "records/params.hpp"
 #include "records/workstore.hpp"
@@ -88,33 +89,18 @@ inline void putrefl(int p, int i, double tth, double F = 1.0, double window = 5.
 
 inline void profile(int p, int shape)
 {
-    switch (shape) {
-    case profiletype::pearson7: profpvii(p, derglob, ihkl, phkl, setfc, setfc1); break;
-    case profiletype::gaussian: profgauss(p, derglob, ihkl, phkl, setfc, setfc1); break;
-    case profiletype::lorentzian: proflorentz(p, derglob, ihkl, phkl, setfc, setfc1); break;
-    default: profpvoigt(p, derglob, ihkl, phkl, setfc, setfc1); break;
-    }
+    profshape(shapeor(shape, profiletype::pseudovoigt), p, derglob, ihkl, phkl, setfc, setfc1);
 }
 
 inline void derivs(int p, int shape, int slot = 1)
 {
-    switch (shape) {
-    case profiletype::pearson7: derpvii(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot); break;
-    case profiletype::gaussian: dergauss(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot); break;
-    case profiletype::lorentzian: derlorentz(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot); break;
-    default: derpvoigt(p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot); break;
-    }
+    dershape(shapeor(shape, profiletype::pseudovoigt), p, derprof, derps, derop, ihkl, phkl, setfc, setfc1, slot);
 }
 
 inline void atomderivs(int p, int shape, int slot = 1)
 {
     AtomDerivs at{derx, dery, derz, derocc, derbfac, derxph, deryph, derzph, derbph, derocph};
-    switch (shape) {
-    case profiletype::pearson7: derpviiat(p, at, ihkl, phkl, setfc, setfc1, slot); break;
-    case profiletype::gaussian: dergaussat(p, at, ihkl, phkl, setfc, setfc1, slot); break;
-    case profiletype::lorentzian: derlorentzat(p, at, ihkl, phkl, setfc, setfc1, slot); break;
-    default: derpvoigtat(p, at, ihkl, phkl, setfc, setfc1, slot); break;
-    }
+    dershapeat(shapeor(shape, profiletype::pseudovoigt), p, at, ihkl, phkl, setfc, setfc1, slot);
 }
 
 inline const char* shapename(int shape)

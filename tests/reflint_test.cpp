@@ -9,6 +9,7 @@
 
 #include "profile_fixture.hpp"
 #include "engine/phaseprof.hpp"
+#include "engine/shapes.hpp"
 #include "engine/reflfiles.hpp"
 #include "records/rietwords.hpp"
 
@@ -20,12 +21,7 @@ constexpr int kShapes[4] = {profiletype::pearson7, profiletype::gaussian, profil
 
 void runrefl(int p, int shape)
 {
-    switch (shape) {
-    case profiletype::pearson7: reflpvii(p, 1, ihkl, phkl, setfc, setfc1, fobs); break;
-    case profiletype::gaussian: reflgauss(p, 1, ihkl, phkl, setfc, setfc1, fobs); break;
-    case profiletype::lorentzian: refllorentz(p, 1, ihkl, phkl, setfc, setfc1, fobs); break;
-    default: reflpvoigt(p, 1, ihkl, phkl, setfc, setfc1, fobs); break;
-    }
+    reflshape(shapeor(shape, profiletype::pseudovoigt), p, 1, ihkl, phkl, setfc, setfc1, fobs);
 }
 
 // Area of the normalised profile of phase 1's reflection 1 from its stored
