@@ -272,7 +272,6 @@ void phasedlg(int x, int y, Phaserec& rec, int& status)
     Dialoglevel dlg;
     const int lv = dlg.level();
     Form form(dlg.base());
-    form.keys(kOK, kCancel, Form::kEscIgnored);
     const int L = lineheight;
     const int x2 = x + 560, y2 = y + 380;
     const std::string name = trimmed(rec.filename);
@@ -281,9 +280,9 @@ void phasedlg(int x, int y, Phaserec& rec, int& status)
     int strip[4] = {};
 
     auto drawtabs = [&] {
-        int last = levelbase(lv) + kCancel;
-        tabframe(strip[0], strip[1], strip[2], strip[3], 2, kTabs, 6 * L, tab, last);
-        winstack.lastentry[lv] = last;
+        form.restart(form.base() + kCancel);
+        tabframe(strip[0], strip[1], strip[2], strip[3], 2, kTabs, 6 * L, tab, form.last());
+        form.end();
     };
     auto drawframe = [&] {
         int last = 0;
@@ -297,10 +296,8 @@ void phasedlg(int x, int y, Phaserec& rec, int& status)
         const int tx = ix1 + L + textwidth(label) + L / 2;
         titlefield = {tx, ty, ix2 - L - tx};
         form.field(tx, ty, titlefield.w, rec.title, kTitleCell, Form::kText); // 2
-        const int bw = 5 * L, gap = (ix2 - ix1 - 2 * bw) / 3;
         const int by = static_cast<int>(iy2 - 1.5 * L);
-        form.button(ix1 + gap, by, bw, "OK", Form::kDefault);                 // 3
-        form.button(ix1 + 2 * gap + bw, by, bw, "Cancel", Form::kTabStop);    // 4
+        form.okcancel(ix1, ix2, by); // 3, 4
         strip[0] = ix1 + L;
         strip[1] = ty + 2 * L;
         strip[2] = ix2 - L;
@@ -343,6 +340,4 @@ void phasedlg(int x, int y, Phaserec& rec, int& status)
         }
         waitflagon();
     }
-
-    rawenter = 0;
 }

@@ -237,7 +237,6 @@ void phasepardlg(int x, int y, int& status)
     Dialoglevel dlg;
     const int lv = dlg.level();
     Form form(dlg.base());
-    form.keys(kOK, kCancel, Form::kEscIgnored);
     const int L = lineheight;
     const int x2 = x + 560, y2 = y + 340;
     Rowtexts names;
@@ -248,10 +247,10 @@ void phasepardlg(int x, int y, int& status)
     const int choiceslot = 1;
 
     auto drawtabs = [&] {
-        int last = levelbase(lv) + kCancel;
+        form.restart(form.base() + kCancel);
         const int tw = static_cast<int>(std::lround(4.2 * L));
-        tabframe(strip[0], strip[1], strip[2], strip[3], 6, kTabs, tw, tab, last);
-        winstack.lastentry[lv] = last;
+        tabframe(strip[0], strip[1], strip[2], strip[3], 6, kTabs, tw, tab, form.last());
+        form.end();
     };
     auto drawframe = [&] {
         int last = 0;
@@ -261,9 +260,8 @@ void phasepardlg(int x, int y, int& status)
         int n = static_cast<int>(names.size()), nvis = 5, sel = -phase, krows = 0;
         choiceslots.slot = choiceslot;
         choicelist(cx1, cy, cx2, n, names, nvis, last, sel, krows, 1);
-        const int by = static_cast<int>(iy2 - 1.5 * L);
-        okcancelrow(last, ix1, ix2, by);
-        winstack.deffocus[lv] = kOK;
+        form.restart(last);
+        form.okcancel(ix1, ix2, static_cast<int>(iy2 - 1.5 * L));
         strip[0] = cx1;
         strip[1] = cy + 2 * L;
         strip[2] = cx2;
@@ -314,6 +312,4 @@ void phasepardlg(int x, int y, int& status)
         }
         waitflagon();
     }
-
-    rawenter = 0;
 }
