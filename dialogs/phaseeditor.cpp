@@ -206,14 +206,11 @@ void phasecellpg(const int r[4], Phaserec& rec, Form& form, int& event)
 void phaseatompg(const int r[4], Phaserec& rec, Form& form, int& event)
 {
     const int L = lineheight, P = pitch();
-    const int lv = winlevel;
     const int n = Phaserec::kMaxAtoms;
-    const int rows = std::clamp((r[3] - r[1]) / P, 1, n);
+    Atomrows rows{kAtomSlot, n, std::clamp((r[3] - r[1]) / P, 1, n)};
     const int bw = boxw(kAtomChars);
     const int x0 = r[0] + L + 8; // the type column; the scroll bar is left of it
     static const char* const kHead[6] = {"", "x", "y", "z", "B", "occ"};
-    int f = 1; // the atom of the first row shown
-    int sbbase = 0;
 
     auto draw = [&](bool clear) {
         waitflagoff();
@@ -222,22 +219,9 @@ void phaseatompg(const int r[4], Phaserec& rec, Form& form, int& event)
         for (int c = 0; c < 6; ++c)
             if (*kHead[c] != '\0')
                 textlabel(kHead[c], 0, x0 + c * (bw + 4) + bw / 2 - textwidth(kHead[c]) / 2, texty(r[1] - L - 2), 0);
-        if (rows < n) {
-            scrollstate.vslot = kAtomSlot;
-            Scrollslot& s = scrollstate.slot[kAtomSlot];
-            s.minimum = 1.0;
-            s.maximum = n;
-            s.value = f;
-            s.step = 1.0;
-            s.page = rows;
-            const double frac = static_cast<double>(rows) / n;
-            sbbase = form.last();
-            vscrolldraw(r[0] - winstack.outer[lv][0], r[1] - winstack.outer[lv][1], L, rows * P - 4, form.last(),
-                        (f - 1.0) / (n - 1.0), frac);
-            vscrollbar(1, 0, sbbase, 0, frac);
-        }
-        for (int i = 0; i < rows && f + i <= n; ++i) {
-            auto& row = rec.atoms[static_cast<std::size_t>(f + i - 1)];
+        rows.drawbar(r, form);
+        for (int i = 0; i < rows.rows && rows.first + i <= n; ++i) {
+            auto& row = rec.atoms[static_cast<std::size_t>(rows.first + i - 1)];
             for (int c = 0; c < 6; ++c)
                 form.field(x0 + c * (bw + 4), r[1] + i * P, bw, row[static_cast<std::size_t>(c)], kAtomChars,
                            c == 0 ? Form::kText : Form::kNumeric);
@@ -247,21 +231,7 @@ void phaseatompg(const int r[4], Phaserec& rec, Form& form, int& event)
     };
     draw(false);
     auto own = [&](int ctl, int py) {
-        if (rows >= n) return;
-        const int code = ctl - (sbbase - form.base());
-        if (code < 1 || code > 5) return;
-        scrollstate.vslot = kAtomSlot;
-        int now = f;
-        if (code == 3) {
-            vscrollbar(2, 3, sbbase, py, static_cast<double>(rows) / n);
-            now = atomscroll(3, f, rows, n, scrollstate.slot[kAtomSlot].value);
-        } else {
-            now = atomscroll(code, f, rows, n, 0.0);
-        }
-        if (now == f && code != 3) return;
-        f = now;
-        clearfocus();
-        draw(true);
+        if (rows.scroll(ctl, form, py)) draw(true);
     };
     event = pageloop(form, rec, kTitleAtoms, own);
 }

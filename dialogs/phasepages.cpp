@@ -265,15 +265,48 @@ void cellpage(const int r[4], int p, Form& form, int& event)
     event = pageloop(form, {});
 }
 
+void Atomrows::drawbar(const int r[4], Form& form)
+{
+    if (n <= rows) return;
+    const int lv = winlevel;
+    scrollstate.vslot = slot;
+    Scrollslot& s = scrollstate.slot[static_cast<std::size_t>(slot)];
+    s.minimum = 1.0;
+    s.maximum = n;
+    s.value = first;
+    s.step = 1.0;
+    s.page = rows;
+    const double frac = static_cast<double>(rows) / n;
+    sbbase = form.last();
+    vscrolldraw(r[0] - winstack.outer[lv][0], r[1] - winstack.outer[lv][1], lineheight, rows * pitch() - 4, form.last(),
+                (first - 1.0) / (n - 1.0), frac);
+    vscrollbar(1, 0, sbbase, 0, frac);
+}
+
+bool Atomrows::scroll(int ctl, const Form& form, int py)
+{
+    if (n <= rows) return false;
+    const int code = ctl - (sbbase - form.base());
+    if (code < 1 || code > 5) return false;
+    scrollstate.vslot = slot;
+    int now = first;
+    if (code == 3) {
+        vscrollbar(2, 3, sbbase, py, static_cast<double>(rows) / n);
+        now = atomscroll(3, first, rows, n, scrollstate.slot[static_cast<std::size_t>(slot)].value);
+    } else {
+        now = atomscroll(code, first, rows, n, 0.0);
+    }
+    if (now == first && code != 3) return false;
+    first = now;
+    clearfocus();
+    return true;
+}
+
 void atompage(const int r[4], int p, Form& form, int& event)
 {
     const int L = lineheight, P = pitch();
-    const int lv = winlevel;
     const int n = phasesets.intmodel[p] == 1 ? 0 : std::min(phatoms.ph[p].natoms, kPhAtoms);
-    const int rows = std::max(1, (r[3] - r[1] - L / 2) / P);
-    int f = 1;
-    constexpr int kSlot = 8;
-    int sbbase = 0;
+    Atomrows rows{8, n, std::max(1, (r[3] - r[1] - L / 2) / P)};
     const int bw = boxw(7), ew = static_cast<int>(0.7 * bw);
     const int ex = r[0] + L + 8, x0 = ex + ew + 6;
     static const char* const kHead[5] = {"x", "y", "z", "B", "occ"};
@@ -286,22 +319,9 @@ void atompage(const int r[4], int p, Form& form, int& event)
         std::vector<Pfield> fields;
         for (int c = 0; c < 5; ++c)
             textlabel(kHead[c], 0, x0 + c * (bw + 4) + bw / 2 - textwidth(kHead[c]) / 2, texty(r[1] - L), 0);
-        if (n > rows) {
-            scrollstate.vslot = kSlot;
-            Scrollslot& s = scrollstate.slot[kSlot];
-            s.minimum = 1.0;
-            s.maximum = n;
-            s.value = f;
-            s.step = 1.0;
-            s.page = rows;
-            const double frac = static_cast<double>(rows) / n;
-            sbbase = form.last();
-            vscrolldraw(r[0] - winstack.outer[lv][0], r[1] - winstack.outer[lv][1], L, rows * P - 4, form.last(),
-                        (f - 1.0) / (n - 1.0), frac);
-            vscrollbar(1, 0, sbbase, 0, frac);
-        }
-        for (int i = 0; i < rows && f + i <= n; ++i) {
-            const int a = f + i, y = r[1] + i * P;
+        rows.drawbar(r, form);
+        for (int i = 0; i < rows.rows && rows.first + i <= n; ++i) {
+            const int a = rows.first + i, y = r[1] + i * P;
             bevelbox(ex, y, ex + ew, y + L, 1, 1);
             const std::string sym = fits(phtext.atom(p, a, 1), ew - 4);
             if (!sym.empty()) textlabel(sym, static_cast<int>(sym.size()), ex + 2, texty(y), 0);
@@ -312,21 +332,7 @@ void atompage(const int r[4], int p, Form& form, int& event)
     };
     draw(false);
     const Ownhook own = [&](int ctl, int py) {
-        if (n <= rows) return;
-        const int code = ctl - (sbbase - form.base());
-        if (code < 1 || code > 5) return;
-        scrollstate.vslot = kSlot;
-        int now = f;
-        if (code == 3) {
-            vscrollbar(2, 3, sbbase, py, static_cast<double>(rows) / n);
-            now = atomscroll(3, f, rows, n, scrollstate.slot[kSlot].value);
-        } else {
-            now = atomscroll(code, f, rows, n, 0.0);
-        }
-        if (now == f && code != 3) return;
-        f = now;
-        clearfocus();
-        draw(true);
+        if (rows.scroll(ctl, form, py)) draw(true);
     };
     event = pageloop(form, own);
 }

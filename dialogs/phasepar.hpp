@@ -56,6 +56,18 @@ void anispage(const int rect[4], int p, Form& form, int mode, int& event);
 void cellpage(const int rect[4], int p, Form& form, int& event);
 void atompage(const int rect[4], int p, Form& form, int& event);
 
+// The rows of atoms a page shows, one line each, from atom first of n; a
+// scroll bar (scroll slot `slot`) left of them when they do not all fit.
+struct Atomrows {
+    int slot = 0, n = 0, rows = 1, first = 1;
+    int sbbase = 0; // the entry before the bar's five controls
+    // Draws the bar for the rows' rectangle r, registered on the form.
+    void drawbar(const int r[4], Form& form);
+    // A control of the bar moves the rows: true when the page must be
+    // drawn again (the focus marks are cleared then).
+    bool scroll(int ctl, const Form& form, int py);
+};
+
 // The first atom shown on "Structure" after scroll-bar part code (1 up
 // arrow, 2 page up, 3 thumb at position pos, 4 page down, 5 down arrow),
 // with first atom f, r rows and n atoms.

@@ -107,17 +107,12 @@ void prefordlg(int width, int height, int& status)
         form.end();
     };
     draw();
+    form.redraw(draw);
     waitflagon();
 
     for (;;) {
         int px = 0, py = 0;
         const int ctl = form.wait(px, py);
-        if (ctl == kEvRedraw) {
-            waitflagoff();
-            draw();
-            waitflagon();
-            continue;
-        }
         if (ctl <= 0) continue;
         if (ctl == kArrow) {
             int n = static_cast<int>(names.size()), nv = 5, sel = phase, krows = 0;

@@ -197,6 +197,12 @@ int Form::wait(int& px, int& py)
         rawenter = 1;
         getevent(px, py, ctl);
         if (ownkey(ctl)) continue;
+        if (ctl == kEvRedraw && draw_) {
+            waitflagoff();
+            draw_();
+            waitflagon();
+            continue;
+        }
         if (ctl == kEvEscape && esc_ == kEscIgnored) continue;
         if (ctl > 0) {
             if (const int i = fieldof(ctl); i >= 0) {

@@ -8,7 +8,7 @@
 //   Form form(dlg.base());
 //   std::string wtext = ftext(w, 7, 2);                  // the dialog's copy
 //   int ok = 0, cancel = 0;
-//   auto draw = [&] {                                    // again for kEvRedraw
+//   auto draw = [&] {                                    // again for Ctrl-L
 //       int last = 0;
 //       winopen(x1, y1, x2, y2, title, 0, last);         // the title bar is control 1
 //       form.restart(last);                              // numbering goes on after it
@@ -19,11 +19,11 @@
 //       form.end();                                      // the level's last entry
 //   };
 //   draw();
+//   form.redraw(draw);                                   // Ctrl-L draws it again
 //   waitflagon();
 //   for (;;) {
 //       int px = 0, py = 0;
-//       const int ctl = form.wait(px, py);               // a control, 0 or kEvRedraw
-//       if (ctl == kEvRedraw) { waitflagoff(); draw(); waitflagon(); }
+//       const int ctl = form.wait(px, py);               // a control or 0
 //       if (ctl == ok) { form.take(wtext, w, 0, "w%"); break; } // only if changed
 //       if (ctl == cancel) break;
 //   }
@@ -43,9 +43,10 @@
 // Backspace and the navigation keys in a numeric field; every printable
 // character in a text field). A click on a field starts editing it at the
 // click; any other control, 0 (a release outside every control) and
-// kEvRedraw come back to the dialog. A control, Enter and Esc end the
-// editing (the field shows its text without the caret); after 0 the field
-// stays in editing, and after kEvRedraw the dialog draws its form anew.
+// the refresh request kEvRedraw (unless the form has the dialog's drawing)
+// come back to the dialog. A control, Enter and Esc end the editing (the
+// field shows its text without the caret); after 0 the field stays in
+// editing, and after kEvRedraw the dialog draws its form anew.
 //
 // A dialog with pages keeps one form for the frame and its pages: each
 // page calls restart(the frame's last control) before it registers its own
@@ -54,6 +55,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -113,6 +115,10 @@ public:
     // The level's last entry becomes the form's.
     void end() const;
 
+    // The dialog's drawing, frame and all: with it, the wait answers a
+    // refresh request itself by drawing the dialog again (and does not
+    // return kEvRedraw).
+    void redraw(std::function<void()> draw) { draw_ = std::move(draw); }
     int wait(int& px, int& py);
     // The wait of a page of a dialog with pages: the page's own controls
     // (numbered after framelast within the level) go to own, a release
@@ -150,6 +156,7 @@ private:
     bool tabfirst_ = false;
     std::vector<Field> fields_;
     std::map<const std::string*, std::string> opened_;
+    std::function<void()> draw_;
     int editing_ = -1, first_ = 1, active_ = 0;
 };
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace guiharness;
@@ -37,7 +38,7 @@ struct Outcome {
     std::string text, number, off;
 };
 
-Outcome runform(const std::string& script, Form::Esckey esc)
+Outcome runform(const std::string& script, Form::Esckey esc, const std::function<void()>& draw = {})
 {
     openmain();
     const int before = rawenter;
@@ -54,6 +55,7 @@ Outcome runform(const std::string& script, Form::Esckey esc)
         form.field(70, 170, 150, off, 20, Form::kText, false);
         form.okcancel(55, 445, 260, esc);
         form.end();
+        if (draw) form.redraw(draw);
         waitflagon();
         platform::loadscript(script);
         int px = 0, py = 0;
@@ -104,6 +106,15 @@ TEST(Form, TheWaitOwnsTheKeys)
         EXPECT_EQ(got.number, c.want.number);
         EXPECT_EQ(got.off, c.want.off);
     }
+}
+
+// A form that has the dialog's drawing answers a refresh request itself.
+TEST(Form, RedrawsWithTheDialogsDrawing)
+{
+    int draws = 0;
+    const Outcome got = runform("ctl 2\nkey <Ctrl-L>\nkey <Enter>\n", Form::kEscIgnored, [&] { ++draws; });
+    EXPECT_EQ(got.ctl, 5);
+    EXPECT_EQ(draws, 1);
 }
 
 // OK reads a number back only from a text the user changed: a value too
