@@ -296,11 +296,8 @@ void phasepardlg(int x, int y, int& status)
         if (c == kEvRedraw) {
             drawframe();
         } else if (c == kArrow) {
-            int n = static_cast<int>(names.size()), nvis = 5, sel = phase, krows = 0;
-            int arrowlast = levelbase(lv) + kArrow;
-            choiceslots.slot = choiceslot;
             waitflagon();
-            choicelist(0, 0, 0, n, names, nvis, arrowlast, sel, krows, 2);
+            const int sel = form.dropdown(choiceslot, kArrow, names, phase);
             waitflagoff();
             if (sel >= 1 && sel <= nph) phase = sel;
             drawtabs();

@@ -115,10 +115,7 @@ void prefordlg(int width, int height, int& status)
         const int ctl = form.wait(px, py);
         if (ctl <= 0) continue;
         if (ctl == kArrow) {
-            int n = static_cast<int>(names.size()), nv = 5, sel = phase, krows = 0;
-            int arrowlast = form.base() + kArrow;
-            choiceslots.slot = 1;
-            choicelist(0, 0, 0, n, names, nv, arrowlast, sel, krows, 2);
+            const int sel = form.dropdown(1, kArrow, names, phase);
             if (sel >= 1 && sel <= nph && sel != phase) {
                 phase = sel;
                 search();

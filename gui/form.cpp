@@ -4,6 +4,7 @@
 #include "gui/form.hpp"
 
 #include "gui/buttons.hpp"
+#include "gui/choices.hpp"
 #include "gui/codes.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
@@ -141,6 +142,15 @@ int Form::check(int x, int y, std::string_view label, bool on, bool enabled)
 void Form::label(std::string_view text, int x, int y, bool on)
 {
     textat(text, x, texty(y), on ? wincolour(kBodyFore) : wincolour(kShadow));
+}
+
+int Form::dropdown(int slot, int arrow, std::vector<std::string>& rows, int sel) const
+{
+    int n = static_cast<int>(rows.size()), nvis = 5, krows = 0;
+    int arrowlast = base_ + arrow;
+    choiceslots.slot = slot;
+    choicelist(0, 0, 0, n, rows, nvis, arrowlast, sel, krows, 2);
+    return sel;
 }
 
 void Form::end() const { winstack.lastentry[level_] = last_; }

@@ -107,6 +107,11 @@ public:
     // in Shadow when not on.
     void label(std::string_view text, int x, int y, bool on = true);
 
+    // Opens the drop-down list of choice slot `slot` (choicelist, 5 rows
+    // shown) whose arrow is control arrow; returns the row chosen, or sel
+    // when none was.
+    int dropdown(int slot, int arrow, std::vector<std::string>& rows, int sel) const;
+
     // The last absolute entry, for controls registered by other routines
     // (list boxes, scroll bars), which carry on from it.
     int& last() { return last_; }
