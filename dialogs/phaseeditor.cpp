@@ -197,7 +197,8 @@ void phasecellpg(const int r[4], Phaserec& rec, Form& form, int& event)
     const std::string symlab = "Space Group Symbol :";
     const int sy = r[1] + 2 * (P + 8) + 8;
     textlabel(symlab, 0, r[0], texty(sy), 0);
-    form.field(r[0] + textwidth(symlab) + L, sy, textwidth("WWWWWWWWWWWWWWWW") + 6, rec.cell[6], kSymbolChars, Form::kText);
+    const int sw = textwidth("WWWWWWWWWWWWWWWW") + 6;
+    form.field(r[0] + textwidth(symlab) + L, sy, sw, rec.cell[6], kSymbolChars, Form::kText);
     form.end();
     waitflagon();
     event = pageloop(form, rec, kTitleCell, {});

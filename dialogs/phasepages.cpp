@@ -74,6 +74,20 @@ using Ownhook = std::function<void(int ctl, int py)>;
 
 int pageloop(Form& form, const Ownhook& own) { return form.pagewait(kFrameLast, own); }
 
+// A page of fields: layout draws the page and lists its fields after the
+// frame's controls; they are drawn and edited, and own takes the page's
+// other controls. Returns the event that ends the page.
+int fieldpage(Form& form, const std::function<void(std::vector<Pfield>&)>& layout, const Ownhook& own = {})
+{
+    waitflagoff();
+    beginpage(form);
+    std::vector<Pfield> fields;
+    layout(fields);
+    drawfields(form, fields);
+    waitflagon();
+    return pageloop(form, own);
+}
+
 void clearpage(const int r[4])
 {
     const int c = wincolour(kNormal);
@@ -101,77 +115,72 @@ int atomscroll(int code, int f, int r, int n, double pos)
 
 void parpage(const int r[4], int p, Form& form, int& event)
 {
-    std::vector<Pfield> fields;
     auto& t = phtext.partext[p];
-    const int L = lineheight, P = pitch();
-    const int ax = r[0] + 8 + textwidth("Plane:") + L / 2; // the first column of boxes
-    waitflagoff();
-    beginpage(form);
-    fields.push_back(field(ax, r[1], 9, "Scale:", t[1], 19));
-    const int wx = ax + boxw(9) + 3 * L + textwidth("w%:") + L / 2;
-    fields.push_back(field(wx, r[1], 9, "w%:", t[2], 19));
-    const int hy = r[1] + P + 4;
-    textlabel("Preferred Orientation:", 0, r[0] + 8, texty(hy), 0);
-    const int fy1 = hy + P, fy2 = fy1 + 3 * P + 6;
-    bevelbox(r[0] + 2, fy1, r[2] - 2, fy2, 1, 0);
-    const int gx = ax + boxw(9) + L + textwidth("G:") + L / 2;
-    const int fx = gx + boxw(9) + L + textwidth("f1:") + L / 2;
-    static const char* const kFrac[3] = {"f1:", "f2:", "f3:"};
-    for (int k = 0; k < 3; ++k) {
-        const int y = fy1 + 4 + k * P;
-        const auto f0 = static_cast<std::size_t>(3 * (k + 1));
-        fields.push_back(field(ax, y, 9, "Plane:", t[f0], 19));
-        fields.push_back(field(gx, y, 9, "G:", t[f0 + 1], 19));
-        fields.push_back(field(fx, y, 9, kFrac[k], t[f0 + 2], 19));
-    }
-    const int by = fy2 + 6;
-    textlabel("Brindley Correction", 0, r[0] + 8, texty(by), 0);
-    const int rx = r[0] + 8 + textwidth("Brindley Correction") + 2 * L + textwidth("Radius:") + L / 2;
-    fields.push_back(field(rx, by, 9, "Radius:", t[12], 19));
-    drawfields(form, fields);
-    waitflagon();
-    event = pageloop(form, {});
+    event = fieldpage(form, [&](std::vector<Pfield>& fields) {
+        const int L = lineheight, P = pitch();
+        const int ax = r[0] + 8 + textwidth("Plane:") + L / 2; // the first column of boxes
+        fields.push_back(field(ax, r[1], 9, "Scale:", t[1], 19));
+        const int wx = ax + boxw(9) + 3 * L + textwidth("w%:") + L / 2;
+        fields.push_back(field(wx, r[1], 9, "w%:", t[2], 19));
+        const int hy = r[1] + P + 4;
+        textlabel("Preferred Orientation:", 0, r[0] + 8, texty(hy), 0);
+        const int fy1 = hy + P, fy2 = fy1 + 3 * P + 6;
+        bevelbox(r[0] + 2, fy1, r[2] - 2, fy2, 1, 0);
+        const int gx = ax + boxw(9) + L + textwidth("G:") + L / 2;
+        const int fx = gx + boxw(9) + L + textwidth("f1:") + L / 2;
+        static const char* const kFrac[3] = {"f1:", "f2:", "f3:"};
+        for (int k = 0; k < 3; ++k) {
+            const int y = fy1 + 4 + k * P;
+            const auto f0 = static_cast<std::size_t>(3 * (k + 1));
+            fields.push_back(field(ax, y, 9, "Plane:", t[f0], 19));
+            fields.push_back(field(gx, y, 9, "G:", t[f0 + 1], 19));
+            fields.push_back(field(fx, y, 9, kFrac[k], t[f0 + 2], 19));
+        }
+        const int by = fy2 + 6;
+        textlabel("Brindley Correction", 0, r[0] + 8, texty(by), 0);
+        const int rx = r[0] + 8 + textwidth("Brindley Correction") + 2 * L + textwidth("Radius:") + L / 2;
+        fields.push_back(field(rx, by, 9, "Radius:", t[12], 19));
+    });
 }
 
 void shapepage(const int r[4], int p, Form& form, int& event)
 {
-    std::vector<Pfield> fields;
     auto& t = phtext.shapetext[p];
-    const int L = lineheight, P = pitch();
-    waitflagoff();
-    beginpage(form);
-    // The profile types: Pearson, Gaussian | Lorentzian, Pseudo-Voigt.
-    const int fx2 = r[0] + static_cast<int>(0.68 * (r[2] - r[0]));
-    const int fy2 = r[1] + 2 * P + 8;
-    bevelbox(r[0], r[1], fx2, fy2, 1, 1);
-    static const char* const kType[5] = {"", "Pearson", "Gaussian", "Lorentzian", "Pseudo-Voigt"};
-    const int c1 = r[0] + L;
-    const int c2 = c1 + 20 + std::max(textwidth(kType[1]), textwidth(kType[2])) + static_cast<int>(3.5 * L);
-    const int shown = phtext.proftype[p] >= 1 && phtext.proftype[p] <= 4 ? phtext.proftype[p] : 1;
-    const int optbase = form.last() - form.base(); // option k is control optbase + k
-    for (int k = 1; k <= 4; ++k) {
-        const std::string_view s = kType[k];
-        optionbtn(k <= 2 ? c1 : c2, r[1] + 8 + ((k - 1) % 2) * P, s, static_cast<int>(s.size()), 20, k == shown ? 1 : 0, 1,
-                  form.last());
-    }
-    const int hy = fy2 + 4;
-    textlabel("Mixing Parameters:", 0, r[0] + 8, texty(hy), 0);
-    const int my = hy + P;
-    int x = r[0] + 8 + textwidth("m0:") + L / 2;
-    for (int k = 1; k <= 3; ++k) {
-        fields.push_back(field(x, my, 9, "m" + std::to_string(k - 1) + ":", t[static_cast<std::size_t>(k)], 9));
-        x += boxw(9) + L + textwidth("m0:") + L / 2;
-    }
-    fields.push_back(field(r[0] + 8 + textwidth("Asymmetry:") + L / 2, my + P, 9, "Asymmetry:", t[4], 9));
-    // W, V, U right of the frame behind a separator.
-    const int sx = fx2 + L / 2;
-    drawline(sx, r[1], sx, r[3] - 4, wincolour(kShadow));
-    drawline(sx + 1, r[1], sx + 1, r[3] - 4, wincolour(kHighLight));
-    static const char* const kWidth[3] = {"W:", "V:", "U:"};
-    for (int k = 0; k < 3; ++k)
-        fields.push_back(field(sx + L / 2 + textwidth("W:") + L / 2, r[1] + k * P, 9, kWidth[k], t[static_cast<std::size_t>(5 + k)], 9));
-    drawfields(form, fields);
-    waitflagon();
+    int optbase = 0; // option k is control optbase + k
+    const auto layout = [&](std::vector<Pfield>& fields) {
+        const int L = lineheight, P = pitch();
+        // The profile types: Pearson, Gaussian | Lorentzian, Pseudo-Voigt.
+        const int fx2 = r[0] + static_cast<int>(0.68 * (r[2] - r[0]));
+        const int fy2 = r[1] + 2 * P + 8;
+        bevelbox(r[0], r[1], fx2, fy2, 1, 1);
+        static const char* const kType[5] = {"", "Pearson", "Gaussian", "Lorentzian", "Pseudo-Voigt"};
+        const int c1 = r[0] + L;
+        const int c2 = c1 + 20 + std::max(textwidth(kType[1]), textwidth(kType[2])) + static_cast<int>(3.5 * L);
+        const int shown = phtext.proftype[p] >= 1 && phtext.proftype[p] <= 4 ? phtext.proftype[p] : 1;
+        optbase = form.last() - form.base();
+        for (int k = 1; k <= 4; ++k) {
+            const std::string_view s = kType[k];
+            optionbtn(k <= 2 ? c1 : c2, r[1] + 8 + ((k - 1) % 2) * P, s, static_cast<int>(s.size()), 20,
+                      k == shown ? 1 : 0, 1, form.last());
+        }
+        const int hy = fy2 + 4;
+        textlabel("Mixing Parameters:", 0, r[0] + 8, texty(hy), 0);
+        const int my = hy + P;
+        int x = r[0] + 8 + textwidth("m0:") + L / 2;
+        for (int k = 1; k <= 3; ++k) {
+            fields.push_back(field(x, my, 9, "m" + std::to_string(k - 1) + ":", t[static_cast<std::size_t>(k)], 9));
+            x += boxw(9) + L + textwidth("m0:") + L / 2;
+        }
+        fields.push_back(field(r[0] + 8 + textwidth("Asymmetry:") + L / 2, my + P, 9, "Asymmetry:", t[4], 9));
+        // W, V, U right of the frame behind a separator.
+        const int sx = fx2 + L / 2;
+        drawline(sx, r[1], sx, r[3] - 4, wincolour(kShadow));
+        drawline(sx + 1, r[1], sx + 1, r[3] - 4, wincolour(kHighLight));
+        static const char* const kWidth[3] = {"W:", "V:", "U:"};
+        for (int k = 0; k < 3; ++k)
+            fields.push_back(field(sx + L / 2 + textwidth("W:") + L / 2, r[1] + k * P, 9, kWidth[k],
+                                   t[static_cast<std::size_t>(5 + k)], 9));
+    };
     auto dot = [&](int k, int colour) {
         const Ctrlentry& e = ctrltable[form.base() + optbase + k];
         graphx[1] = e.x1 + 2;
@@ -189,33 +198,29 @@ void shapepage(const int r[4], int p, Form& form, int& event)
         waitflagon();
         phtext.proftype[p] = k;
     };
-    event = pageloop(form, own);
+    event = fieldpage(form, layout, own);
 }
 
 void anispage(const int r[4], int p, Form& form, int mode, int& event)
 {
-    std::vector<Pfield> fields;
     auto& t = mode == 1 ? phtext.fwhmtext[p] : phtext.mixtext[p];
-    const int L = lineheight, P = pitch();
-    waitflagoff();
-    beginpage(form);
-    static const char* const kRows[2][3] = {{"W:", "V:", "U:"}, {"m0:", "m1:", "m2:"}};
-    static const char* const kComp[6] = {"11", "22", "33", "12", "13", "23"};
-    const int lw = std::max(textwidth("m0:"), textwidth("W:"));
-    const int x0 = r[0] + 4 + lw + L / 2;
-    const int bw = boxw(8);
-    const int step = std::min(bw + L / 2, (r[2] - x0) / 6);
-    for (int c = 0; c < 6; ++c) {
-        const int cx = x0 + c * step + bw / 2 - textwidth(kComp[c]) / 2;
-        textlabel(kComp[c], 0, cx, texty(r[1]), 0);
-    }
-    for (int row = 0; row < 3; ++row)
-        for (int c = 0; c < 6; ++c)
-            fields.push_back(field(x0 + c * step, r[1] + (row + 1) * P, 8, c == 0 ? kRows[mode - 1][row] : "",
-                                   t[static_cast<std::size_t>(6 * row + c + 1)], 8));
-    drawfields(form, fields);
-    waitflagon();
-    event = pageloop(form, {});
+    event = fieldpage(form, [&](std::vector<Pfield>& fields) {
+        const int L = lineheight, P = pitch();
+        static const char* const kRows[2][3] = {{"W:", "V:", "U:"}, {"m0:", "m1:", "m2:"}};
+        static const char* const kComp[6] = {"11", "22", "33", "12", "13", "23"};
+        const int lw = std::max(textwidth("m0:"), textwidth("W:"));
+        const int x0 = r[0] + 4 + lw + L / 2;
+        const int bw = boxw(8);
+        const int step = std::min(bw + L / 2, (r[2] - x0) / 6);
+        for (int c = 0; c < 6; ++c) {
+            const int cx = x0 + c * step + bw / 2 - textwidth(kComp[c]) / 2;
+            textlabel(kComp[c], 0, cx, texty(r[1]), 0);
+        }
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 6; ++c)
+                fields.push_back(field(x0 + c * step, r[1] + (row + 1) * P, 8, c == 0 ? kRows[mode - 1][row] : "",
+                                       t[static_cast<std::size_t>(6 * row + c + 1)], 8));
+    });
 }
 
 namespace {
@@ -245,24 +250,20 @@ std::string phsymbol(int p)
 
 void cellpage(const int r[4], int p, Form& form, int& event)
 {
-    std::vector<Pfield> fields;
     auto& t = phtext.celltext[p];
-    const int L = lineheight, P = pitch();
-    waitflagoff();
-    beginpage(form);
-    const std::string head = "Space Group : " + phsymbol(p);
-    textlabel(head, 0, r[0] + 8, texty(r[1]), 0);
-    static const char* const kLab[7] = {"a:", "b:", "c:", "alf:", "bet:", "gam:", "Volume: "};
-    const int lw = textwidth("alf:");
-    const int colw = boxw(9) + L + lw + L / 2;
-    for (int k = 0; k < 6; ++k) {
-        const int x = r[0] + 8 + lw + L / 2 + (k % 3) * colw;
-        fields.push_back(field(x, r[1] + (k / 3 + 1) * P + 4, 9, kLab[k], t[static_cast<std::size_t>(k + 1)], 9));
-    }
-    fields.push_back(field(r[0] + 8 + textwidth("Volume: ") + L / 2, r[1] + 3 * P + 12, 9, kLab[6], t[7], 9));
-    drawfields(form, fields);
-    waitflagon();
-    event = pageloop(form, {});
+    event = fieldpage(form, [&](std::vector<Pfield>& fields) {
+        const int L = lineheight, P = pitch();
+        const std::string head = "Space Group : " + phsymbol(p);
+        textlabel(head, 0, r[0] + 8, texty(r[1]), 0);
+        static const char* const kLab[7] = {"a:", "b:", "c:", "alf:", "bet:", "gam:", "Volume: "};
+        const int lw = textwidth("alf:");
+        const int colw = boxw(9) + L + lw + L / 2;
+        for (int k = 0; k < 6; ++k) {
+            const int x = r[0] + 8 + lw + L / 2 + (k % 3) * colw;
+            fields.push_back(field(x, r[1] + (k / 3 + 1) * P + 4, 9, kLab[k], t[static_cast<std::size_t>(k + 1)], 9));
+        }
+        fields.push_back(field(r[0] + 8 + textwidth("Volume: ") + L / 2, r[1] + 3 * P + 12, 9, kLab[6], t[7], 9));
+    });
 }
 
 void Atomrows::drawbar(const int r[4], Form& form)
@@ -325,7 +326,8 @@ void atompage(const int r[4], int p, Form& form, int& event)
             bevelbox(ex, y, ex + ew, y + L, 1, 1);
             const std::string sym = fits(phtext.atom(p, a, 1), ew - 4);
             if (!sym.empty()) textlabel(sym, static_cast<int>(sym.size()), ex + 2, texty(y), 0);
-            for (int c = 0; c < 5; ++c) fields.push_back(field(x0 + c * (bw + 4), y, 7, "", phtext.atom(p, a, c + 2), 7));
+            for (int c = 0; c < 5; ++c)
+                fields.push_back(field(x0 + c * (bw + 4), y, 7, "", phtext.atom(p, a, c + 2), 7));
         }
         drawfields(form, fields);
         waitflagon();

@@ -80,7 +80,8 @@ void prefordlg(int width, int height, int& status)
         int roww = 0, sbbase = 0, k = 0;
         nvis = 0;
         first = 1;
-        listbox(lx1, ly1, lx2, ly2, static_cast<int>(rows.size()), rows, roww, nvis, form.last(), sbbase, first, last, k);
+        const int n = static_cast<int>(rows.size());
+        listbox(lx1, ly1, lx2, ly2, n, rows, roww, nvis, form.last(), sbbase, first, last, k);
         while (form.last() < form.base() + kRows + 5) regcontrol(form.last(), 0, 0, 0, 0, 0, 0, 0, 0);
         normfont();
     };

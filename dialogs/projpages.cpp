@@ -344,7 +344,8 @@ void pagephases(Pagectx& c, Projrec& rec, int& selector, int& event)
             scrollstate.vslot = 5;
             int sel = 0;
             const int n = static_cast<int>(rows.size());
-            listscroll(ctl - rowsctl + 1, listfirst, listlast, nvis, n, f.base() + rowsctl, rows, py, sbbase, 0, 1, sel);
+            listscroll(ctl - rowsctl + 1, listfirst, listlast, nvis, n, f.base() + rowsctl, rows, py, sbbase, 0, 1,
+                       sel);
             marked.clear();
             for (int i = 0; i < n; ++i)
                 if (!rows[static_cast<std::size_t>(i)].empty() && rows[static_cast<std::size_t>(i)][0] == '>')
