@@ -52,7 +52,7 @@ void textat(std::string_view text, int x, int y, int colour)
     if (text.empty()) return;
     graphx[1] = x;
     graphy[1] = y;
-    Graphs(static_cast<int>(text.size()), 90, text, colour, colour);
+    Graphs(static_cast<int>(text.size()), kGopText, text, colour, colour);
 }
 
 void drawpagelist(int lv, int page, int& lastctl, bool reg)
@@ -260,7 +260,6 @@ Pagearea pagearea(int lv)
 void projdlg(int x, int y, int mode, Projrec& rec, int& status)
 {
     status = kProjCancel;
-    const int savedraw = rawenter;
     Dialoglevel dlg;
     const int lv = dlg.level();
     Form form(0);
@@ -271,6 +270,7 @@ void projdlg(int x, int y, int mode, Projrec& rec, int& status)
 
     for (;;) {
         c.area = pagearea(lv);
+        c.page = page;
         int event = 0;
         switch (page) {
         case 1: pagegeneral(c, rec, event); break;
@@ -308,8 +308,6 @@ void projdlg(int x, int y, int mode, Projrec& rec, int& status)
         waitflagon();
     }
 
-    dlg.close();
-    rawenter = savedraw;
 }
 
 std::vector<Chosenfile> chosenfiles(const Chooserreq& req)

@@ -53,6 +53,7 @@ struct Pagectx {
     Form& form;
     int framelast = 0;
     int x = 0, y = 0, mode = 1;
+    int page = 1; // the page shown, 1 General to 5 Corrections
 };
 void pagegeneral(Pagectx& c, Projrec& rec, int& event);
 void pagepattern(Pagectx& c, Projrec& rec, int& event);

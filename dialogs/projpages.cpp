@@ -48,17 +48,19 @@ void beginpage(Pagectx& c)
 // A control of the page itself (not one of the frame).
 bool ownctl(const Pagectx& c, int ctl) { return ctl > c.framelast - c.form.base(); }
 
-// The frame drawn again after a chooser or a dialog covered the window.
-void redrawframe(Pagectx& c, int page) { c.framelast = projframe(c.x, c.y, c.mode, page, c.form); }
 
 std::string P(std::string_view s, std::size_t n = kProjText) { return padto(rtrim(s), n); }
 
+// What a page's handler asks to be drawn again: nothing, the page, or the
+// frame and the page (after a chooser or a dialog covered the window).
+enum class Again { kNothing, kPage, kAll };
+using Pagehandler = std::function<Again(int ctl, int py)>;
+
 // The wait of a page: it draws the page, then gives the page's own
-// controls and a release outside every control (0) to `own`, which may draw
-// the page again, until a control of the frame comes back in event. A
-// refresh request draws the page again.
-void runpage(Pagectx& c, const std::function<void()>& draw, const std::function<void(int ctl, int py)>& own,
-             int& event)
+// controls and a release outside every control (0) to `own`, until a
+// control of the frame comes back in event. A refresh request draws the
+// page again.
+void runpage(Pagectx& c, const std::function<void()>& draw, const Pagehandler& own, int& event)
 {
     waitflagoff();
     draw();
@@ -70,7 +72,9 @@ void runpage(Pagectx& c, const std::function<void()>& draw, const std::function<
         if (ctl == kEvRedraw) {
             draw();
         } else if (ctl == kEvNone || ownctl(c, ctl)) {
-            own(ctl, py);
+            const Again again = own(ctl, py);
+            if (again == Again::kAll) c.framelast = projframe(c.x, c.y, c.mode, c.page, c.form);
+            if (again != Again::kNothing) draw();
         } else {
             waitflagon();
             event = ctl;
@@ -118,15 +122,14 @@ void pagegeneral(Pagectx& c, Projrec& rec, int& event)
         f.end();
     };
     auto own = [&](int ctl, int) {
-        if (ctl != browse) return;
+        if (ctl != browse) return Again::kNothing;
         Chooserreq req;
         req.workdir = T(rec.workdir);
         req.mask = "*.vdl";
         req.types = {"  Vardel files: *.vdl         ", "  All files: *.*              "};
         req.title = "Select the working directory :";
         if (choose(req)) rec.workdir = P(req.dir);
-        redrawframe(c, 1);
-        draw();
+        return Again::kAll;
     };
     runpage(c, draw, own, event);
 }
@@ -187,7 +190,7 @@ void pagepattern(Pagectx& c, Projrec& rec, int& event)
     auto own = [&](int ctl, int) {
         if (ctl == kEvNone) {
             focusctl(f.base() + kProjOK);
-            return;
+            return Again::kNothing;
         }
         if (ctl == browse) {
             Chooserreq req;
@@ -200,8 +203,9 @@ void pagepattern(Pagectx& c, Projrec& rec, int& event)
                 rec.patname = P(req.name);
                 rec.patfile = P(T(req.dir) + "/" + T(req.name));
             }
-            redrawframe(c, 2);
-        } else if (ctl == caption) {
+            return Again::kAll;
+        }
+        if (ctl == caption) {
             o[1] = o.w[1] > 0 ? 0 : 1;
         } else if (ctl == sigma) {
             o[10] = o.w[10] == 1 ? 0 : 1;
@@ -209,16 +213,16 @@ void pagepattern(Pagectx& c, Projrec& rec, int& event)
             const bool was = o.w[9] == 1;
             o[9] = 1;
             rec.userformat = P("", kProjFormat);
-            if (was) return;
+            if (was) return Again::kNothing;
         } else if (ctl == userck) {
-            if (o.w[9] == 0) return;
+            if (o.w[9] == 0) return Again::kNothing;
             o[9] = 0;
         } else if (ctl >= opt1 && ctl <= opt1 + 2) {
             o[2] = ctl - opt1 + 1;
         } else {
-            return;
+            return Again::kNothing;
         }
-        draw();
+        return Again::kPage;
     };
     runpage(c, draw, own, event);
 }
@@ -334,40 +338,43 @@ void pagephases(Pagectx& c, Projrec& rec, int& selector, int& event)
         if (ctl >= opt1 && ctl <= opt1 + 2) {
             selector = ctl - opt1 + 1;
             marked.clear();
-            draw();
-        } else if (ctl >= rowsctl && ctl <= rowsctl + 5) {
+            return Again::kPage;
+        }
+        if (ctl >= rowsctl && ctl <= rowsctl + 5) {
             scrollstate.vslot = 5;
             int sel = 0;
             const int n = static_cast<int>(rows.size());
-            listscroll(ctl - rowsctl + 1, listfirst, listlast, nvis, n, f.base() + rowsctl, rows, py, sbbase, 0, 1, sel);
+            listscroll(ctl - rowsctl + 1, listfirst, listlast, nvis, n, f.base() + rowsctl, rows, py, sbbase, 0, 1,
+                       sel);
             marked.clear();
             for (int i = 0; i < n; ++i)
                 if (!rows[static_cast<std::size_t>(i)].empty() && rows[static_cast<std::size_t>(i)][0] == '>')
                     marked.push_back(i + 1);
-        } else if (ctl == add) {
+            return Again::kNothing;
+        }
+        if (ctl == add) {
             addfiles(rec, selector);
             marked.clear();
-            redrawframe(c, 3);
-            draw();
-        } else if (ctl == del) {
-            if (marked.empty()) {
-                int res = 0;
-                waitflagon();
-                msgbox("W A R N I N G ...", " You have to select the phase(s) to delete !", 0, res);
-                waitflagoff();
-            } else {
-                deletephases(rec, selector, marked);
-                marked.clear();
-                draw();
-            }
-        } else if (ctl == stdbtn) {
-            int st = 0;
-            waitflagon();
-            stdphdlg(120, 120, rec, st);
-            waitflagoff();
-            redrawframe(c, 3);
-            draw();
+            return Again::kAll;
         }
+        if (ctl == del && marked.empty()) {
+            int res = 0;
+            waitflagon();
+            msgbox("W A R N I N G ...", " You have to select the phase(s) to delete !", 0, res);
+            waitflagoff();
+            return Again::kNothing;
+        }
+        if (ctl == del) {
+            deletephases(rec, selector, marked);
+            marked.clear();
+            return Again::kPage;
+        }
+        if (ctl != stdbtn) return Again::kNothing;
+        int st = 0;
+        waitflagon();
+        stdphdlg(120, 120, rec, st);
+        waitflagoff();
+        return Again::kAll;
     };
     runpage(c, draw, own, event);
 }
@@ -422,9 +429,9 @@ void pageinstr(Pagectx& c, Projrec& rec, int& event)
         } else if (ctl == anom) {
             o[6] = o.w[6] != 0 ? 0 : 1;
         } else {
-            return;
+            return Again::kNothing;
         }
-        draw();
+        return Again::kPage;
     };
     runpage(c, draw, own, event);
 }
@@ -480,14 +487,14 @@ void pagecorr(Pagectx& c, Projrec& rec, int& event)
             gbeep(400, 50);
         } else if (ctl == polck) {
             o[7] = o.w[7] == 0 ? 1 : 0;
-            draw();
         } else if ((ctl == inc || ctl == inc + 1) && o.w[7] != 0) {
             o[7] = ctl - inc + 1;
-            draw();
         } else if (ctl == absck) {
             o[8] = o.w[8] == 0 ? 1 : 0;
-            draw();
+        } else {
+            return Again::kNothing;
         }
+        return ctl == kEvNone ? Again::kNothing : Again::kPage;
     };
     runpage(c, draw, own, event);
 }

@@ -3,6 +3,8 @@
 
 #include "gui/form.hpp"
 
+#include "gui/buttons.hpp"
+#include "gui/choices.hpp"
 #include "gui/codes.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
@@ -52,7 +54,9 @@ bool textkey(int key)
     return (key <= kEvBlank && key >= kLastTextKey) || key == kEvBackspace || (key <= kEvEnd && key >= kEvDelete);
 }
 
-Form::Form(int after) : level_(winlevel), base_(levelbase(winlevel)), last_(after) {}
+Form::Form(int after) : level_(winlevel), base_(levelbase(winlevel)), last_(after), rawenter_(rawenter) {}
+
+Form::~Form() { rawenter = rawenter_; }
 
 void Form::restart(int after)
 {
@@ -68,6 +72,14 @@ void Form::keys(int ok, int cancel, Esckey esc)
     ok_ = ok;
     cancel_ = cancel;
     esc_ = esc;
+}
+
+int Form::okcancel(int ix1, int ix2, int by, Esckey esc)
+{
+    okcancelrow(last_, ix1, ix2, by);
+    keys(last_ - 1 - base_, last_ - base_, esc);
+    winstack.deffocus[level_] = ok_;
+    return ok_;
 }
 
 void Form::show(const Field& f) const
@@ -132,6 +144,15 @@ void Form::label(std::string_view text, int x, int y, bool on)
     textat(text, x, texty(y), on ? wincolour(kBodyFore) : wincolour(kShadow));
 }
 
+int Form::dropdown(int slot, int arrow, std::vector<std::string>& rows, int sel) const
+{
+    int n = static_cast<int>(rows.size()), nvis = 5, krows = 0;
+    int arrowlast = base_ + arrow;
+    choiceslots.slot = slot;
+    choicelist(0, 0, 0, n, rows, nvis, arrowlast, sel, krows, 2);
+    return sel;
+}
+
 void Form::end() const { winstack.lastentry[level_] = last_; }
 
 int Form::fieldof(int ctl) const
@@ -186,6 +207,12 @@ int Form::wait(int& px, int& py)
         rawenter = 1;
         getevent(px, py, ctl);
         if (ownkey(ctl)) continue;
+        if (ctl == kEvRedraw && draw_) {
+            waitflagoff();
+            draw_();
+            waitflagon();
+            continue;
+        }
         if (ctl == kEvEscape && esc_ == kEscIgnored) continue;
         if (ctl > 0) {
             if (const int i = fieldof(ctl); i >= 0) {
