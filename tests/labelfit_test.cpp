@@ -1,6 +1,7 @@
 // Dialog texts in the fonts the window starts with: with no font configured
 // and with the font lines Load writes back, no text of a dialog that has a
-// golden image runs out of its window or into the control after it.
+// golden image runs out of its window or into the control after it; the
+// structure viewer's dialogs are opened through its command loop.
 
 #include "filehelp.hpp"
 #include "starthelp.hpp"
