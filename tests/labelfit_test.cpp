@@ -1,12 +1,14 @@
 // Dialog texts in the fonts the window starts with: with no font configured
 // and with the font lines Load writes back, no text of a dialog that has a
-// golden image runs out of its window or into the control after it.
+// golden image runs out of its window or into the control after it; the
+// structure viewer's dialogs are opened through its command loop.
 
 #include "filehelp.hpp"
 #include "starthelp.hpp"
 
 #include "paramfix.hpp"
 #include "plotfixture.hpp"
+#include "viewhelp.hpp"
 
 #include "base/cmdfile.hpp"
 #include "app/workflow.hpp"
@@ -35,6 +37,7 @@
 #include "gui/menus.hpp"
 #include "gui/menutree.hpp"
 #include "gui/msgbox.hpp"
+#include "gui/statusline.hpp"
 #include "gui/files.hpp"
 #include "platform/fonts.hpp"
 #include "platform/input.hpp"
@@ -44,10 +47,12 @@
 #include "viewer/plottype.hpp"
 #include "viewer/viewloop.hpp"
 #include "viewer/scene.hpp"
+#include "viewer/viewtools.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -351,18 +356,87 @@ std::vector<Goldendialog> goldendialogs()
     return out;
 }
 
-struct Labelfit : starthelp::Started {
-    // Every text of the dialog at each of its snaps, against the level
-    // shown then; the log starts afresh after each snap, as a page drawn
-    // later draws its own texts.
-    std::vector<std::string> cut;
-    void watchsnaps()
+// Every text of a dialog at each of its snaps, against the level shown
+// then; the log starts afresh after each snap, as a page drawn later draws
+// its own texts.
+struct Snapwatch {
+    std::vector<std::string> cut, snapped;
+    void start()
     {
         platform::setsnapnote([this](const std::string& name) {
+            snapped.push_back(name);
             for (const std::string& o : overlaps(textsafter(""), winlevel)) cut.push_back(name + ": " + o);
             platform::clearlog();
         });
     }
+    ~Snapwatch() { platform::setsnapnote(nullptr); }
+};
+
+// The start fonts: the built-in cell font of the goldens and, where
+// fontconfig finds fonts, the real fonts a user's window draws with; each
+// with no font configured and with the font line Load writes back.
+struct Startfont {
+    bool real;
+    const char* fontline;
+};
+const Startfont kStartfonts[] = {{false, "  0  0*"}, {false, " 15  6Arial"}, {true, "  0  0*"}, {true, " 15  6Arial"}};
+
+std::string fontname(const Startfont& f) { return std::string(f.real ? "real fonts, " : "cell font, ") + f.fontline; }
+
+// The window started from the start values with the font line f in the
+// configuration, every text drawn logged; false when real fonts are asked
+// for and none are to be found.
+bool startwindow(const starthelp::Startdir& files, const Startfont& f)
+{
+    starthelp::startwords();
+    files.use();
+    setenv("VARDEL_LOG_TEXT", "1", 1); // read when the display is set
+    platform::setdisplay(platform::Display::headless);
+    unsetenv("VARDEL_LOG_TEXT");
+    platform::usecellfont(!f.real);
+    if (f.real && platform::cellfontonly()) return false;
+    filehelp::writefile(instpaths.cfgpath, "h\nw\n*.vdl \n \n" + std::string(f.fontline) + "\n 16  8Courier\n");
+    winflag = 1;
+    gwinstart();
+    return true;
+}
+
+// The structure viewer's command loop over each of its dialogs, opened,
+// snapped and cancelled: the relabel pop-up, the renumbering dialog (two
+// picks) and its label prompt (one pick), the ring fit's bond length, Find
+// Atom's prompt, and the options and the cell dialog that switching the
+// cell on opens.
+const std::vector<std::string> kViewerdialogs = {"relabel", "renumber", "renumber_prompt", "ringfit", "find", "options", "cell"};
+const char* const kViewerscript =
+    // Edit; Relabel, a pick, OK; Cancel of the pop-up (title, C, O, Cancel).
+    "ctl 15\nctl 3\natom 1\nctl 1\nsnap labelfit_viewer_relabel\nctl 4\n"
+    // Renumber: two picks, Cancel; one pick, Cancel of the prompt.
+    "ctl 4\natom 1\natom 2\nctl 1\nsnap labelfit_viewer_renumber\nctl 5\n"
+    "ctl 4\natom 1\nctl 1\nsnap labelfit_viewer_renumber_prompt\nctl 4\n"
+    // Page B, Ring Fit, the six corners, OK; Cancel; Done.
+    "ctl 7\nctl 2\natom 1\natom 2\natom 3\natom 4\natom 5\natom 6\nctl 1\nsnap labelfit_viewer_ringfit\nctl 9\nctl 8\n"
+    // Info, Find Atom, Cancel; Done.
+    "ctl 13\nctl 3\nsnap labelfit_viewer_find\nctl 4\nctl 8\n"
+    // Options, the cell on, OK; Cancel of the cell dialog, which opens
+    // where the options were.
+    "ctl 8\nsnap labelfit_viewer_options\nctl 3\nctl 9\nsnap labelfit_viewer_cell\nctl 22\n"
+    // Exit without saving.
+    "ctl 5\nctl 3\n";
+
+// Six carbons at the corners of a regular hexagon of side 1.39 A in the
+// plane z = 1/2 of a 12 A cube.
+std::vector<phasehelp::Site> hexagon()
+{
+    std::vector<phasehelp::Site> out;
+    for (int k = 0; k < 6; ++k) {
+        const double t = k * std::acos(-1.0) / 3;
+        out.push_back({"c", 0.5 + 1.39 * std::cos(t) / 12, 0.5 + 1.39 * std::sin(t) / 12, 0.5, 1.5, 1, 1});
+    }
+    return out;
+}
+
+struct Labelfit : starthelp::Started {
+    Snapwatch watch;
     void TearDown() override
     {
         platform::setsnapnote(nullptr);
@@ -371,24 +445,40 @@ struct Labelfit : starthelp::Started {
     }
 };
 
+// The viewer over a phase as it finds it: the ring and an oxygen, so that
+// the relabel pop-up offers two species.
+class Viewerlabelfit : public viewhelp::ViewFixture {
+protected:
+    starthelp::Startdir files;
+    Snapwatch watch;
+    static void resetloop()
+    {
+        viewhelp::resetviewer();
+        picklist = Picklist{};
+        statmsg = Statmsg{};
+        viewhooks = Viewhooks{};
+        viewloopstate = Viewloopstate{};
+    }
+    void TearDown() override
+    {
+        platform::setsnapnote(nullptr);
+        platform::resetfonts();
+        starthelp::resetwords();
+        platform::redecide();
+        setclocksource(nullptr);
+        resetloop();
+        ViewFixture::TearDown();
+    }
+};
+
 } // namespace
 
-// Each start font in the built-in cell font of the goldens and, where
-// fontconfig finds fonts, in the real fonts a user's window draws with.
+// Each dialog in each start font.
 TEST_F(Labelfit, DialogsInTheStartFonts)
 {
-    for (const auto& [real, fontline] : std::vector<std::pair<bool, const char*>>{
-             {false, "  0  0*"}, {false, " 15  6Arial"}, {true, "  0  0*"}, {true, " 15  6Arial"}}) {
-        SCOPED_TRACE(std::string(real ? "real fonts, " : "cell font, ") + fontline);
-        restart();
-        setenv("VARDEL_LOG_TEXT", "1", 1); // read when the display is set
-        platform::setdisplay(platform::Display::headless);
-        unsetenv("VARDEL_LOG_TEXT");
-        platform::usecellfont(!real);
-        if (real && platform::cellfontonly()) continue; // no fonts to be found
-        filehelp::writefile(instpaths.cfgpath, "h\nw\n*.vdl \n \n" + std::string(fontline) + "\n 16  8Courier\n");
-        winflag = 1;
-        gwinstart();
+    for (const Startfont& font : kStartfonts) {
+        SCOPED_TRACE(fontname(font));
+        if (!startwindow(files, font)) continue;
         ASSERT_EQ(grafopen, 1);
         for (int page = 1; page <= 5; ++page) {
             SCOPED_TRACE(page);
@@ -419,10 +509,10 @@ TEST_F(Labelfit, DialogsInTheStartFonts)
         EXPECT_GT(textsafter("").size(), 2u);
         EXPECT_EQ(overlaps(textsafter(""), 2), std::vector<std::string>{}) << "a question";
 
-        watchsnaps();
+        watch.start();
         for (const Goldendialog& d : goldendialogs()) {
             SCOPED_TRACE(d.script);
-            cut.clear();
+            watch.cut.clear();
             ctrltable = Ctrltable{}; // entries a dialog keeps free stay empty, as at a start
             platform::clearlog();
             try {
@@ -430,7 +520,37 @@ TEST_F(Labelfit, DialogsInTheStartFonts)
             } catch (const recio::Stop& stop) {
                 ADD_FAILURE() << stop.text;
             }
-            EXPECT_EQ(cut, std::vector<std::string>{});
+            EXPECT_EQ(watch.cut, std::vector<std::string>{});
         }
+    }
+}
+
+TEST_F(Viewerlabelfit, ViewerDialogsInTheStartFonts)
+{
+    for (const Startfont& font : kStartfonts) {
+        SCOPED_TRACE(fontname(font));
+        if (!startwindow(files, font)) continue;
+        ASSERT_EQ(grafopen, 1);
+        // The start values hold no job directory and no form factor file.
+        instpaths.jobdir = dir.string();
+        instpaths.formfile = VARDEL_SOURCE_DIR "/data/Belvoro.xen";
+        resetloop();
+        std::vector<phasehelp::Site> sites = hexagon();
+        sites.push_back({"o", 0.2, 0.2, 0.2, 1, 1, 1});
+        load("p 1", {12, 12, 12, 90, 90, 90}, {{"c", 6}, {"o", 1}}, sites);
+        blanklabels();
+        watch.cut.clear();
+        watch.snapped.clear();
+        watch.start();
+        platform::loadscript(kViewerscript);
+        try {
+            viewstart(2);
+        } catch (const recio::Stop& stop) {
+            ADD_FAILURE() << stop.text;
+        }
+        std::vector<std::string> want;
+        for (const std::string& d : kViewerdialogs) want.push_back("labelfit_viewer_" + d);
+        EXPECT_EQ(watch.snapped, want);
+        EXPECT_EQ(watch.cut, std::vector<std::string>{});
     }
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,11 @@ struct Sandbox {
     Outcome fork(const std::function<void()>& body, const fs::path& homedir) const
     {
         const fs::path outfile = root / "stdout.txt";
+        // The child gets copies of this process's buffers: what stdout and
+        // the open units still hold would be written a second time by the
+        // child, the stdout part into the child's output.
+        std::fflush(nullptr);
+        recio::flushall();
         const pid_t pid = ::fork();
         if (pid == 0) {
             const int fd = ::open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
