@@ -16,6 +16,8 @@ enum Evcode : int {
     kEvTab = -9,        // the focus has already moved
     kEvRedraw = -12,    // Ctrl-L: draw the level again
     kEvEnter = -13,     // Enter while rawenter is set
+    kEvResize = -14,    // the main window's menu wait: the frame has a new size
+    kEvCtrlP = -16,     // taken by the wait itself: save the window as an image
     kEvCtrlY = -25,
     kEvEscape = -27,
     kEvBlank = -32,     // printable characters come negated: -32 to -126
@@ -88,6 +90,16 @@ enum Graphsop : int {
     kGopDeleteFiles = 18,
     kGopImageFirst = 19,  // image buffers 19 to 28
     kGopImageLast = 28,
+    kGopImageSave1 = 19,  // the four slots of the screen save stack
+    kGopImageSave2 = 20,
+    kGopImageSave3 = 26,
+    kGopImageSave4 = 27,
+    kGopImagePressed = 21, // a pressed control and its inside; a restore
+    kGopImageInside = 22,  // frees these two
+    kGopImageLeftColumn = 23, // the plot under the interval editor's lines
+    kGopImageRightColumn = 24,
+    kGopImageKept = 25,   // the picture of keepimage
+    kGopImageHandle = 28, // the interval editor's handle
     kGopPolyline = 29,
     kGopTextWidth = 30,
     kGopStatus2 = 31,     // status line 2, above the drawing area
