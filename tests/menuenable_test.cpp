@@ -239,8 +239,9 @@ TEST(Commands, EveryVisibleLeafRunsItsCommandAndEveryCommandIsALeaf)
                     if (menusaved[i] == 1) open.push_back(menutree.submenu[i]);
                 } else if (label.find_first_not_of(" -") == std::string_view::npos) {
                     EXPECT_EQ(c, nullptr) << "a separator runs no command";
+                } else if (c == nullptr) {
+                    ADD_FAILURE() << "a leaf without a command";
                 } else {
-                    ASSERT_NE(c, nullptr) << "a leaf without a command";
                     EXPECT_EQ(c->item, i);
                     if (menusaved[i] == 1) reached[static_cast<std::size_t>(i)] = 1;
                 }
