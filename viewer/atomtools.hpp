@@ -104,6 +104,11 @@ private:
     int lastx = 0, lasty = 0;
     bool dragging = false;
 };
+// A command with two pages of buttons, from page first: every button of the
+// page shown goes to press, which says whether the command goes on, turns to
+// the other page or ends; Escape ends it too.
+enum class Toolgo { next, turn, done };
+void twopages(int first, int second, Toolgo (*press)(int page, int button));
 // The picture of the drawing area kept (mode 1) or put back (mode 2).
 void keepview(int mode);
 // A prompt of the viewer in the status strip (also left in statmsg).

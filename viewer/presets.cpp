@@ -122,35 +122,29 @@ int viewcode(int page, int button)
     return button >= 1 && button <= kCellViews ? button + kAxesViews : 0;
 }
 
+// A button of a page of Orientation: the view it names, the other page or
+// the end.
+Toolgo orientbutton(int page, int button)
+{
+    if (button == (page == kOrientAxes ? kAxesDone : kCellDone)) return Toolgo::done;
+    if (button == (page == kOrientAxes ? kAxesNext : kCellBack)) return Toolgo::turn;
+    const int code = viewcode(page, button);
+    if (code == 0) return Toolgo::next;
+    picklist.count = 0;
+    if (code == kPlaneCode && !pickplane()) return Toolgo::next;
+    orientpreset(code, 0);
+    picklist.count = 0;
+    viewfit();
+    int st = 0;
+    curscheme = winstack.scheme[1];
+    viewredraw(1, st);
+    keepview(1);
+    return Toolgo::next;
+}
+
 } // namespace
 
-void orientcommand(Mat3&, int&)
-{
-    keepview(1);
-    int page = kOrientAxes;
-    Toolwait wait;
-    for (;;) {
-        Toolrow row(page);
-        for (;;) {
-            const int ctl = wait.next();
-            if (ctl == kEvEscape) return;
-            if (ctl == (page == kOrientAxes ? kAxesDone : kCellDone)) return;
-            if (ctl == (page == kOrientAxes ? kAxesNext : kCellBack)) break;
-            const int code = viewcode(page, ctl);
-            if (code == 0) continue;
-            picklist.count = 0;
-            if (code == kPlaneCode && !pickplane()) continue;
-            orientpreset(code, 0);
-            picklist.count = 0;
-            viewfit();
-            int st = 0;
-            curscheme = winstack.scheme[1];
-            viewredraw(1, st);
-            keepview(1);
-        }
-        page = page == kOrientAxes ? kOrientCell : kOrientAxes;
-    }
-}
+void orientcommand(Mat3&, int&) { twopages(kOrientAxes, kOrientCell, orientbutton); }
 
 // ---------------------------------------------------------------- ring fit
 

@@ -139,6 +139,23 @@ bool pickuntil(const std::string& text, int mode)
     }
 }
 
+void twopages(int first, int second, Toolgo (*press)(int page, int button))
+{
+    keepview(1);
+    int page = first;
+    Toolwait wait;
+    for (;;) {
+        Toolrow row(page);
+        Toolgo go = Toolgo::next;
+        while (go == Toolgo::next) {
+            const int ctl = wait.next();
+            go = ctl == kEvEscape ? Toolgo::done : press(page, ctl);
+        }
+        if (go == Toolgo::done) return;
+        page = page == first ? second : first;
+    }
+}
+
 namespace {
 
 void redraw()
@@ -377,14 +394,20 @@ void toolend()
     keepview(1);
 }
 
+// An edit tool on the atoms picked (mode as pickatom) until OK: act runs
+// on them, nothing on Cancel.
+template <class Act>
+void picktool(const char* text, int mode, Act act)
+{
+    picklist.count = 0;
+    if (pickuntil(text, mode)) act();
+    toolend();
+}
+
 void pageA(int button)
 {
     switch (button) {
-    case kEdDelete:
-        picklist.count = 0;
-        if (pickuntil("Click on atom(s) to delete", 1)) delpicked();
-        toolend();
-        break;
+    case kEdDelete: picktool("Click on atom(s) to delete", 1, delpicked); break;
     case kEdUndelete: {
         int status = 0;
         undeldlg(70, 141, 12, 60, 0, "Atoms to undelete ...", status);
@@ -395,27 +418,19 @@ void pageA(int button)
         break;
     }
     case kEdRelabel:
-        picklist.count = 0;
-        if (pickuntil("Click on atom(s) to Relabel", 1)) {
+        picktool("Click on atom(s) to Relabel", 1, [] {
             int species = 0;
             relabelsp(species);
-        }
-        toolend();
+        });
         break;
     case kEdRenumber:
-        picklist.count = 0;
-        if (pickuntil("Click on atom(s) to Renumber", 1)) {
+        picktool("Click on atom(s) to Renumber", 1, [] {
             int result = 0;
             renumber(result);
-        }
-        toolend();
+        });
         break;
     case kEdAddBonds:
-    case kEdDelBonds:
-        picklist.count = 0;
-        if (pickuntil("Click on couples of atoms", 0)) editbonds(button, nbase);
-        toolend();
-        break;
+    case kEdDelBonds: picktool("Click on couples of atoms", 0, [button] { editbonds(button, nbase); }); break;
     default: beep(); break;
     }
 }
@@ -488,11 +503,7 @@ void pageB(int button)
         toolend();
         break;
     }
-    case kEdRingFit:
-        picklist.count = 0;
-        if (pickuntil("Click on ring atoms", 1)) ringfit();
-        toolend();
-        break;
+    case kEdRingFit: picktool("Click on ring atoms", 1, ringfit); break;
     case kEdSpacer: break;
     default: beep(); break;
     }
@@ -502,20 +513,14 @@ void pageB(int button)
 
 void editcommand(Mat3&, int&)
 {
-    keepview(1);
-    int page = kEditRowA;
-    Toolwait wait;
-    for (;;) {
-        Toolrow row(page);
-        for (;;) {
-            const int ctl = wait.next();
-            if (ctl == kEditDone || ctl == kEvEscape) return;
-            if (ctl == kEditPage) break;
-            if (ctl < 1 || ctl > kEditTools) continue;
+    twopages(kEditRowA, kEditRowB, [](int page, int button) {
+        if (button == kEditDone) return Toolgo::done;
+        if (button == kEditPage) return Toolgo::turn;
+        if (button >= 1 && button <= kEditTools) {
             statmsg.count = 0;
-            if (page == kEditRowA) pageA(ctl);
-            else pageB(ctl);
+            if (page == kEditRowA) pageA(button);
+            else pageB(button);
         }
-        page = page == kEditRowA ? kEditRowB : kEditRowA;
-    }
+        return Toolgo::next;
+    });
 }
