@@ -109,6 +109,10 @@ private:
 // the other page or ends; Escape ends it too.
 enum class Toolgo { next, turn, done };
 void twopages(int first, int second, Toolgo (*press)(int page, int button));
+// Scroll slot k made current and set for a bond length: 1.3 to 1.6 angstrom
+// from 1.39 in steps of 0.01.
+struct Scrollslot;
+Scrollslot& bondslot(int k);
 // The picture of the drawing area kept (mode 1) or put back (mode 2).
 void keepview(int mode);
 // A prompt of the viewer in the status strip (also left in statmsg).

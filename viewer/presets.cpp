@@ -288,13 +288,7 @@ void ringfit()
 
     // The side: 1.3 to 1.6 angstrom on slot 2, from 1.39.
     const int savedslot = scrollstate.hslot;
-    scrollstate.hslot = 2;
-    Scrollslot& slot = scrollstate.slot[2];
-    slot.minimum = 1.3;
-    slot.maximum = 1.6;
-    slot.value = 1.39;
-    slot.step = 0.01;
-    slot.page = 0.1;
+    Scrollslot& slot = bondslot(2);
     const int b = winstack.border[1] > 0 ? winstack.border[1] : 5;
     const int t = winstack.titleheight[1] > 0 ? winstack.titleheight[1] : 20;
     int result = 0;

@@ -156,6 +156,18 @@ void twopages(int first, int second, Toolgo (*press)(int page, int button))
     }
 }
 
+Scrollslot& bondslot(int k)
+{
+    scrollstate.hslot = k;
+    Scrollslot& s = scrollstate.slot[static_cast<std::size_t>(k)];
+    s.minimum = 1.3;
+    s.maximum = 1.6;
+    s.value = 1.39;
+    s.step = 0.01;
+    s.page = 0.1;
+    return s;
+}
+
 namespace {
 
 void redraw()
@@ -229,13 +241,7 @@ bool drawpolygon()
 bool bondlength(const std::string& label, double& bond)
 {
     const int saved = scrollstate.hslot;
-    scrollstate.hslot = 1;
-    Scrollslot& s = scrollstate.slot[1];
-    s.minimum = 1.3;
-    s.maximum = 1.6;
-    s.value = 1.39;
-    s.step = 0.01;
-    s.page = 0.1;
+    Scrollslot& s = bondslot(1);
     const int b = winstack.border[1] > 0 ? winstack.border[1] : 5;
     int result = 0;
     do {
