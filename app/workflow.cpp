@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -405,12 +406,22 @@ Cmdnext restartcmd(Cmdcall&)
     return Cmdnext::leave;
 }
 
-// A dialog at (x, y) whose outcome the wait does not read.
-template <void (*GuiServices::*entry)(int, int, int&), int x, int y>
-Cmdnext dialogcmd(Cmdcall&)
+// A dialog at (x, y): an entry of the service table (where tests put their
+// doubles) or the dialog's own routine. It returns its status.
+template <auto entry, int x, int y>
+int opendialog()
 {
     int status = 0;
-    (guisvc.*entry)(x, y, status);
+    if constexpr (std::is_member_object_pointer_v<decltype(entry)>) (guisvc.*entry)(x, y, status);
+    else entry(x, y, status);
+    return status;
+}
+
+// A dialog whose outcome the wait does not read.
+template <auto entry, int x, int y>
+Cmdnext dialogcmd(Cmdcall&)
+{
+    opendialog<entry, x, y>();
     return Cmdnext::prompt;
 }
 
@@ -569,12 +580,10 @@ Cmdnext aboutcmd(Cmdcall&)
 }
 
 // A parameter dialog whose OK (status ok) changed the parameters.
-template <void (*GuiServices::*entry)(int, int, int&), int x, int y, int ok>
+template <auto entry, int x, int y, int ok>
 Cmdnext paramcmd(Cmdcall& c)
 {
-    int status = 0;
-    (guisvc.*entry)(x, y, status);
-    if (status == ok) c.action = joinchange(c.action, wa_params);
+    if (opendialog<entry, x, y>() == ok) c.action = joinchange(c.action, wa_params);
     return Cmdnext::prompt;
 }
 
@@ -599,8 +608,10 @@ constexpr Command bar(int item, const char* label, int submenu, std::string_view
     return Command{kMainBar, item, label, submenu, stages, run, none, 90, offset};
 }
 
-// The main bar and its pull-downs, by menu and in item order. The stage
-// columns are 01234567.
+// The main bar and its pull-downs, by menu and in item order: the menu, the
+// item's number, its label, the submenu it opens, its state at the stages
+// 01234567, its command and the condition of a '?'. A new command is one row
+// here (a dialog at x, y: dialogcmd<its routine, x, y>).
 constexpr Command kCommands[] = {
     bar(1, "File", 2, "++++++++"),
     bar(2, "Continue", 0, "-+++++++", continuecmd),

@@ -1,9 +1,10 @@
 #pragma once
 // The static menu tree: 600 numbered items with 20-character labels, grouped
 // into 190 numbered menus of consecutive items. Menu 41 is the main bar with
-// its pull-downs below it; other menus are the button rows and columns of the
-// dialogs, the plot tools and the structure viewer. An item's number is also
-// its entry in ctrltable while its menu is shown.
+// its pull-downs below it, built from the program's command table; other
+// menus are the button rows and columns of the dialogs, the plot tools and
+// the structure viewer. An item's number is also its entry in ctrltable
+// while its menu is shown.
 
 #include <array>
 #include <span>
