@@ -148,15 +148,15 @@ void pointsof(double tmin, double tmax)
     plotwin.tthmax = static_cast<float>(tmax);
 }
 
-// ---- the items ----------------------------------------------------------
+// ---- the commands --------------------------------------------------------
 
-Cmdnext exititem(int& waitflag)
+Cmdnext exitcmd(Cmdcall& c)
 {
     menudraw(kMainBar, 0);
     int result = 0;
     msgbox("Message Window: EXIT ...", "Do you really want to stop the program?", msg_yesno, result);
     if (result == 1) {
-        waitflag = -1;
+        c.waitflag = -1;
         statusbar(padto("Please wait .... ", 80), 0, -1);
         selwindow(1);
         return Cmdnext::leave;
@@ -197,8 +197,9 @@ Cmdnext loaditem(bool old, int step, int& action)
     return Cmdnext::wait;
 }
 
-Cmdnext plotoptions(int step)
+Cmdnext plotoptcmd(Cmdcall& call)
 {
+    const int step = call.step;
     const int savedmenu = curmenu;
     statusbar(padto("Set options ...", 80), 0, -1);
     curmenu = kMenuCurves;
@@ -262,7 +263,7 @@ int colourdialog(void (*dlg)(int&))
     return status;
 }
 
-Cmdnext drawcolours()
+Cmdnext drawcolourcmd(Cmdcall&)
 {
     std::vector<std::string> names;
     const int first = menutree.first[kMenuCurves];
@@ -288,15 +289,13 @@ Cmdnext drawcolours()
     return Cmdnext::prompt;
 }
 
-Cmdnext twotheta(int stage, int& action)
+Cmdnext twothetacmd(Cmdcall&)
 {
-    (void)action;
     statusbar(padto("Set new values for two theta range", 80), 0, -1);
     const int keptfirst = obspattern.first, keptlast = obspattern.last;
     wholerange();
     plotswitch.autoscale = 1;
     callpatplot(200);
-    (void)stage;
     double tmin = plotwin.tthmin, tmax = plotwin.tthmax, ymax = plotwin.ymax;
     std::array<int, 8> sw = ctl.plotopt;
     int status = 5;
@@ -322,7 +321,7 @@ Cmdnext twotheta(int stage, int& action)
     return Cmdnext::redraw;
 }
 
-Cmdnext zoomin()
+Cmdnext zoomincmd(Cmdcall&)
 {
     const double kepty = plotwin.ymax;
     double tmin = plotwin.tthmin, tmax = plotwin.tthmax, ymax = plotwin.ymax;
@@ -352,7 +351,7 @@ Cmdnext browse(int mode, int unit, std::string_view title)
     return Cmdnext::redraw;
 }
 
-Cmdnext distangles()
+Cmdnext distanglecmd(Cmdcall&)
 {
     distlimits = Distlimits{1.0, 3.0, 70.0, 170.0};
     int dsw = 0, asw = 0, phase = 0, status = 2;
@@ -366,13 +365,8 @@ Cmdnext distangles()
     return Cmdnext::redraw;
 }
 
-// ---- the commands --------------------------------------------------------
-
-Cmdnext exitcmd(Cmdcall& c) { return exititem(c.waitflag); }
 Cmdnext loadcmd(Cmdcall& c) { return loaditem(false, c.step, c.action); }
 Cmdnext oldprojectcmd(Cmdcall& c) { return loaditem(true, c.step, c.action); }
-Cmdnext plotoptcmd(Cmdcall& c) { return plotoptions(c.step); }
-Cmdnext twothetacmd(Cmdcall& c) { return twotheta(c.stage, c.action); }
 
 Cmdnext newcmd(Cmdcall& c)
 {
@@ -467,8 +461,6 @@ Cmdnext fwhmcmd(Cmdcall&)
     return Cmdnext::prompt;
 }
 
-Cmdnext zoomincmd(Cmdcall&) { return zoomin(); }
-
 Cmdnext zoomoutcmd(Cmdcall&)
 {
     wholerange();
@@ -493,8 +485,6 @@ Cmdnext wincolourcmd(Cmdcall&)
     curmenu = kMenuColours;
     return colourdialog(guisvc.wincoldlg) == kEvEnter ? Cmdnext::redraw : Cmdnext::prompt;
 }
-
-Cmdnext drawcolourcmd(Cmdcall&) { return drawcolours(); }
 
 Cmdnext fontcmd(Cmdcall&)
 {
@@ -541,7 +531,6 @@ Cmdnext singlecmd(Cmdcall& c)
 Cmdnext outputcmd(Cmdcall&) { return browse(5, 0, " "); }
 Cmdnext shortrescmd(Cmdcall&) { return browse(8, 70, " Short Results "); }
 Cmdnext corrmatrixcmd(Cmdcall&) { return browse(8, 99, " Correlation Matrix "); }
-Cmdnext distanglecmd(Cmdcall&) { return distangles(); }
 
 // A reflection list of kind 80, 81 or 82 copied to its file.
 template <int kind>

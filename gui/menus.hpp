@@ -9,7 +9,7 @@
 // position bar (kPlotBarFirst to kPlotBarLast) clicked outside every menu.
 // A press on a separator closes the menus and returns the separator's item;
 // a press outside every menu returns 0.
-// While the window is closed it returns -1 at once.
+// While the window is closed it returns kEvHelp (-1) at once.
 
 #include "gui/codes.hpp"
 #include "gui/menutree.hpp"
@@ -29,7 +29,6 @@ inline constexpr int kPlotBarLast = kPlotBar + kPlotBarParts;
 int plotbarpart(int x, int y);
 // The part a menubar result names, 0 when it is no part of the bar.
 constexpr int plotbarpartof(int item) { return item <= -kPlotBarFirst && item >= -kPlotBarLast ? -kPlotBar - item : 0; }
-
 
 // The open menus: the depth (1 the bar alone, up to 10), per depth the menu,
 // its highlighted item, its hit flag, the box of a pull-down, the x of its
