@@ -35,12 +35,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <type_traits>
 #include <string>
 #include <vector>
 
 namespace {
-
-enum class Way { redraw, prompt, wait, leave };
 
 // The controller's own words between calls.
 struct Ctlstate {
@@ -125,7 +125,7 @@ void redraw(int stage, int plotmode)
     const int* out = winstack.outer[winlevel];
     setclip(out[0], out[1], out[2], out[3]);
     selwindow(0);
-    curmenu = 41;
+    curmenu = kMainBar;
 }
 
 // A 2-theta window as points of the pattern, clamped to the processing range.
@@ -148,37 +148,32 @@ void pointsof(double tmin, double tmax)
     plotwin.tthmax = static_cast<float>(tmax);
 }
 
-bool labelis(const std::string& label, std::string_view key)
-{
-    return padto(label, 20).compare(0, key.size(), key) == 0;
-}
+// ---- the commands --------------------------------------------------------
 
-// ---- the items ----------------------------------------------------------
-
-Way exititem(int& waitflag)
+Cmdnext exitcmd(Cmdcall& c)
 {
-    menudraw(41, 0);
+    menudraw(kMainBar, 0);
     int result = 0;
     msgbox("Message Window: EXIT ...", "Do you really want to stop the program?", msg_yesno, result);
     if (result == 1) {
-        waitflag = -1;
+        c.waitflag = -1;
         statusbar(padto("Please wait .... ", 80), 0, -1);
         selwindow(1);
-        return Way::leave;
+        return Cmdnext::leave;
     }
     menutrack = 1;
-    return Way::prompt;
+    return Cmdnext::prompt;
 }
 
 // Load (old false) or Old Project (old true).
-Way loaditem(bool old, int step, int& action)
+Cmdnext loaditem(bool old, int step, int& action)
 {
     plotswitch.autoscale = 1;
     std::string n1(256, ' '), n2(256, ' '), n3(256, ' ');
     int status = 2;
     for (;;) {
         status = 2;
-        menudraw(41, 0);
+        menudraw(kMainBar, 0);
         (old ? guisvc.oldprojdlg : guisvc.loaddlg)(160, 60, n1, n2, n3, status);
         std::string name = n1;
         int n = 0;
@@ -193,26 +188,27 @@ Way loaditem(bool old, int step, int& action)
         action = old ? wa_oldproject : wa_runproject;
         jobfiles[old ? 1 : 14] = std::string(rtrim(n2));
         jobfiles[15] = std::string(rtrim(n3));
-        return Way::leave;
+        return Cmdnext::leave;
     }
     if (step == 0) {
         action = wa_again;
-        return Way::leave;
+        return Cmdnext::leave;
     }
-    return Way::wait;
+    return Cmdnext::wait;
 }
 
-Way plotoptions(int step)
+Cmdnext plotoptcmd(Cmdcall& call)
 {
+    const int step = call.step;
     const int savedmenu = curmenu;
     statusbar(padto("Set options ...", 80), 0, -1);
-    curmenu = 42;
+    curmenu = kMenuCurves;
     ctl.avail.fill(1);
     if (step >= 1 && step <= 3) ctl.avail[1] = ctl.avail[3] = 0;
     if (step >= 1 && step <= 2) ctl.avail[2] = ctl.avail[6] = 0;
     if (step == 1) ctl.avail[7] = 0;
     std::vector<std::string> labels;
-    const int first = menutree.first[42];
+    const int first = menutree.first[kMenuCurves];
     for (int i = 0; i < 8; ++i) labels.push_back(padto(menutree.label[static_cast<std::size_t>(first + i)], 30));
 
     profilecolumn = refinedone != 0 || step > 2 ? 1 : 0;
@@ -226,14 +222,14 @@ Way plotoptions(int step)
         kept = ctl.plotopt;
         keptunit = plotswitch.xunit;
         guisvc.plotoptdlg(40, 70, labels, 8, ctl.plotopt, ctl.avail, status);
-        if (status != -12) break;
+        if (status != kEvRedraw) break;
         keepimage(0, 0, 0, 0, 0);
     }
     if (status != 1) {
         ctl.plotopt = kept;
         plotswitch.xunit = keptunit;
         curmenu = savedmenu;
-        return Way::prompt;
+        return Cmdnext::prompt;
     }
     Plotswitch& s = plotswitch;
     const auto& c = ctl.plotopt;
@@ -251,9 +247,9 @@ Way plotoptions(int step)
     phaseswitch.sticks = phaseswitch.keptsticks;
     if (c != kept || s.xunit != keptunit || phases) {
         selwindow(1);
-        return Way::redraw;
+        return Cmdnext::redraw;
     }
-    return Way::prompt;
+    return Cmdnext::prompt;
 }
 
 // A colour dialog shown again while it asks for a refresh.
@@ -263,14 +259,14 @@ int colourdialog(void (*dlg)(int&))
     do {
         status = 0;
         dlg(status);
-    } while (status == -12);
+    } while (status == kEvRedraw);
     return status;
 }
 
-Way drawcolours()
+Cmdnext drawcolourcmd(Cmdcall&)
 {
     std::vector<std::string> names;
-    const int first = menutree.first[42];
+    const int first = menutree.first[kMenuCurves];
     for (int i = 0; i < 8; ++i) names.push_back(padto(menutree.label[static_cast<std::size_t>(first + i)], 17));
     for (int p = 1; p <= phasefiles.count && names.size() < 20; ++p) {
         std::string n = padto("Phase #", 17);
@@ -279,34 +275,32 @@ Way drawcolours()
     }
     while (names.size() < 20) names.push_back(padto("~", 17));
     const int savedmenu = curmenu;
-    curmenu = 60;
+    curmenu = kMenuColours;
     int status = 0;
     do {
         status = 0;
         guisvc.drawcoldlg(240, 140, 600, 380, names, status);
-    } while (status == -12);
+    } while (status == kEvRedraw);
     curmenu = savedmenu;
-    if (status == -13) {
+    if (status == kEvEnter) {
         selwindow(1);
-        return Way::redraw;
+        return Cmdnext::redraw;
     }
-    return Way::prompt;
+    return Cmdnext::prompt;
 }
 
-Way twotheta(int stage, int& action)
+Cmdnext twothetacmd(Cmdcall&)
 {
-    (void)action;
     statusbar(padto("Set new values for two theta range", 80), 0, -1);
     const int keptfirst = obspattern.first, keptlast = obspattern.last;
     wholerange();
     plotswitch.autoscale = 1;
     callpatplot(200);
-    (void)stage;
     double tmin = plotwin.tthmin, tmax = plotwin.tthmax, ymax = plotwin.ymax;
     std::array<int, 8> sw = ctl.plotopt;
     int status = 5;
     guisvc.rangedlg(tmin, tmax, ymax, sw, status);
-    curmenu = 41;
+    curmenu = kMainBar;
     if (status == 3) {
         obspattern.first = 1;
         obspattern.last = obspattern.npts;
@@ -324,10 +318,10 @@ Way twotheta(int stage, int& action)
     }
     wholerange();
     selwindow(1);
-    return Way::redraw;
+    return Cmdnext::redraw;
 }
 
-Way zoomin()
+Cmdnext zoomincmd(Cmdcall&)
 {
     const double kepty = plotwin.ymax;
     double tmin = plotwin.tthmin, tmax = plotwin.tthmax, ymax = plotwin.ymax;
@@ -343,21 +337,21 @@ Way zoomin()
         plotwin.ymax = static_cast<float>(ymax);
         if (std::fabs(ymax - kepty) < 0.001) plotswitch.ymaxfixed = static_cast<float>(ymax);
     }
-    return Way::redraw;
+    return Cmdnext::redraw;
 }
 
 // The browser in mode 5 (the listing) or 8 (the file open on unit).
-Way browse(int mode, int unit, std::string_view title)
+Cmdnext browse(int mode, int unit, std::string_view title)
 {
     const int savedhelp = helpon;
     helpon = 0;
     brwmode = mode;
     guisvc.Browser(unit, title);
     helpon = savedhelp;
-    return Way::redraw;
+    return Cmdnext::redraw;
 }
 
-Way distangles()
+Cmdnext distanglecmd(Cmdcall&)
 {
     distlimits = Distlimits{1.0, 3.0, 70.0, 170.0};
     int dsw = 0, asw = 0, phase = 0, status = 2;
@@ -368,216 +362,334 @@ Way distangles()
         status = 2;
         guisvc.distlimdlg(120, 70, dsw, asw, phase, status);
     }
-    return Way::redraw;
+    return Cmdnext::redraw;
 }
 
-// One chosen item of the menu tree.
-Way menuitemrun(int item, int stage, int step, int& waitflag, int& action)
+Cmdnext loadcmd(Cmdcall& c) { return loaditem(false, c.step, c.action); }
+Cmdnext oldprojectcmd(Cmdcall& c) { return loaditem(true, c.step, c.action); }
+
+Cmdnext newcmd(Cmdcall& c)
 {
-    const std::string label = padto(menutree.label[static_cast<std::size_t>(item)], 20);
-    auto is = [&](std::string_view key) { return labelis(label, key); };
+    std::string name(256, ' ');
+    int status = 2;
+    guisvc.newproject(0, name, status);
+    if (status < 0) {
+        c.action = -status;
+        return Cmdnext::leave;
+    }
+    if (status != 2) return Cmdnext::prompt;
+    if (c.step != 0) return Cmdnext::wait;
+    c.action = wa_again;
+    return Cmdnext::leave;
+}
+
+// Save and Restore hand the refinement state to the step.
+template <int Runflags::*flag, int code>
+Cmdnext statecmd(Cmdcall& c)
+{
+    runflags.*flag = 1;
+    c.action = code;
+    return Cmdnext::leave;
+}
+
+// Restart from the preliminary (1) or the Rietveld step (2).
+template <int from>
+Cmdnext restartcmd(Cmdcall&)
+{
+    runflags.restart = from;
+    return Cmdnext::leave;
+}
+
+// A dialog at (x, y): an entry of the service table (where tests put their
+// doubles) or the dialog's own routine. It returns its status.
+template <auto entry, int x, int y>
+int opendialog()
+{
     int status = 0;
-    if (is("Exit")) return exititem(waitflag);
-    if (is("New")) {
-        std::string name(256, ' ');
-        status = 2;
-        guisvc.newproject(0, name, status);
-        if (status < 0) {
-            action = -status;
-            return Way::leave;
-        }
-        if (status == 2) {
-            if (step == 0) {
-                action = wa_again;
-                return Way::leave;
-            }
-            return Way::wait;
-        }
-        return Way::prompt;
-    }
-    if (is("Load")) return loaditem(false, step, action);
-    if (is("Old Project")) return loaditem(true, step, action);
-    if (is("Save")) {
-        runflags.save = 1;
-        action = wa_save;
-        return Way::leave;
-    }
-    if (is("Restore")) {
-        runflags.restore = 1;
-        action = wa_restore;
-        return Way::leave;
-    }
-    if (is("Add Phase")) return guisvc.addphase(90, 50, status), Way::prompt;
-    if (is("Delete Phase")) return guisvc.delphase(90, 50, status), Way::prompt;
-    if (is("Edit     ")) return guisvc.editphase(90, 50, status), Way::prompt;
-    if (is("Icsd")) return guisvc.icsdimport(90, 50, status), Way::prompt;
-    if (is("Cambridge")) return guisvc.csdimport(90, 50, status), Way::prompt;
-    if (is("Continue")) {
-        statusbar(std::string(80, ' '), 0, -1);
-        selwindow(1);
-        return Way::leave;
-    }
-    if (is("Plot Options")) return plotoptions(step);
-    if (is("Background")) {
-        const Plotxform& f = plotxform;
-        int pick = std::abs(static_cast<int>(std::lround((0.2 + f.xoffset) * f.xscale)) -
-                            static_cast<int>(std::lround(f.xoffset * f.xscale)));
-        pick = std::clamp(pick, 5, 10);
-        const int savedmenu = curmenu;
-        double tmin = plotwin.tthmin, tmax = plotwin.tthmax, ymax = plotwin.ymax;
-        guisvc.bkgeditor(tmin, tmax, ymax, pick);
-        plotwin.tthmin = static_cast<float>(tmin);
-        plotwin.tthmax = static_cast<float>(tmax);
-        plotwin.ymax = static_cast<float>(ymax);
-        curmenu = savedmenu;
-        return Way::prompt;
-    }
-    if (is("HKL")) {
-        const int savedmenu = curmenu;
-        plotcursor.pinfoflag = 1;
-        guisvc.hklpick(1);
-        curmenu = savedmenu;
-        return Way::prompt;
-    }
-    if (is("FWHM") || is("Mixing Par.")) {
-        guisvc.fwhmplot(is("FWHM") ? 2 : 1);
-        plotwin.ymin = 0;
-        guisvc.plotscale(plotwin.tthmin, plotwin.ymin, plotwin.tthmax, plotwin.ymax, plotwin.yaxis);
-        return Way::prompt;
-    }
-    if (is("Zoom In")) return zoomin();
-    if (is("Zoom Out")) {
-        wholerange();
-        plotswitch.ymaxfixed = 0;
-        plotswitch.autoscale = 1;
-        return Way::redraw;
-    }
-    if (is("Color Palette")) {
-        curmenu = 60;
-        if (colourdialog(guisvc.palettedlg) == -13) {
-            const auto& set = colschemes.set[static_cast<std::size_t>(colset)];
-            for (std::size_t i = 1; i <= Colschemes::kDraw; ++i) plotcolours[i] = set.curdraw[i];
-            selwindow(1);
-            curmenu = 41;
-            return Way::redraw;
-        }
-        return Way::prompt;
-    }
-    if (is("Windows Colors")) {
-        curmenu = 60;
-        return colourdialog(guisvc.wincoldlg) == -13 ? Way::redraw : Way::prompt;
-    }
-    if (is("Drawing Colors")) return drawcolours();
-    if (is("Fonts")) {
-        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        fontdlgrect(x1, y1, x2, y2);
-        const int savedhelp = helpon;
-        helpon = 0;
-        guisvc.fontdlg(x1, y1, x2, y2);
-        helpon = savedhelp;
-        selwindow(1);
-        return Way::redraw;
-    }
-    if (is("Window Size")) {
-        curmenu = 61;
-        resizewin(step, status);
-        winstack.inner[1][1] = statusgeom.stripheight + 1;
-        return status == 10 ? Way::redraw : Way::prompt;
-    }
-    if (is("Find P.O.")) return guisvc.prefordlg(350, 280, status), Way::prompt;
-    if (is("Le Bail")) {
-        guisvc.modeldialog(100, 100, status);
-        action = wa_params;
-        return Way::prompt;
-    }
-    if (is("Single")) {
-        statusbar(padto("Select one interval and set the new values", 80), 0, -1);
-        double tmin = plotwin.tthmin, tmax = plotwin.tthmax, ymax = plotwin.ymax;
-        std::array<int, 8> sw = ctl.plotopt;
-        int changed = 0;
-        guisvc.singlepkdlg(tmin, tmax, ymax, sw, status, changed);
-        if (changed == 1) action = wa_peaks;
-        curmenu = 41;
-        selwindow(1);
-        return Way::redraw;
-    }
-    if (is("2-Theta")) return twotheta(stage, action);
-    if (is("Output File")) return browse(5, 0, " ");
-    if (is("Short Results")) return browse(8, 70, " Short Results ");
-    if (is("Dist. & Angles")) return distangles();
-    if (is("Correlation Matrix")) return browse(8, 99, " Correlation Matrix ");
-    const struct {
-        std::string_view key;
-        int kind;
-        const char* title;
-    } lists[] = {{"|F|", 80, " Reflections List : Structure Factors "},
-                 {"Intensities", 81, " Reflections List : Intensities "},
-                 {"Corrections       ", 82, " Reflections List : Corrections "}};
-    for (const auto& l : lists)
-        if (is(l.key)) {
-            guisvc.reflistdlg(l.kind, padto(l.title, 80), status);
-            return Way::redraw;
-        }
-    if (is("Contents")) {
-        const std::string help(rtrim(instpaths.helpfile));
-        msgpanel(padto("Starting the Internet Browser on " + help + " Please, wait...", 256));
-        delayhs(300);
-        helpbrowser(help);
-        msgpanelclose();
-        return Way::prompt;
-    }
-    if (is("HardCopy")) {
-        imgredraw = Imgredraw{plotwin.first, plotwin.last, plotwin.tthmin, plotwin.tthmax, plotwin.ymax, plotwin.yaxis};
-        guisvc.saveimage(status);
-        return Way::prompt;
-    }
-    if (is("About")) return aboutbox(), Way::prompt;
-    if (is("Global")) {
-        guisvc.globalpardlg(150, 150, status);
-        if (status == 1) action = joinchange(action, wa_params);
-        return Way::prompt;
-    }
-    if (is("Phase Dependent")) {
-        guisvc.phasepardlg(80, 50, status);
-        if (status == 9) action = joinchange(action, wa_params);
-        return Way::prompt;
-    }
-    if (is("Restrictions")) return guisvc.restrictdlg(90, 50, status), Way::prompt;
-    if (is("Refine")) {
-        guisvc.refineflagdlg(status);
-        if (status != 0) return Way::wait;
-        ctl.prompt = padto(runflags.noauto == 0 ? kPromptRiet : kPromptExit, 80);
-        showprompt();
-        action = joinchange(action, wa_flags);
-        return Way::wait;
-    }
-    if (is("Preliminary")) {
-        runflags.restart = 1;
-        return Way::leave;
-    }
-    if (is("Rietveld")) {
-        runflags.restart = 2;
-        return Way::leave;
-    }
-    return Way::prompt;
+    if constexpr (std::is_member_object_pointer_v<decltype(entry)>) (guisvc.*entry)(x, y, status);
+    else entry(x, y, status);
+    return status;
 }
 
-// Step 12: the window moved along the pattern by the position bar.
-void positionbar(int item)
+// A dialog whose outcome the wait does not read.
+template <auto entry, int x, int y>
+Cmdnext dialogcmd(Cmdcall&)
 {
-    const int part = -595 - item;
+    opendialog<entry, x, y>();
+    return Cmdnext::prompt;
+}
+
+Cmdnext continuecmd(Cmdcall&)
+{
+    statusbar(std::string(80, ' '), 0, -1);
+    selwindow(1);
+    return Cmdnext::leave;
+}
+
+Cmdnext backgroundcmd(Cmdcall&)
+{
+    const Plotxform& f = plotxform;
+    int pick = std::abs(static_cast<int>(std::lround((0.2 + f.xoffset) * f.xscale)) -
+                        static_cast<int>(std::lround(f.xoffset * f.xscale)));
+    pick = std::clamp(pick, 5, 10);
+    const int savedmenu = curmenu;
+    double tmin = plotwin.tthmin, tmax = plotwin.tthmax, ymax = plotwin.ymax;
+    guisvc.bkgeditor(tmin, tmax, ymax, pick);
+    plotwin.tthmin = static_cast<float>(tmin);
+    plotwin.tthmax = static_cast<float>(tmax);
+    plotwin.ymax = static_cast<float>(ymax);
+    curmenu = savedmenu;
+    return Cmdnext::prompt;
+}
+
+Cmdnext hklcmd(Cmdcall&)
+{
+    const int savedmenu = curmenu;
+    plotcursor.pinfoflag = 1;
+    guisvc.hklpick(1);
+    curmenu = savedmenu;
+    return Cmdnext::prompt;
+}
+
+// The half widths (kind 2) or the mixing parameters (1) over the plot.
+template <int kind>
+Cmdnext fwhmcmd(Cmdcall&)
+{
+    guisvc.fwhmplot(kind);
+    plotwin.ymin = 0;
+    guisvc.plotscale(plotwin.tthmin, plotwin.ymin, plotwin.tthmax, plotwin.ymax, plotwin.yaxis);
+    return Cmdnext::prompt;
+}
+
+Cmdnext zoomoutcmd(Cmdcall&)
+{
+    wholerange();
+    plotswitch.ymaxfixed = 0;
+    plotswitch.autoscale = 1;
+    return Cmdnext::redraw;
+}
+
+Cmdnext palettecmd(Cmdcall&)
+{
+    curmenu = kMenuColours;
+    if (colourdialog(guisvc.palettedlg) != kEvEnter) return Cmdnext::prompt;
+    const auto& set = colschemes.set[static_cast<std::size_t>(colset)];
+    for (std::size_t i = 1; i <= Colschemes::kDraw; ++i) plotcolours[i] = set.curdraw[i];
+    selwindow(1);
+    curmenu = kMainBar;
+    return Cmdnext::redraw;
+}
+
+Cmdnext wincolourcmd(Cmdcall&)
+{
+    curmenu = kMenuColours;
+    return colourdialog(guisvc.wincoldlg) == kEvEnter ? Cmdnext::redraw : Cmdnext::prompt;
+}
+
+Cmdnext fontcmd(Cmdcall&)
+{
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    fontdlgrect(x1, y1, x2, y2);
+    const int savedhelp = helpon;
+    helpon = 0;
+    guisvc.fontdlg(x1, y1, x2, y2);
+    helpon = savedhelp;
+    selwindow(1);
+    return Cmdnext::redraw;
+}
+
+Cmdnext windowsizecmd(Cmdcall& c)
+{
+    curmenu = kMenuWindowSize;
+    int status = 0;
+    resizewin(c.step, status);
+    winstack.inner[1][1] = statusgeom.stripheight + 1;
+    return status == 10 ? Cmdnext::redraw : Cmdnext::prompt;
+}
+
+Cmdnext lebailcmd(Cmdcall& c)
+{
+    int status = 0;
+    guisvc.modeldialog(100, 100, status);
+    c.action = wa_params;
+    return Cmdnext::prompt;
+}
+
+Cmdnext singlecmd(Cmdcall& c)
+{
+    statusbar(padto("Select one interval and set the new values", 80), 0, -1);
+    double tmin = plotwin.tthmin, tmax = plotwin.tthmax, ymax = plotwin.ymax;
+    std::array<int, 8> sw = ctl.plotopt;
+    int status = 0, changed = 0;
+    guisvc.singlepkdlg(tmin, tmax, ymax, sw, status, changed);
+    if (changed == 1) c.action = wa_peaks;
+    curmenu = kMainBar;
+    selwindow(1);
+    return Cmdnext::redraw;
+}
+
+Cmdnext outputcmd(Cmdcall&) { return browse(5, 0, " "); }
+Cmdnext shortrescmd(Cmdcall&) { return browse(8, 70, " Short Results "); }
+Cmdnext corrmatrixcmd(Cmdcall&) { return browse(8, 99, " Correlation Matrix "); }
+
+// A reflection list of kind 80, 81 or 82 copied to its file.
+template <int kind>
+Cmdnext reflistcmd(Cmdcall&)
+{
+    static constexpr const char* kTitles[] = {" Reflections List : Structure Factors ",
+                                              " Reflections List : Intensities ",
+                                              " Reflections List : Corrections "};
+    int status = 0;
+    guisvc.reflistdlg(kind, padto(kTitles[kind - 80], 80), status);
+    return Cmdnext::redraw;
+}
+
+Cmdnext contentscmd(Cmdcall&)
+{
+    const std::string help(rtrim(instpaths.helpfile));
+    msgpanel(padto("Starting the Internet Browser on " + help + " Please, wait...", 256));
+    delayhs(300);
+    helpbrowser(help);
+    msgpanelclose();
+    return Cmdnext::prompt;
+}
+
+Cmdnext hardcopycmd(Cmdcall&)
+{
+    imgredraw = Imgredraw{plotwin.first, plotwin.last, plotwin.tthmin, plotwin.tthmax, plotwin.ymax, plotwin.yaxis};
+    int status = 0;
+    guisvc.saveimage(status);
+    return Cmdnext::prompt;
+}
+
+Cmdnext aboutcmd(Cmdcall&)
+{
+    aboutbox();
+    return Cmdnext::prompt;
+}
+
+// A parameter dialog whose OK (status ok) changed the parameters.
+template <auto entry, int x, int y, int ok>
+Cmdnext paramcmd(Cmdcall& c)
+{
+    if (opendialog<entry, x, y>() == ok) c.action = joinchange(c.action, wa_params);
+    return Cmdnext::prompt;
+}
+
+Cmdnext refinecmd(Cmdcall& c)
+{
+    int status = 0;
+    guisvc.refineflagdlg(status);
+    if (status != 0) return Cmdnext::wait;
+    ctl.prompt = padto(runflags.noauto == 0 ? kPromptRiet : kPromptExit, 80);
+    showprompt();
+    c.action = joinchange(c.action, wa_flags);
+    return Cmdnext::wait;
+}
+
+using Gs = GuiServices;
+using enum Menucond;
+
+// An item of the bar, 90 pixels wide.
+constexpr Command bar(int item, const char* label, int submenu, std::string_view stages,
+                      Cmdnext (*run)(Cmdcall&) = nullptr, int offset = 0)
+{
+    return Command{kMainBar, item, label, submenu, stages, run, none, 90, offset};
+}
+
+// The main bar and its pull-downs, by menu and in item order: the menu, the
+// item's number, its label, the submenu it opens, its state at the stages
+// 01234567, its command and the condition of a '?'. A new command is one row
+// here (a dialog at x, y: dialogcmd<its routine, x, y>).
+constexpr Command kCommands[] = {
+    bar(1, "File", 2, "++++++++"),
+    bar(2, "Continue", 0, "-+++++++", continuecmd),
+    bar(3, "Zoom", 3, "-+++++++"),
+    bar(4, "Tools", 4, "-+++++++"),
+    bar(5, "Pattern", 5, "-+-+--+-"),
+    bar(6, "Parameters", 6, "--+-++--"),
+    bar(7, "Refinement", 0, "-----+--", refinecmd),
+    bar(8, "Results", 11, "- + ++  "),
+    bar(9, "Restart", 19, "-   -+--"),
+    bar(10, "Help", 7, "++      ", nullptr, 1),
+    {2, 11, "New", 0, "++      ", newcmd},
+    {2, 12, "Load", 0, "++      ", loadcmd},
+    {2, 13, "Old Project", 0, "++      ", oldprojectcmd},
+    {2, 14, "Save", 0, "  --++--", statecmd<&Runflags::save, wa_save>},
+    {2, 15, "Restore", 0, "  --++--", statecmd<&Runflags::restore, wa_restore>},
+    {2, 16, "Data Bank", 8, "+-      ", nullptr},
+    {2, 17, "HardCopy", 0, "?       ", hardcopycmd, winflag1},
+    {2, 18, "-", 0, "", nullptr},
+    {2, 19, "Exit", 0, "++++++++", exitcmd},
+    {3, 22, "Zoom In", 0, " +++++++", zoomincmd},
+    {3, 23, "Zoom Out", 0, " +++++++", zoomoutcmd},
+    {4, 26, "Plot Options", 0, " -?+++++", plotoptcmd, refined},
+    {4, 27, "Info", 9, " +++++++", nullptr},
+    {4, 28, "Presentation", 10, " ++  +  ", nullptr},
+    {4, 29, "-", 0, "", nullptr},
+    {4, 30, "Find P.O.", 0, " -  ++  ", dialogcmd<&Gs::prefordlg, 350, 280>},
+    {4, 31, "Le Bail", 0, " -+-++--", lebailcmd},
+    {5, 32, "2-Theta Range", 0, " + -- --", twothetacmd},
+    {5, 33, "Single", 0, " - -- ++", singlecmd},
+    {5, 34, "Background", 0, " --++---", backgroundcmd},
+    {6, 36, "Global", 0, "  + ++  ", paramcmd<&Gs::globalpardlg, 150, 150, 1>},
+    {6, 37, "Phase Dependent", 0, "  + ++  ", paramcmd<&Gs::phasepardlg, 80, 50, 9>},
+    {6, 38, "Restrictions", 0, "  + ++  ", dialogcmd<&Gs::restrictdlg, 90, 50>},
+    {7, 40, "Contents", 0, "++      ", contentscmd},
+    {7, 41, "-", 0, "", nullptr},
+    {7, 42, "About", 0, "++      ", aboutcmd},
+    {8, 43, "Add Phase", 0, "+       ", dialogcmd<&Gs::addphase, 90, 50>},
+    {8, 44, "Delete Phase", 0, "+       ", dialogcmd<&Gs::delphase, 90, 50>},
+    {8, 45, "Edit", 0, "+       ", dialogcmd<&Gs::editphase, 90, 50>},
+    {8, 46, "-", 0, "", nullptr},
+    {8, 47, "Icsd", 0, "+       ", dialogcmd<&Gs::icsdimport, 90, 50>},
+    {8, 48, "Cambridge", 0, "+       ", dialogcmd<&Gs::csdimport, 90, 50>},
+    {9, 50, "HKL", 0, " +++++++", hklcmd},
+    {9, 51, "FWHM", 0, " -++++++", fwhmcmd<2>},
+    {9, 52, "Mixing Par.", 0, " -++++++", fwhmcmd<1>},
+    {10, 56, "Drawing Colors", 0, " ++  +  ", drawcolourcmd},
+    {10, 57, "-", 0, "", nullptr},
+    {10, 58, "Color Palette", 0, " ++  +  ", palettecmd},
+    {10, 59, "Windows Colors", 0, " ++  +  ", wincolourcmd},
+    {10, 60, "Fonts", 0, " ++  +  ", fontcmd},
+    {10, 61, "Window Size", 0, " ++  +  ", windowsizecmd},
+    {11, 62, "Output File", 0, "  + ++  ", outputcmd},
+    {11, 63, "Short Results", 0, "  ?  ?  ", shortrescmd, shortres},
+    {11, 64, "Correlation Matrix", 0, "  ?  ?  ", corrmatrixcmd, corrmatrix},
+    {11, 65, "Reflections List", 18, "  ? ??  ", nullptr, refllists},
+    {11, 66, "Dist. & Angles", 0, "  + ++  ", distanglecmd, none, 130},
+    {18, 110, "|F|", 0, "  ? ??  ", reflistcmd<80>, refllists},
+    {18, 111, "Intensities", 0, "  ? ??  ", reflistcmd<81>, refllists},
+    {18, 112, "Corrections", 0, "  ? ??  ", reflistcmd<82>, refllists},
+    {19, 115, "Preliminary", 0, "     +  ", restartcmd<1>},
+    {19, 116, "Rietveld", 0, "     +  ", restartcmd<2>},
+};
+
+// Step 12: the window moved along the pattern by a part of the position bar.
+void positionbar(int part)
+{
     const double whole = T(obspattern.last) - T(obspattern.first);
     const double width = plotwin.tthmax - plotwin.tthmin;
     const double share = whole > 0 ? width / whole : 1.0;
     scrollstate.hslot = 1;
-    slider(2, part, 595, ctrltable[595 + part].x1, "", 0, share);
+    slider(2, part, kPlotBar, ctrltable[kPlotBar + part].x1, "", 0, share);
     const double tmin = scrollstate.slot[1].value;
     pointsof(tmin, tmin + width);
     plotswitch.ymaxfixed = plotwin.ymax;
     plotswitch.autoscale = 0;
 }
 
+// A chosen item by its label: its command, or the prompt again for an item
+// that runs none (a separator).
+Cmdnext runitem(int item, Cmdcall call)
+{
+    const Command* c = commandnamed(menutree.label[static_cast<std::size_t>(item)]);
+    return c != nullptr ? c->run(call) : Cmdnext::prompt;
+}
+
 } // namespace
+
+std::span<const Command> commands() { return kCommands; }
 
 void stagewait(int stage, int& plotmode, int& waitflag, int step, int& action)
 {
@@ -589,7 +701,7 @@ void stagewait(int stage, int& plotmode, int& waitflag, int step, int& action)
         return;
     }
     action = wa_goon;
-    Way way = Way::wait;
+    Cmdnext way = Cmdnext::wait;
     bool keep = true; // the window image is stored before the first wait
     if (stage < 0) {
         menustage = 0;
@@ -619,19 +731,19 @@ void stagewait(int stage, int& plotmode, int& waitflag, int step, int& action)
         }
         copyplotopt();
         wholerange();
-        way = Way::redraw;
+        way = Cmdnext::redraw;
     }
 
     for (;;) {
-        if (way == Way::redraw) {
+        if (way == Cmdnext::redraw) {
             redraw(stage, plotmode);
             if (waitflag == 0) {
                 selwindow(1);
                 return;
             }
-            way = Way::prompt;
+            way = Cmdnext::prompt;
         }
-        if (way == Way::prompt) {
+        if (way == Cmdnext::prompt) {
             setprompt(step);
             showprompt();
             keep = true;
@@ -641,29 +753,28 @@ void stagewait(int stage, int& plotmode, int& waitflag, int step, int& action)
 
         selwindow(0);
         int item = 0;
-        menubar(41, item);
+        menubar(kMainBar, item);
         menutrack = 0;
         if (item >= 1) {
-            way = menuitemrun(item, stage, step, waitflag, action);
-            if (way == Way::leave) return;
-        } else if (item == -14) {
+            way = runitem(item, Cmdcall{stage, step, waitflag, action});
+            if (way == Cmdnext::leave) return;
+        } else if (item == kEvResize) {
             // The user resized the frame: the window follows as after Window Size.
             const bool changed = framefollow(framesize.w, framesize.h);
             winstack.inner[1][1] = statusgeom.stripheight + 1;
-            way = changed ? Way::redraw : Way::wait;
-        } else if (item == -12) {
+            way = changed ? Cmdnext::redraw : Cmdnext::wait;
+        } else if (item == kEvRedraw) {
             waitflagon();
             keepimage(0, 0, 0, 0, 0);
             waitflagon();
-            way = Way::wait;
-        } else if (item < -595 && item >= -600 &&
-                   (plotwin.tthmin != static_cast<float>(T(obspattern.first)) ||
-                    plotwin.tthmax != static_cast<float>(T(obspattern.last)))) {
-            positionbar(item);
-            way = Way::redraw;
+            way = Cmdnext::wait;
+        } else if (plotbarpartof(item) != 0 && (plotwin.tthmin != static_cast<float>(T(obspattern.first)) ||
+                                                plotwin.tthmax != static_cast<float>(T(obspattern.last)))) {
+            positionbar(plotbarpartof(item));
+            way = Cmdnext::redraw;
         } else {
             gbeep(100, 100);
-            way = Way::wait;
+            way = Cmdnext::wait;
         }
     }
 }

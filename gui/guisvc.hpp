@@ -5,16 +5,12 @@
 // fills it with the owners' routines (app/guisvc.cpp); tests replace entries
 // with doubles and put guiservices() back.
 
+#include "gui/menutree.hpp"
+
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The conditions that narrow a menu-enable rule (gui/menus.cpp): the
-// window's start (winflag 1, the toolkit's own word) and the program's
-// state, which the application answers through menucond: short results, the
-// correlation matrix and the reflection lists exist, a refinement has run.
-enum class Menucond { none, winflag1, shortres, corrmatrix, refllists, refined };
 
 struct GuiServices {
     // Point information of the pattern plot at pointer (x, y) for the raw event.

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,68 +31,21 @@
 
 namespace {
 
-// Stage rules: '+' enables, '-' disables, ' ' leaves the item as it is.
-// A condition narrows a '+': it only enables when the condition holds and
-// leaves the item alone otherwise; Plot Options at stage 2 is enabled after
-// a refinement and disabled before it.
-using Cond = Menucond;
-
-struct Stagerule {
-    int menu;
-    std::initializer_list<std::string_view> labels;
-    std::string_view states; // stages 0 to 7
-    Cond cond = Cond::none;
-};
-
-const Stagerule kStagerules[] = {
-    {41, {"File"}, "++++++++"},
-    {41, {"Continue", "Zoom", "Tools"}, "-+++++++"},
-    {41, {"Pattern"}, "-+-+--+-"},
-    {41, {"Parameters"}, "--+-++--"},
-    {41, {"Refinement"}, "-----+--"},
-    {41, {"Results"}, "- + ++  "},
-    {41, {"Restart"}, "-   -+--"},
-    {41, {"Help"}, "++      "},
-    {2, {"New", "Load", "Old Project"}, "++      "},
-    {2, {"Save", "Restore"}, "  --++--"},
-    {2, {"Data Bank"}, "+-      "},
-    {2, {"HardCopy"}, "+       ", Cond::winflag1},
-    {2, {"Exit"}, "++++++++"},
-    {3, {"Zoom In", "Zoom Out"}, " +++++++"},
-    {4, {"Plot Options"}, " - +++++"},
-    {4, {"Plot Options"}, "  +     ", Cond::refined},
-    {4, {"Info"}, " +++++++"},
-    {9, {"HKL"}, " +++++++"},
-    {9, {"FWHM", "Mixing Par."}, " -++++++"},
-    {4, {"Presentation"}, " ++  +  "},
-    {10, {"Drawing Colors", "Color Palette", "Windows Colors", "Fonts", "Window Size"}, " ++  +  "},
-    {4, {"Find P.O."}, " -  ++  "},
-    {4, {"Le Bail"}, " -+-++--"},
-    {5, {"2-Theta Range"}, " + -- --"},
-    {5, {"Single"}, " - -- ++"},
-    {5, {"Background"}, " --++---"},
-    {6, {"Global", "Phase Dependent", "Restrictions"}, "  + ++  "},
-    {7, {"Contents", "About"}, "++      "},
-    {8, {"Add Phase", "Delete Phase", "Edit", "Icsd", "Cambridge"}, "+       "},
-    {11, {"Output File", "Dist. & Angles"}, "  + ++  "},
-    {11, {"Short Results"}, "  +  +  ", Cond::shortres},
-    {11, {"Correlation Matrix"}, "  +  +  ", Cond::corrmatrix},
-    {11, {"Reflections List"}, "  + ++  ", Cond::refllists},
-    {18, {"|F|", "Intensities", "Corrections"}, "  + ++  ", Cond::refllists},
-    {19, {"Preliminary", "Rietveld"}, "     +  "},
-};
-
-// The state a rule gives at the stage: 1, 0, or -1 for "unchanged".
-int rulestate(const Stagerule& rule, int stage)
+// The state a command's stage rule gives at the stage: 1, 0, or -1 for
+// "unchanged". A condition narrows an enabling mark: it enables only while
+// the condition holds and leaves the item alone otherwise; Plot Options at
+// stage 2 is enabled after a refinement and disabled before it.
+int rulestate(const Command& c, int stage)
 {
-    const char mark = rule.states[static_cast<std::size_t>(stage)];
+    if (static_cast<std::size_t>(stage) >= c.stages.size()) return -1;
+    const char mark = c.stages[static_cast<std::size_t>(stage)];
     if (mark == '-') return 0;
-    if (mark != '+') return -1;
-    switch (rule.cond) {
-    case Cond::none: return 1;
-    case Cond::winflag1: return winflag == 1 ? 1 : -1;
-    case Cond::refined: return guisvc.menucond(rule.cond) ? 1 : 0;
-    default: return guisvc.menucond(rule.cond) ? 1 : -1;
+    if (mark == '+') return 1;
+    if (mark != '?') return -1;
+    switch (c.cond) {
+    case Menucond::winflag1: return winflag == 1 ? 1 : -1;
+    case Menucond::refined: return guisvc.menucond(c.cond) ? 1 : 0;
+    default: return guisvc.menucond(c.cond) ? 1 : -1;
     }
 }
 
@@ -111,14 +63,8 @@ void menuenable(int menu)
     if (stage == 0 && menu >= 1 && menu <= Menutree::kMenus)
         for (int i = menutree.first[menu]; i <= menutree.last[menu]; ++i) menusaved[i] = 0;
     if (stage >= 0 && stage <= 7)
-        for (const Stagerule& rule : kStagerules) {
-            const int state = rulestate(rule, stage);
-            if (state < 0) continue;
-            for (std::string_view label : rule.labels) {
-                const int item = menuitem(label, rule.menu);
-                if (item > 0) menusaved[item] = state;
-            }
-        }
+        for (const Command& c : commands())
+            if (const int state = rulestate(c, stage); state >= 0) menusaved[static_cast<std::size_t>(c.item)] = state;
     for (int i = 1; i <= Menutree::kItems; ++i)
         if (isseparator(menutree.label[i])) menusaved[i] = 0;
     for (int i = 1; i <= Menutree::kItems; ++i) ctrltable[i].active = menusaved[i];
@@ -155,7 +101,7 @@ void writetext(std::string_view text, int x, int y, int c)
 {
     graphx[1] = x;
     graphy[1] = y;
-    Graphs(static_cast<int>(text.size()), 90, text, c, c);
+    Graphs(static_cast<int>(text.size()), kGopText, text, c, c);
 }
 
 bool inpulldown(int x, int y)
@@ -267,11 +213,14 @@ void menuhit(int& menu, int x, int y, int& item, int& depth)
                 return;
             }
     }
-    for (int k = 596; k <= 600; ++k)
-        if (inside(k, x, y)) {
-            item = -k;
-            return;
-        }
+    if (const int part = plotbarpart(x, y); part != 0) item = -(kPlotBar + part);
+}
+
+int plotbarpart(int x, int y)
+{
+    for (int part = 1; part <= kPlotBarParts; ++part)
+        if (inside(kPlotBar + part, x, y)) return part;
+    return 0;
 }
 
 void pulldown(int menu, int x, int y, int noreg)
@@ -345,16 +294,16 @@ void menutracker(int& menu, int& x, int& y, int& item, int& flag)
         dragmode = 0;
         int ctl = 0;
         getevent(x, y, ctl);
-        if (ctl == -12 || ctl == -14) {
+        if (ctl == kEvRedraw || ctl == kEvResize) {
             // A redraw request or a resized frame ends the tracking;
             // menubar passes it on.
             item = ctl;
             return;
         }
-        if (ctl != -3 && ctl != 1) continue;
+        if (ctl != kEvMoved && ctl != kEvPress) continue;
         int hititem = 0, d = 0, hitmenu = menu;
         menuhit(hitmenu, x, y, hititem, d);
-        if (ctl == -3) {
+        if (ctl == kEvMoved) {
             if (hititem <= 0) {
                 if (menustate.depth == 1 && menustate.hilite[1] != 0) {
                     menuclose();
@@ -442,7 +391,7 @@ bool menuresolve(const std::vector<std::string>& path, int& x, int& y)
 
 void menubar(int menu, int& item)
 {
-    item = -1;
+    item = kEvHelp; // the window is closed
     if (!windowshown()) return;
     platform::setmenuresolver(menuresolve);
     waitflagoff();
@@ -562,7 +511,7 @@ void menucaps(int k, int x, int y)
 
 void popupmenu(int x1, int y1, int x2, int y2, std::string_view title, int& item)
 {
-    item = -12;
+    item = kEvRedraw;
     if (!windowshown()) return;
     const int l = winlevel, m = l + 1;
     raiselevel();
@@ -575,9 +524,9 @@ void popupmenu(int x1, int y1, int x2, int y2, std::string_view title, int& item
     while (true) {
         int px = 0, py = 0, ctl = 0;
         getevent(px, py, ctl);
-        if (ctl == -1) continue;
-        if (ctl == -12) {
-            item = -12;
+        if (ctl == kEvHelp) continue;
+        if (ctl == kEvRedraw) {
+            item = kEvRedraw;
             break;
         }
         if (ctl > 1) {

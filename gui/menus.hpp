@@ -2,19 +2,33 @@
 // The program's own menu bar and its pull-down menus, and the menus shown as
 // button columns, caption columns and pop-up windows.
 //
-// The workflow controller calls menubar with the main bar (menu 41) at every
+// The workflow controller calls menubar with the main bar (kMainBar) at every
 // prompt after setting its stage; menubar draws the bar, tracks the pointer
-// through the pull-downs and returns the chosen leaf item, or -12 (a redraw
-// request) or minus a plot region (596 to 600) clicked outside every menu.
+// through the pull-downs and returns the chosen leaf item, or kEvRedraw (a
+// redraw request), kEvResize (a new frame size) or minus a part of the plot's
+// position bar (kPlotBarFirst to kPlotBarLast) clicked outside every menu.
 // A press on a separator closes the menus and returns the separator's item;
 // a press outside every menu returns 0.
-// While the window is closed it returns -1 at once.
+// While the window is closed it returns kEvHelp (-1) at once.
 
+#include "gui/codes.hpp"
 #include "gui/menutree.hpp"
 
 #include <array>
 #include <string_view>
 
+// The position bar under the pattern plot: the plot registers its five parts
+// (left arrow, track before the thumb, thumb, track after it, right arrow) as
+// the entries after kPlotBar, which also counts the bar's positions; the menu
+// tracker and the plot tools find a part by its rectangle alone.
+inline constexpr int kPlotBar = 595;
+inline constexpr int kPlotBarParts = 5;
+inline constexpr int kPlotBarFirst = kPlotBar + 1;
+inline constexpr int kPlotBarLast = kPlotBar + kPlotBarParts;
+// The part (1 to 5) of the bar whose entry strictly contains (x, y), 0 for none.
+int plotbarpart(int x, int y);
+// The part a menubar result names, 0 when it is no part of the bar.
+constexpr int plotbarpartof(int item) { return item <= -kPlotBarFirst && item >= -kPlotBarLast ? -kPlotBar - item : 0; }
 
 // The open menus: the depth (1 the bar alone, up to 10), per depth the menu,
 // its highlighted item, its hit flag, the box of a pull-down, the x of its

@@ -1,5 +1,7 @@
 #include "gui/menutree.hpp"
 
+#include <algorithm>
+
 namespace {
 
 // One item: its menu, number, label, button width, right offset, submenu.
@@ -12,71 +14,10 @@ struct Row {
     int submenu;
 };
 
-// Labels exactly as the buttons and the bar show them, leading blanks
-// included: they centre captions in fixed-width buttons.
+// The button rows, columns and pop-ups (the main bar and its pull-downs are
+// the program's commands). Labels exactly as the buttons show them, leading
+// blanks included: they centre captions in fixed-width buttons.
 const Row kTree[] = {
-    // The main bar and its pull-downs.
-    {41, 1, "File", 90, 0, 2},
-    {41, 2, "Continue", 90, 0, 0},
-    {41, 3, "Zoom", 90, 0, 3},
-    {41, 4, "Tools", 90, 0, 4},
-    {41, 5, "Pattern", 90, 0, 5},
-    {41, 6, "Parameters", 90, 0, 6},
-    {41, 7, "Refinement", 90, 0, 0},
-    {41, 8, "Results", 90, 0, 11},
-    {41, 9, "Restart", 90, 0, 19},
-    {41, 10, "Help", 90, 1, 7},
-    {2, 11, "New", 0, 0, 0},
-    {2, 12, "Load", 0, 0, 0},
-    {2, 13, "Old Project", 0, 0, 0},
-    {2, 14, "Save", 0, 0, 0},
-    {2, 15, "Restore", 0, 0, 0},
-    {2, 16, "Data Bank", 0, 0, 8},
-    {2, 17, "HardCopy", 0, 0, 0},
-    {2, 18, "-", 0, 0, 0},
-    {2, 19, "Exit", 0, 0, 0},
-    {3, 22, "Zoom In", 0, 0, 0},
-    {3, 23, "Zoom Out", 0, 0, 0},
-    {4, 26, "Plot Options", 0, 0, 0},
-    {4, 27, "Info", 0, 0, 9},
-    {4, 28, "Presentation", 0, 0, 10},
-    {4, 29, "-", 0, 0, 0},
-    {4, 30, "Find P.O.", 0, 0, 0},
-    {4, 31, "Le Bail", 0, 0, 0},
-    {5, 32, "2-Theta Range", 0, 0, 0},
-    {5, 33, "Single", 0, 0, 0},
-    {5, 34, "Background", 0, 0, 0},
-    {6, 36, "Global", 0, 0, 0},
-    {6, 37, "Phase Dependent", 0, 0, 0},
-    {6, 38, "Restrictions", 0, 0, 0},
-    {7, 40, "Contents", 0, 0, 0},
-    {7, 41, "-", 0, 0, 0},
-    {7, 42, "About", 0, 0, 0},
-    {8, 43, "Add Phase", 0, 0, 0},
-    {8, 44, "Delete Phase", 0, 0, 0},
-    {8, 45, "Edit", 0, 0, 0},
-    {8, 46, "-", 0, 0, 0},
-    {8, 47, "Icsd", 0, 0, 0},
-    {8, 48, "Cambridge", 0, 0, 0},
-    {9, 50, "HKL", 0, 0, 0},
-    {9, 51, "FWHM", 0, 0, 0},
-    {9, 52, "Mixing Par.", 0, 0, 0},
-    {10, 56, "Drawing Colors", 0, 0, 0},
-    {10, 57, "-", 0, 0, 0},
-    {10, 58, "Color Palette", 0, 0, 0},
-    {10, 59, "Windows Colors", 0, 0, 0},
-    {10, 60, "Fonts", 0, 0, 0},
-    {10, 61, "Window Size", 0, 0, 0},
-    {11, 62, "Output File", 0, 0, 0},
-    {11, 63, "Short Results", 0, 0, 0},
-    {11, 64, "Correlation Matrix", 0, 0, 0},
-    {11, 65, "Reflections List", 0, 0, 18},
-    {11, 66, "Dist. & Angles", 130, 0, 0},
-    {18, 110, "|F|", 0, 0, 0},
-    {18, 111, "Intensities", 0, 0, 0},
-    {18, 112, "Corrections", 0, 0, 0},
-    {19, 115, "Preliminary", 0, 0, 0},
-    {19, 116, "Rietveld", 0, 0, 0},
     // Button rows and columns.
     {12, 78, "Function", 74, 0, 0},
     {12, 79, "Add", 48, 0, 0},
@@ -152,23 +93,36 @@ const Row kTree[] = {
     {190, 600, "Start", 68, 0, 0},
 };
 
+std::string padlabel(std::string_view label)
+{
+    std::string l(label);
+    l.resize(Menutree::kLabel, ' ');
+    return l;
+}
+
+// A menu's items are consecutive numbers: its first and last item are the
+// least and the greatest number of its rows.
+void additem(Menutree& t, const Row& r)
+{
+    const auto n = static_cast<std::size_t>(r.number);
+    t.label[n] = padlabel(r.label);
+    t.width[n] = r.width;
+    t.offset[n] = r.offset;
+    t.submenu[n] = r.submenu;
+    auto& first = t.first[static_cast<std::size_t>(r.menu)];
+    auto& last = t.last[static_cast<std::size_t>(r.menu)];
+    if (first == 0 || r.number < first) first = r.number;
+    last = std::max(last, r.number);
+}
+
 Menutree buildtree()
 {
     Menutree t;
     for (auto& l : t.label) l.assign(Menutree::kLabel, ' ');
     t.first.fill(0);
     t.last.fill(-1);
-    // The rows of a menu are listed together and in item order.
-    for (const Row& r : kTree) {
-        std::string& l = t.label[r.number];
-        l = r.label;
-        l.resize(Menutree::kLabel, ' ');
-        t.width[r.number] = r.width;
-        t.offset[r.number] = r.offset;
-        t.submenu[r.number] = r.submenu;
-        if (t.first[r.menu] == 0) t.first[r.menu] = r.number;
-        t.last[r.menu] = r.number;
-    }
+    for (const Command& c : commands()) additem(t, Row{c.menu, c.item, c.label, c.width, c.offset, c.submenu});
+    for (const Row& r : kTree) additem(t, r);
     return t;
 }
 
@@ -187,4 +141,12 @@ int menuitem(std::string_view name, int menu)
     for (int i = menutree.first[menu]; i <= menutree.last[menu]; ++i)
         if (menutree.label[i] == padded) return i;
     return 0;
+}
+
+const Command* commandnamed(std::string_view label)
+{
+    const std::string padded = padlabel(label);
+    for (const Command& c : commands())
+        if (c.run != nullptr && padlabel(c.label) == padded) return &c;
+    return nullptr;
 }

@@ -12,6 +12,7 @@
 #include "gui/drawwrap.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
+#include "gui/menus.hpp"
 #include "gui/scrollbar.hpp"
 #include "gui/palette.hpp"
 #include "records/background.hpp"
@@ -82,13 +83,13 @@ void clamprange(int& first, int& last)
 }
 
 // The position bar under the plot when the window is narrower than the
-// processing range (controls 596 to 600); otherwise its entries are
+// processing range (the entries of kPlotBar); otherwise its entries are
 // cleared so that no stale bar answers a click.
 void positionbar(double tmin, double tmax)
 {
     const double lo = abscissa(obspattern.first), hi = abscissa(obspattern.last);
     if (static_cast<float>(tmin) == static_cast<float>(lo) && static_cast<float>(tmax) == static_cast<float>(hi)) {
-        for (int k = 596; k <= 600; ++k) ctrltable[k] = Ctrlentry{};
+        for (int k = kPlotBarFirst; k <= kPlotBarLast; ++k) ctrltable[k] = Ctrlentry{};
         return;
     }
     scrollstate.hslot = 1;
@@ -101,10 +102,10 @@ void positionbar(double tmin, double tmax)
     const double range = hi - lo;
     const double pos = range != 0.0 ? (tmin - lo) / range : 0.0;
     const double size = range != 0.0 ? (tmax - tmin) / range : 1.0;
-    int last = 595;
+    int last = kPlotBar;
     const int w = graphwin.width, h = graphwin.height;
     hscrolldraw(0, h - statusgeom.stripheight - 14, w, 12, last, pos, size);
-    slider(1, 0, 595, 0, "", 0, size);
+    slider(1, 0, kPlotBar, 0, "", 0, size);
 }
 
 } // namespace
@@ -305,16 +306,16 @@ void plotlogo()
         graphx[static_cast<std::size_t>(k + 1)] = x1 + fx[k];
         graphy[static_cast<std::size_t>(k + 1)] = y1 + fy[k];
     }
-    Graphs(6, 14, "", face, face);
+    Graphs(6, kGopFilledPolygon, "", face, face);
     const int ox[9] = {20, 14, 14, 26, 26, 14, 14, 20, 20}, oy[9] = {10, 4, 1, 1, 2, 2, 4, 9, 10};
     for (int k = 0; k < 9; ++k) {
         graphx[static_cast<std::size_t>(k + 1)] = x1 + ox[k];
         graphy[static_cast<std::size_t>(k + 1)] = y1 + oy[k];
     }
-    Graphs(9, 13, "", fore, fore);
+    Graphs(9, kGopPolygon, "", fore, fore);
     graphx[1] = x1 + 14;
     graphy[1] = y1 + 1;
     graphx[2] = x1 + 26;
     graphy[2] = y1 + 10;
-    Graphs(1, 28, "", 0, 0);
+    Graphs(1, kGopImageHandle, "", 0, 0);
 }

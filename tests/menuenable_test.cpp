@@ -5,6 +5,7 @@
 #include "gui/guisvc.hpp"
 #include "rietveld/rietrefine.hpp"
 #include "gui/menus.hpp"
+#include "gui/menutree.hpp"
 #include "records/results.hpp"
 
 #include <gtest/gtest.h>
@@ -209,4 +210,48 @@ TEST(Menuenable, RulesAskTheInstalledStageAndConditions)
     EXPECT_EQ(menusaved[menuitem("Correlation Matrix", 11)], 1);
     EXPECT_EQ(menusaved[menuitem("Short Results", 11)], kUnchanged);
     EXPECT_EQ(menusaved[menuitem("Parameters", 41)], 1) << "stage 2, not the workflow's 0";
+}
+
+// The command table against the tree the user sees: at every stage, with
+// the conditions met, every leaf of an enabled pull-down chain names the
+// command that runs it, and every command that runs something is such a
+// leaf at some stage. Separators and pull-down openers run nothing.
+TEST(Commands, EveryVisibleLeafRunsItsCommandAndEveryCommandIsALeaf)
+{
+    std::vector<int> reached(Menutree::kItems + 1, 0);
+    for (int stage = 0; stage <= 7; ++stage) {
+        menusaved.fill(0);
+        menustage = stage;
+        refinedone = 1;
+        resultflags = Resultflags{1, 1, 1};
+        winflag = 1;
+        menuenable(kMainBar);
+        // The menus open at this stage: the bar, then every submenu of an
+        // enabled item of an open menu.
+        std::vector<int> open{kMainBar};
+        for (std::size_t k = 0; k < open.size(); ++k)
+            for (int i = menutree.first[open[k]]; i <= menutree.last[open[k]]; ++i) {
+                const std::string_view label = menutree.label[i];
+                const Command* c = commandnamed(label);
+                SCOPED_TRACE(std::string(label) + " at stage " + std::to_string(stage));
+                if (menutree.submenu[i] != 0) {
+                    EXPECT_EQ(c, nullptr) << "an opener runs no command";
+                    if (menusaved[i] == 1) open.push_back(menutree.submenu[i]);
+                } else if (label.find_first_not_of(" -") == std::string_view::npos) {
+                    EXPECT_EQ(c, nullptr) << "a separator runs no command";
+                } else if (c == nullptr) {
+                    ADD_FAILURE() << "a leaf without a command";
+                } else {
+                    EXPECT_EQ(c->item, i);
+                    if (menusaved[i] == 1) reached[static_cast<std::size_t>(i)] = 1;
+                }
+            }
+    }
+    for (const Command& c : commands())
+        if (c.run != nullptr) {
+            EXPECT_EQ(reached[static_cast<std::size_t>(c.item)], 1) << c.label << " is never shown enabled";
+        }
+    winflag = 1;
+    refinedone = 0;
+    resultflags = Resultflags{};
 }

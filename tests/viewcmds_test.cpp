@@ -205,4 +205,33 @@ TEST_F(ViewCommands, EditPages)
     EXPECT_EQ(step, 5);
 }
 
+// Orientation turns the view to the chosen direction on each page; Plane
+// needs three picks, and Back, Done and Escape end a page or the command.
+TEST_F(ViewCommands, OrientationPages)
+{
+    std::vector<Mat3> views;
+    probe = [&] { views.push_back(vieworient()); };
+    const auto differ = [](const Mat3& a, const Mat3& b) {
+        double d = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) d += std::fabs(a[i][k] - b[i][k]);
+        return d > 1e-3;
+    };
+    // Orientation is control 12. Its first page: Princ. 1..3, Next 4, Done 5;
+    // the second: Along a..c 1..3, Plane 4, Back 5, Done 6. Plane with two picks
+    // warns (the box's OK) and leaves the view; with three it turns it.
+    run("key <Ctrl-P>\nctl 12\nctl 3\nkey <Ctrl-P>\nctl 4\nctl 3\nkey <Ctrl-P>\n"
+        "ctl 4\natom 1\natom 2\nctl 1\nkey <Enter>\nkey <Ctrl-P>\n"
+        "ctl 4\natom 1\natom 2\natom 3\nctl 1\nkey <Ctrl-P>\n"
+        "ctl 5\nctl 1\nkey <Ctrl-P>\nctl 5\nctl 12\nctl 2\nkey <Ctrl-P>\nkey <Esc>\nkey <Ctrl-P>\n" + kExitNo);
+    ASSERT_EQ(views.size(), 8u);
+    EXPECT_TRUE(differ(views[0], views[1])) << "Princ. 3 (the start shows Princ. 1)";
+    EXPECT_TRUE(differ(views[1], views[2])) << "Along c";
+    EXPECT_FALSE(differ(views[2], views[3])) << "Plane of two picks";
+    EXPECT_TRUE(differ(views[3], views[4])) << "Plane of three";
+    EXPECT_TRUE(differ(views[4], views[5])) << "Princ. 1 after Back";
+    EXPECT_TRUE(differ(views[5], views[6])) << "Princ. 2 after a new Orientation";
+    EXPECT_FALSE(differ(views[6], views[7])) << "Escape";
+}
+
 } // namespace

@@ -93,6 +93,33 @@ struct Toolrow {
 private:
     int saved;
 };
+// The wait of a tool row: a drag in the drawing area turns the view (a click
+// without a drag beeps) and a redraw request puts the kept picture back;
+// next returns every other event.
+struct Toolwait {
+    int next();
+
+private:
+    Mat3 turn = kUnit3;
+    int lastx = 0, lasty = 0;
+    bool dragging = false;
+};
+// A command with two pages of buttons, from page first: every button of the
+// page shown goes to press, which says whether the command goes on, turns to
+// the other page or ends; Escape ends it too.
+enum class Toolgo { next, turn, done };
+void twopages(int first, int second, Toolgo (*press)(int page, int button));
+// Scroll slot k made current and set for a bond length: 1.3 to 1.6 angstrom
+// from 1.39 in steps of 0.01.
+struct Scrollslot;
+Scrollslot& bondslot(int k);
+// The picture of the drawing area kept (mode 1) or put back (mode 2).
+void keepview(int mode);
+// A prompt of the viewer in the status strip (also left in statmsg).
+void viewprompt(const std::string& text);
+// Clicks pick atoms (mode as pickatom) on the OK and Cancel row until OK or
+// Enter (true) or Cancel or Escape (false).
+bool pickuntil(const std::string& text, int mode);
 // Writes labels as items first, first + 1, ... of menu in the menu tree,
 // each button width pixels wide; with fit, wider where a caption needs it.
 void putmenu(int menu, int first, std::span<const char* const> labels, int width, bool fit = false);

@@ -10,6 +10,7 @@
 #include "gui/inset.hpp"
 #include "gui/levels.hpp"
 #include "gui/menus.hpp"
+#include "gui/codes.hpp"
 #include "gui/menutree.hpp"
 #include "gui/msgbox.hpp"
 #include "gui/scrollbar.hpp"
@@ -68,53 +69,24 @@ void orientpreset(int code, int arg)
 
 namespace {
 
-// Items 232 to 243 of the menu tree are free while the viewer runs.
+// The two pages of Orientation, written into the menu tree as items 232 to
+// 243 (free while the viewer runs). A button comes back as its place in the
+// row: the views first (codes 1 to 3 and 4 to 7 of orientpreset), then the
+// turn to the other page and Done.
+enum Orientmenu : int { kOrientAxes = 7, kOrientCell = 8 };
+constexpr int kAxesViews = 3, kAxesNext = 4, kAxesDone = 5;
+constexpr int kCellViews = 4, kCellBack = 5, kCellDone = 6;
+constexpr int kPlaneCode = 7; // the plane of picked atoms
+
 struct Page {
     int menu;
     int first;
     std::vector<const char*> labels;
 };
 const Page kPages[] = {
-    {7, 232, {"Princ. 1", "Princ. 2", "Princ. 3", "Next", "Done"}},
-    {8, 238, {"Along a", "Along b", "Along c", "Plane", "Back", "Done"}},
+    {kOrientAxes, 232, {"Princ. 1", "Princ. 2", "Princ. 3", "Next", "Done"}},
+    {kOrientCell, 238, {"Along a", "Along b", "Along c", "Plane", "Back", "Done"}},
 };
-
-void beep() { gbeep(100, 100); }
-
-void keep(int mode)
-{
-    const int* in = winstack.inner[1];
-    keepimage(in[0], in[1], in[2], in[3], mode);
-}
-
-void prompt(const std::string& text)
-{
-    statmsg.text = text;
-    statmsg.text.resize(80, ' ');
-    statmsg.count = int(std::min<std::size_t>(text.size(), 80));
-    statprompt();
-}
-
-
-// Clicks pick atoms until OK (true) or Cancel (false).
-bool pickatoms(const std::string& text)
-{
-    Toolrow row(14);
-    prompt(text);
-    for (;;) {
-        int x = 0, y = 0, ctl = 0;
-        getevent(x, y, ctl);
-        if (ctl == 0) {
-            if (dragstate.active != 0) continue;
-            pickatom(x, y, 1);
-            if (statmsg.count > 0) statprompt();
-        } else if (ctl == 1 || ctl == -13) {
-            return true;
-        } else if (ctl == 2 || ctl == -27) {
-            return false;
-        }
-    }
-}
 
 } // namespace
 
@@ -123,68 +95,56 @@ void orientmenus()
     for (const Page& p : kPages) putmenu(p.menu, p.first, p.labels, 70, true);
 }
 
-void orientcommand(Mat3&, int&)
+namespace {
+
+// The plane of at least three picked atoms; false, with the picks' marks
+// gone, when fewer were picked or the picking was cancelled.
+bool pickplane()
 {
-    keep(1);
-    int page = 7;
-    Mat3 turn = kUnit3;
-    int lastx = 0, lasty = 0;
-    bool dragging = false;
-    for (;;) {
-        Toolrow row(page);
-        int next = 0;
-        while (next == 0) {
-            int x = 0, y = 0, ctl = 0;
-            getevent(x, y, ctl);
-            if (ctl == 0) {
-                // A drag turns the view; a click alone beeps.
-                if (viewstate.polyon) continue;
-                if (!dragfollow(x, y, dragging, turn, lastx, lasty)) beep();
-                continue;
-            }
-            if (ctl == -12) {
-                keep(2);
-                continue;
-            }
-            if (ctl == -27) return;
-            if (ctl < 1) continue;
-            if (page == 7 && ctl == 5) return;
-            if (page == 8 && ctl == 6) return;
-            if ((page == 7 && ctl == 4) || (page == 8 && ctl == 5)) {
-                next = page == 7 ? 8 : 7;
-                break;
-            }
-            const int code = page == 7 ? ctl : ctl + 3;
-            if (code > 7) continue;
-            picklist.count = 0;
-            if (code == 7) {
-                // The plane of at least three picks; otherwise nothing turns
-                // and the picks' marks go.
-                bool ok = pickatoms("Click on wanted atom(s) ...");
-                if (ok && picklist.count < 3) {
-                    int result = 0;
-                    msgbox("WARNING !", "At least three atoms must be selected!", 0, result);
-                    ok = false;
-                }
-                if (!ok) {
-                    picklist.count = 0;
-                    int st = 0;
-                    curscheme = winstack.scheme[1];
-                    viewredraw(0, st);
-                    continue;
-                }
-            }
-            orientpreset(code, 0);
-            picklist.count = 0;
-            viewfit();
-            int st = 0;
-            curscheme = winstack.scheme[1];
-            viewredraw(1, st);
-            keep(1);
-        }
-        page = next;
+    bool ok = pickuntil("Click on wanted atom(s) ...", 1);
+    if (ok && picklist.count < 3) {
+        int result = 0;
+        msgbox("WARNING !", "At least three atoms must be selected!", 0, result);
+        ok = false;
     }
+    if (ok) return true;
+    picklist.count = 0;
+    int st = 0;
+    curscheme = winstack.scheme[1];
+    viewredraw(0, st);
+    return false;
 }
+
+// The view of a button of the page: its code for orientpreset, 0 for none.
+int viewcode(int page, int button)
+{
+    if (page == kOrientAxes) return button >= 1 && button <= kAxesViews ? button : 0;
+    return button >= 1 && button <= kCellViews ? button + kAxesViews : 0;
+}
+
+// A button of a page of Orientation: the view it names, the other page or
+// the end.
+Toolgo orientbutton(int page, int button)
+{
+    if (button == (page == kOrientAxes ? kAxesDone : kCellDone)) return Toolgo::done;
+    if (button == (page == kOrientAxes ? kAxesNext : kCellBack)) return Toolgo::turn;
+    const int code = viewcode(page, button);
+    if (code == 0) return Toolgo::next;
+    picklist.count = 0;
+    if (code == kPlaneCode && !pickplane()) return Toolgo::next;
+    orientpreset(code, 0);
+    picklist.count = 0;
+    viewfit();
+    int st = 0;
+    curscheme = winstack.scheme[1];
+    viewredraw(1, st);
+    keepview(1);
+    return Toolgo::next;
+}
+
+} // namespace
+
+void orientcommand(Mat3&, int&) { twopages(kOrientAxes, kOrientCell, orientbutton); }
 
 // ---------------------------------------------------------------- ring fit
 
@@ -328,13 +288,7 @@ void ringfit()
 
     // The side: 1.3 to 1.6 angstrom on slot 2, from 1.39.
     const int savedslot = scrollstate.hslot;
-    scrollstate.hslot = 2;
-    Scrollslot& slot = scrollstate.slot[2];
-    slot.minimum = 1.3;
-    slot.maximum = 1.6;
-    slot.value = 1.39;
-    slot.step = 0.01;
-    slot.page = 0.1;
+    Scrollslot& slot = bondslot(2);
     const int b = winstack.border[1] > 0 ? winstack.border[1] : 5;
     const int t = winstack.titleheight[1] > 0 ? winstack.titleheight[1] : 20;
     int result = 0;

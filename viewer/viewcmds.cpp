@@ -13,6 +13,7 @@
 #include "gui/inset.hpp"
 #include "gui/levels.hpp"
 #include "gui/menus.hpp"
+#include "gui/codes.hpp"
 #include "gui/menutree.hpp"
 #include "gui/msgbox.hpp"
 #include "gui/scrollbar.hpp"
@@ -29,6 +30,17 @@
 
 namespace {
 
+// The button rows of the commands, written into the menu tree while the
+// viewer runs; a button comes back from the event wait as its place in the
+// row, and the enums below name the places in the order of the labels.
+enum Toolmenu : int { kPolygonRow = 5, kPolygonOkRow = 6, kInfoRow = 9, kEditRowA = 12, kEditRowB = 20 };
+enum Polybutton : int { kPolyDelete = 1, kPolyHide, kPolyKeepOnly, kPolyShowAll, kPolyRecolour, kPolyDone };
+enum Infobutton : int { kInfoList = 1, kInfoChart, kInfoFind, kInfoAtom, kInfoGeneral, kInfoListing, kInfoAbout, kInfoDone };
+// Both pages of Edit end in Page and Done; their first six buttons are tools.
+enum Editbutton : int { kEditTools = 6, kEditPage = 7, kEditDone = 8 };
+enum Pageabutton : int { kEdDelete = 1, kEdUndelete, kEdRelabel, kEdRenumber, kEdAddBonds, kEdDelBonds };
+enum Pagebbutton : int { kEdRing = 1, kEdRingFit, kEdSpacer, kEdComplete, kEdAddAtom, kEdTetrahedron };
+
 struct Rowmenu {
     int menu;
     int first;
@@ -36,11 +48,11 @@ struct Rowmenu {
 };
 
 const Rowmenu kRows[] = {
-    {5, 150, {"Delete", "Hide", "Keep Only", "Show All", "Recolour", "Done"}},
-    {6, 157, {"OK", "Cancel"}},
-    {9, 160, {"Atom List", "Chart", "Find Atom", "Atom Info", "General", "Listing", "About", "Done"}},
-    {12, 170, {"Delete", "Undelete", "Relabel", "Renumber", "Add Bonds", "Del. Bonds", "Page B", "Done"}},
-    {20, 180, {"Ring", "Ring Fit", "", "Complete", "Add Atom", "Tetrahedron", "Page A", "Done"}},
+    {kPolygonRow, 150, {"Delete", "Hide", "Keep Only", "Show All", "Recolour", "Done"}},
+    {kPolygonOkRow, 157, {"OK", "Cancel"}},
+    {kInfoRow, 160, {"Atom List", "Chart", "Find Atom", "Atom Info", "General", "Listing", "About", "Done"}},
+    {kEditRowA, 170, {"Delete", "Undelete", "Relabel", "Renumber", "Add Bonds", "Del. Bonds", "Page B", "Done"}},
+    {kEditRowB, 180, {"Ring", "Ring Fit", "", "Complete", "Add Atom", "Tetrahedron", "Page A", "Done"}},
 };
 
 } // namespace
@@ -64,8 +76,8 @@ Toolrow::Toolrow(int menu) : saved(curmenu)
 {
     curmenu = menu;
     pushbtnrow();
-    if (menu == 20) {
-        Ctrlentry& e = ctrltable[levelbase(winlevel) + 3];
+    if (menu == kEditRowB) {
+        Ctrlentry& e = ctrltable[levelbase(winlevel) + kEdSpacer];
         fillbox(e.x1, e.y1, e.x2, e.y2, wincolour(kNormal), wincolour(kNormal));
         e.active = 0;
         e.focus = 0;
@@ -84,13 +96,79 @@ void toolmenus()
     // 70 pixels, or what a longer caption needs.
     for (const Rowmenu& r : kRows) putmenu(r.menu, r.first, r.labels, 70, true);
     // OK and Cancel at the right, as the common rows have them.
-    menutree.offset[157] = 160;
-    menutree.offset[158] = 80;
+    menutree.offset[157 + kBtnOk - 1] = 160;
+    menutree.offset[157 + kBtnCancel - 1] = 80;
 }
 
 namespace {
 
 void beep() { gbeep(100, 100); }
+
+} // namespace
+
+void keepview(int mode)
+{
+    const int* in = winstack.inner[1];
+    keepimage(in[0], in[1], in[2], in[3], mode);
+}
+
+void viewprompt(const std::string& text)
+{
+    statmsg.text = text;
+    statmsg.text.resize(80, ' ');
+    statmsg.count = int(std::min<std::size_t>(text.size(), 80));
+    statprompt();
+}
+
+bool pickuntil(const std::string& text, int mode)
+{
+    Toolrow row(kMenuOkCancel);
+    viewprompt(text);
+    for (;;) {
+        int x = 0, y = 0, ctl = 0;
+        getevent(x, y, ctl);
+        if (ctl == kEvNone) {
+            if (dragstate.active != 0) continue;
+            pickatom(x, y, mode);
+            if (statmsg.count > 0) statprompt();
+        } else if (ctl == kBtnOk || ctl == kEvEnter) {
+            return true;
+        } else if (ctl == kBtnCancel || ctl == kEvEscape) {
+            return false;
+        }
+    }
+}
+
+void twopages(int first, int second, Toolgo (*press)(int page, int button))
+{
+    keepview(1);
+    int page = first;
+    Toolwait wait;
+    for (;;) {
+        Toolrow row(page);
+        Toolgo go = Toolgo::next;
+        while (go == Toolgo::next) {
+            const int ctl = wait.next();
+            go = ctl == kEvEscape ? Toolgo::done : press(page, ctl);
+        }
+        if (go == Toolgo::done) return;
+        page = page == first ? second : first;
+    }
+}
+
+Scrollslot& bondslot(int k)
+{
+    scrollstate.hslot = k;
+    Scrollslot& s = scrollstate.slot[static_cast<std::size_t>(k)];
+    s.minimum = 1.3;
+    s.maximum = 1.6;
+    s.value = 1.39;
+    s.step = 0.01;
+    s.page = 0.1;
+    return s;
+}
+
+namespace {
 
 void redraw()
 {
@@ -106,77 +184,46 @@ void fitredraw()
     viewredraw(viewstate.autofit != 0 ? 1 : 0, status);
 }
 
-void keep(int mode)
-{
-    const int* in = winstack.inner[1];
-    keepimage(in[0], in[1], in[2], in[3], mode);
-}
-
-void prompt(const std::string& text)
-{
-    statmsg.text = text;
-    statmsg.text.resize(80, ' ');
-    statmsg.count = int(std::min<std::size_t>(text.size(), 80));
-    statprompt();
-}
-
 // The status text a tool left, shown in the strip.
 void showstatus()
 {
     if (statmsg.count > 0) statusbar(statmsg.text.substr(0, std::size_t(statmsg.count)), 0, -1);
 }
 
+} // namespace
 
-// One event of the drawing area outside a tool: a drag turns the view, a
-// click without a drag beeps.
-struct Dragger {
-    Mat3 turn = kUnit3;
-    int lastx = 0, lasty = 0;
-    bool dragging = false;
-    // True when the event was part of a drag.
-    bool event(int x, int y)
-    {
-        if (viewstate.polyon) return true;
-        return dragfollow(x, y, dragging, turn, lastx, lasty);
-    }
-};
-
-// Clicks pick atoms (mode) until OK (true) or Cancel (false) of the row of
-// menu 14.
-bool pickuntil(const std::string& text, int mode)
+int Toolwait::next()
 {
-    Toolrow row(14);
-    prompt(text);
     for (;;) {
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
-        if (ctl == 0) {
-            if (dragstate.active != 0) continue;
-            pickatom(x, y, mode);
-            if (statmsg.count > 0) statprompt();
-        } else if (ctl == 1 || ctl == -13) {
-            return true;
-        } else if (ctl == 2 || ctl == -27) {
-            return false;
+        if (ctl == kEvNone) {
+            if (!viewstate.polyon && !dragfollow(x, y, dragging, turn, lastx, lasty)) beep();
+        } else if (ctl == kEvRedraw) {
+            keepview(2);
+        } else {
+            return ctl;
         }
     }
 }
+
+namespace {
 
 // Clicks add the corners of a polygon on the row of menu 6; true for OK,
 // with the polygon closed (the first corner again, then -1).
 bool drawpolygon()
 {
-    Toolrow row(6);
-    prompt("Draw a polygon around the atoms ...");
+    Toolrow row(kPolygonOkRow);
+    viewprompt("Draw a polygon around the atoms ...");
     int count = 0, lastx = 0, lasty = 0;
     for (;;) {
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
-        if (ctl == 0) {
+        if (ctl == kEvNone) {
             if (dragstate.active != 0) continue;
             int mode = 0;
             polystep(x, y, count, lastx, lasty, mode);
-        } else if (ctl == 1 || ctl == -13) {
+        } else if (ctl == kBtnOk || ctl == kEvEnter) {
             Viewpolygon& p = viewpolygon;
             p.x[std::size_t(count + 1)] = count > 0 ? p.x[1] : -1;
             p.y[std::size_t(count + 1)] = count > 0 ? p.y[1] : -1;
@@ -184,7 +231,7 @@ bool drawpolygon()
             p.y[std::size_t(count + 2)] = -1;
             p.count = count;
             return true;
-        } else if (ctl == 2 || ctl == -27) {
+        } else if (ctl == kBtnCancel || ctl == kEvEscape) {
             return false;
         }
     }
@@ -194,13 +241,7 @@ bool drawpolygon()
 bool bondlength(const std::string& label, double& bond)
 {
     const int saved = scrollstate.hslot;
-    scrollstate.hslot = 1;
-    Scrollslot& s = scrollstate.slot[1];
-    s.minimum = 1.3;
-    s.maximum = 1.6;
-    s.value = 1.39;
-    s.step = 0.01;
-    s.page = 0.1;
+    Scrollslot& s = bondslot(1);
     const int b = winstack.border[1] > 0 ? winstack.border[1] : 5;
     int result = 0;
     do {
@@ -218,31 +259,22 @@ bool bondlength(const std::string& label, double& bond)
 
 void polycommand(Mat3&, int&)
 {
-    keep(1);
-    Toolrow row(5);
-    Dragger drag;
+    keepview(1);
+    Toolrow row(kPolygonRow);
+    Toolwait wait;
     int next = 0; // an action to run without waiting for a button
     for (;;) {
         int s = next;
         next = 0;
         if (s == 0) {
-            int x = 0, y = 0, ctl = 0;
-            getevent(x, y, ctl);
-            if (ctl == 0) {
-                if (!drag.event(x, y)) beep();
-                continue;
-            }
-            if (ctl == -12) {
-                keep(2);
-                continue;
-            }
-            if (ctl == 6 || ctl == -27) return;
-            if (ctl < 1 || ctl > 5) continue;
+            const int ctl = wait.next();
+            if (ctl == kPolyDone || ctl == kEvEscape) return;
+            if (ctl < kPolyDelete || ctl > kPolyRecolour) continue;
             s = ctl;
         }
-        if (s == 6) return;
-        if (s == 4) {
-            int action = 4;
+        if (s == kPolyDone) return;
+        if (s == kPolyShowAll) {
+            int action = kPolyShowAll;
             polyaction(action);
             fitredraw();
             continue;
@@ -259,11 +291,11 @@ void polycommand(Mat3&, int&)
         } else if (action == 0) {
             showstatus();
             {
-                Toolrow more(15);
+                Toolrow more(kMenuMore);
                 for (;;) {
                     int x = 0, y = 0, ctl = 0;
                     getevent(x, y, ctl);
-                    if (ctl >= 1 || ctl == -27) break;
+                    if (ctl >= 1 || ctl == kEvEscape) break;
                 }
             }
             redraw(); // the outline goes
@@ -305,40 +337,31 @@ void browse(int mode)
 
 void infocommand(Mat3&, int&)
 {
-    Toolrow row(9);
-    Dragger drag;
+    Toolrow row(kInfoRow);
+    Toolwait wait;
     for (;;) {
-        int x = 0, y = 0, ctl = 0;
-        getevent(x, y, ctl);
-        if (ctl == 0) {
-            if (!drag.event(x, y)) beep();
-            continue;
-        }
-        if (ctl == -12) {
-            keep(2);
-            continue;
-        }
-        if (ctl == -1 || ctl == -9) continue;
+        const int ctl = wait.next();
+        if (ctl == kEvHelp || ctl == kEvTab) continue;
         switch (ctl) {
-        case 1: browse(3); break;
-        case 4: {
-            Toolrow cancel(16);
-            prompt("Click on atom(s) ...");
+        case kInfoList: browse(3); break;
+        case kInfoAtom: {
+            Toolrow cancel(kMenuCancel);
+            viewprompt("Click on atom(s) ...");
             picklist.count = 0;
             for (;;) {
                 int px = 0, py = 0, c = 0;
                 getevent(px, py, c);
-                if (c != 0) break;
+                if (c != kEvNone) break;
                 if (dragstate.active != 0) continue;
                 pickatom(px, py, 0);
-                if (picklist.count > 0) prompt(atominfo(picklist.atom[1]));
+                if (picklist.count > 0) viewprompt(atominfo(picklist.atom[1]));
                 picklist.count = 0;
             }
             break;
         }
-        case 5: browse(4); break;
-        case 6: browse(5); break;
-        case 7: {
+        case kInfoGeneral: browse(4); break;
+        case kInfoListing: browse(5); break;
+        case kInfoAbout: {
             const int savedhelp = helpon;
             helpon = 0;
             emptyhook(0);
@@ -347,17 +370,17 @@ void infocommand(Mat3&, int&)
             helpon = savedhelp;
             break;
         }
-        case 2: {
-            Toolrow cancel(16);
+        case kInfoChart: {
+            Toolrow cancel(kMenuCancel);
             const int savedhelp = helpon;
             helpon = 0;
-            int chart = -12;
-            while (chart == -12) heightchart(chart);
+            int chart = kEvRedraw;
+            while (chart == kEvRedraw) heightchart(chart);
             helpon = savedhelp;
             redraw();
             break;
         }
-        case 3: findatom(); break;
+        case kInfoFind: findatom(); break;
         default: return;
         }
     }
@@ -374,48 +397,46 @@ void toolend()
     showstatus();
     picklist.count = 0;
     fitredraw();
-    keep(1);
+    keepview(1);
+}
+
+// An edit tool on the atoms picked (mode as pickatom) until OK: act runs
+// on them, nothing on Cancel.
+template <class Act>
+void picktool(const char* text, int mode, Act act)
+{
+    picklist.count = 0;
+    if (pickuntil(text, mode)) act();
+    toolend();
 }
 
 void pageA(int button)
 {
     switch (button) {
-    case 1:
-        picklist.count = 0;
-        if (pickuntil("Click on atom(s) to delete", 1)) delpicked();
-        toolend();
-        break;
-    case 2: {
+    case kEdDelete: picktool("Click on atom(s) to delete", 1, delpicked); break;
+    case kEdUndelete: {
         int status = 0;
         undeldlg(70, 141, 12, 60, 0, "Atoms to undelete ...", status);
         if (status != 3) {
             fitredraw();
-            keep(1);
+            keepview(1);
         }
         break;
     }
-    case 3:
-        picklist.count = 0;
-        if (pickuntil("Click on atom(s) to Relabel", 1)) {
+    case kEdRelabel:
+        picktool("Click on atom(s) to Relabel", 1, [] {
             int species = 0;
             relabelsp(species);
-        }
-        toolend();
+        });
         break;
-    case 4:
-        picklist.count = 0;
-        if (pickuntil("Click on atom(s) to Renumber", 1)) {
+    case kEdRenumber:
+        picktool("Click on atom(s) to Renumber", 1, [] {
             int result = 0;
             renumber(result);
-        }
-        toolend();
+        });
         break;
-    case 5:
-    case 6:
-        picklist.count = 0;
-        if (pickuntil("Click on couples of atoms", 0)) editbonds(button, nbase);
-        toolend();
-        break;
+    case kEdAddBonds:
+    case kEdDelBonds: picktool("Click on couples of atoms", 0, [button] { editbonds(button, nbase); }); break;
     default: beep(); break;
     }
 }
@@ -423,7 +444,7 @@ void pageA(int button)
 void pageB(int button)
 {
     switch (button) {
-    case 1: {
+    case kEdRing: {
         picklist.count = 0;
         if (pickuntil("Click on ring atoms", 1)) {
             int kase = 0;
@@ -439,7 +460,7 @@ void pageB(int button)
         toolend();
         break;
     }
-    case 4: {
+    case kEdComplete: {
         picklist.count = 0;
         if (drawpolygon()) {
             int count = 0, mode = 1;
@@ -464,7 +485,7 @@ void pageB(int button)
         toolend();
         break;
     }
-    case 5: {
+    case kEdAddAtom: {
         picklist.count = 0;
         if (pickuntil("Click on three atoms", 1)) {
             if (picklist.count > 2) {
@@ -482,18 +503,14 @@ void pageB(int button)
         toolend();
         break;
     }
-    case 6: {
+    case kEdTetrahedron: {
         int status = 0;
         tetraatoms(status);
         toolend();
         break;
     }
-    case 2:
-        picklist.count = 0;
-        if (pickuntil("Click on ring atoms", 1)) ringfit();
-        toolend();
-        break;
-    case 3: break; // the spacer
+    case kEdRingFit: picktool("Click on ring atoms", 1, ringfit); break;
+    case kEdSpacer: break;
     default: beep(); break;
     }
 }
@@ -502,33 +519,14 @@ void pageB(int button)
 
 void editcommand(Mat3&, int&)
 {
-    keep(1);
-    int page = 12;
-    Dragger drag;
-    for (;;) {
-        Toolrow row(page);
-        int turn = 0;
-        for (;;) {
-            int x = 0, y = 0, ctl = 0;
-            getevent(x, y, ctl);
-            if (ctl == 0) {
-                if (!drag.event(x, y)) beep();
-                continue;
-            }
-            if (ctl == -12) {
-                keep(2);
-                continue;
-            }
-            if (ctl == 8 || ctl == -27) return;
-            if (ctl == 7) {
-                turn = 1;
-                break;
-            }
-            if (ctl < 1 || ctl > 6) continue;
+    twopages(kEditRowA, kEditRowB, [](int page, int button) {
+        if (button == kEditDone) return Toolgo::done;
+        if (button == kEditPage) return Toolgo::turn;
+        if (button >= 1 && button <= kEditTools) {
             statmsg.count = 0;
-            if (page == 12) pageA(ctl);
-            else pageB(ctl);
+            if (page == kEditRowA) pageA(button);
+            else pageB(button);
         }
-        if (turn) page = page == 12 ? 20 : 12;
-    }
+        return Toolgo::next;
+    });
 }
