@@ -14,8 +14,10 @@
 #include "dialogs/fieldtext.hpp"
 #include "dialogs/phasepar.hpp"
 #include "gui/chooser.hpp"
+#include "gui/codes.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
+#include "gui/form.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/msgbox.hpp"
@@ -64,17 +66,8 @@ std::string trimmed(std::string_view s)
 
 bool blank(const std::string& s) { return trimmed(s).empty(); }
 
-// One editable field on the screen.
-struct Efield {
-    int x = 0, y = 0, w = 0;  // the sunken box: x..x + w, y..y + lineheight
-    std::string* text = nullptr;
-    int maxlen = 0;
-    int numeric = 0;
-    int ctl = 0; // within the level
-};
-
-// The title field of the frame, drawn by phasedlg and edited from either
-// page with the page's character limit.
+// Where the frame drew the title field, which either page edits with its
+// own character limit.
 struct Titlefield {
     int x = 0, y = 0, w = 0;
 };
@@ -84,93 +77,14 @@ int pitch() { return lineheight + 4; }
 int boxw(int nch) { return textwidth(std::string(static_cast<std::size_t>(nch), '0')) + 6; }
 int texty(int y) { return static_cast<int>(y + (lineheight - fontcell.height) * 0.5); }
 
-void drawbox(const Efield& f)
+// A page's numbering starts after the frame's controls; its wait edits the
+// title field too.
+void beginpage(Form& form) { form.restart(form.base() + kFrameLast); }
+
+int pageloop(Form& form, Phaserec& rec, int titlemax, const std::function<void(int ctl, int py)>& own)
 {
-    bevelbox(f.x, f.y, f.x + f.w, f.y + lineheight, 1, 1);
-    const std::string s = fits(*f.text, f.w - 6);
-    if (!s.empty()) textlabel(s, static_cast<int>(s.size()), f.x + 3, texty(f.y), 0);
-}
-
-// Registers f as the next control (a Tab stop).
-void regfield(Efield& f, int& lastctl)
-{
-    drawbox(f);
-    regcontrol(lastctl, f.x, f.y, f.x + f.w, f.y + lineheight, 1, 0, 0, 1);
-    f.ctl = lastctl - levelbase(winlevel);
-}
-
-// Keys a text field takes besides the numeric ones: printable characters,
-// Backspace and the navigation keys.
-bool textkey(int key) { return (key <= -32 && key >= -254) || key == -8 || (key <= -1001 && key >= -1011); }
-
-// A page's own controls other than its fields (the scroll bar): true when
-// the page was drawn again.
-using Ownhook = std::function<bool(int ctl, int py)>;
-
-// The event loop of a page over its fields and the frame's title field.
-// Returns the first event that is not the page's own: a frame control,
-// -12, or "OK" for Enter.
-int pageloop(std::vector<Efield>& fields, Phaserec& rec, int titlemax, const Ownhook& own)
-{
-    const int lv = winlevel;
-    const int base = levelbase(lv);
-    Efield title;
-    title.x = titlefield.x;
-    title.y = titlefield.y;
-    title.w = titlefield.w;
-    title.text = &rec.title;
-    title.maxlen = titlemax;
-    title.ctl = kTitleField;
-
-    Efield* editing = nullptr;
-    int first = 1, active = 0;
-    rawenter = 1;
-    auto start = [&](Efield* f, int xpos) {
-        editing = f;
-        first = 1;
-        focusctl(base + f->ctl);
-        int xp = xpos < 0 ? f->x + 3 : xpos;
-        textfield(f->x + 3, texty(f->y), f->w - 6, *f->text, first, f->maxlen, 0, xp, active, f->numeric);
-    };
-    auto fieldof = [&](int ctl) -> Efield* {
-        if (ctl == kTitleField) return &title;
-        for (Efield& f : fields)
-            if (f.ctl == ctl) return &f;
-        return nullptr;
-    };
-    for (;;) {
-        int px = 0, py = 0, ctl = 0;
-        getevent(px, py, ctl);
-        if (ctl == -12) return -12;
-        if (ctl == -13) return kOK;
-        if (ctl == -9) {
-            // Tab has moved the focus: edit the field that took it.
-            if (Efield* f = fieldof(winstack.deffocus[lv])) start(f, -1);
-            else editing = nullptr;
-            continue;
-        }
-        if (ctl < 0) {
-            if (editing != nullptr && (editing->numeric ? numkey(ctl) : textkey(ctl))) {
-                int xp = editing->x + 3;
-                textfield(editing->x + 3, texty(editing->y), editing->w - 6, *editing->text, first, editing->maxlen, ctl,
-                          xp, active, editing->numeric);
-            }
-            continue;
-        }
-        if (ctl == 0) continue;
-        if (Efield* f = fieldof(ctl)) {
-            start(f, px);
-            continue;
-        }
-        if (ctl > kFrameLast) {
-            if (own && own(ctl, py)) {
-                editing = nullptr;
-                active = 0;
-            }
-            continue;
-        }
-        return ctl;
-    }
+    form.adopt(kTitleField, titlefield.x, titlefield.y, titlefield.w, rec.title, titlemax, Form::kText);
+    return form.pagewait(kFrameLast, own);
 }
 
 void clearpage(const int r[4])
@@ -266,61 +180,45 @@ std::vector<std::string> phaserecords(const Phaserec& rec)
     return out;
 }
 
-void phasecellpg(const int r[4], Phaserec& rec, int& event)
+void phasecellpg(const int r[4], Phaserec& rec, Form& form, int& event)
 {
     const int L = lineheight, P = pitch();
-    int last = levelbase(winlevel) + kFrameLast;
-    std::vector<Efield> fields;
     waitflagoff();
+    beginpage(form);
     static const char* const kLab[6] = {"a:", "b:", "c:", "alf:", "bet:", "gam:"};
     // Labels right-aligned in a field of 8 characters before their box.
     const int lw = textwidth("WWWWWWWW") / 2;
     const int colw = lw + L / 2 + boxw(kCellChars) + L;
     for (int k = 0; k < 6; ++k) {
-        Efield f;
-        f.x = r[0] + lw + L / 2 + (k % 3) * colw;
-        f.y = r[1] + (k / 3) * (P + 8);
-        f.w = boxw(kCellChars);
-        f.text = &rec.cell[static_cast<std::size_t>(k)];
-        f.maxlen = kCellChars;
-        f.numeric = 1;
-        textlabel(kLab[k], 0, f.x - L / 2 - textwidth(kLab[k]), texty(f.y), 0);
-        fields.push_back(f);
+        const int x = r[0] + lw + L / 2 + (k % 3) * colw, y = r[1] + (k / 3) * (P + 8);
+        textlabel(kLab[k], 0, x - L / 2 - textwidth(kLab[k]), texty(y), 0);
+        form.field(x, y, boxw(kCellChars), rec.cell[static_cast<std::size_t>(k)], kCellChars, Form::kNumeric);
     }
     const std::string symlab = "Space Group Symbol :";
-    Efield s;
-    s.x = r[0] + textwidth(symlab) + L;
-    s.y = r[1] + 2 * (P + 8) + 8;
-    s.w = textwidth("WWWWWWWWWWWWWWWW") + 6;
-    s.text = &rec.cell[6];
-    s.maxlen = kSymbolChars;
-    textlabel(symlab, 0, r[0], texty(s.y), 0);
-    fields.push_back(s);
-    for (Efield& f : fields) regfield(f, last);
-    winstack.lastentry[winlevel] = last;
+    const int sy = r[1] + 2 * (P + 8) + 8;
+    textlabel(symlab, 0, r[0], texty(sy), 0);
+    form.field(r[0] + textwidth(symlab) + L, sy, textwidth("WWWWWWWWWWWWWWWW") + 6, rec.cell[6], kSymbolChars, Form::kText);
+    form.end();
     waitflagon();
-    event = pageloop(fields, rec, kTitleCell, {});
+    event = pageloop(form, rec, kTitleCell, {});
 }
 
-void phaseatompg(const int r[4], Phaserec& rec, int& event)
+void phaseatompg(const int r[4], Phaserec& rec, Form& form, int& event)
 {
     const int L = lineheight, P = pitch();
     const int lv = winlevel;
     const int n = Phaserec::kMaxAtoms;
     const int rows = std::clamp((r[3] - r[1]) / P, 1, n);
-    const int start = levelbase(lv) + kFrameLast;
     const int bw = boxw(kAtomChars);
     const int x0 = r[0] + L + 8; // the type column; the scroll bar is left of it
     static const char* const kHead[6] = {"", "x", "y", "z", "B", "occ"};
     int f = 1; // the atom of the first row shown
     int sbbase = 0;
-    std::vector<Efield> fields;
 
     auto draw = [&](bool clear) {
         waitflagoff();
         if (clear) clearpage(r);
-        int last = start;
-        fields.clear();
+        beginpage(form);
         for (int c = 0; c < 6; ++c)
             if (*kHead[c] != '\0')
                 textlabel(kHead[c], 0, x0 + c * (bw + 4) + bw / 2 - textwidth(kHead[c]) / 2, texty(r[1] - L - 2), 0);
@@ -333,33 +231,25 @@ void phaseatompg(const int r[4], Phaserec& rec, int& event)
             s.step = 1.0;
             s.page = rows;
             const double frac = static_cast<double>(rows) / n;
-            sbbase = last;
-            vscrolldraw(r[0] - winstack.outer[lv][0], r[1] - winstack.outer[lv][1], L, rows * P - 4, last,
+            sbbase = form.last();
+            vscrolldraw(r[0] - winstack.outer[lv][0], r[1] - winstack.outer[lv][1], L, rows * P - 4, form.last(),
                         (f - 1.0) / (n - 1.0), frac);
             vscrollbar(1, 0, sbbase, 0, frac);
         }
         for (int i = 0; i < rows && f + i <= n; ++i) {
             auto& row = rec.atoms[static_cast<std::size_t>(f + i - 1)];
-            for (int c = 0; c < 6; ++c) {
-                Efield e;
-                e.x = x0 + c * (bw + 4);
-                e.y = r[1] + i * P;
-                e.w = bw;
-                e.text = &row[static_cast<std::size_t>(c)];
-                e.maxlen = kAtomChars;
-                e.numeric = c == 0 ? 0 : 1;
-                fields.push_back(e);
-            }
+            for (int c = 0; c < 6; ++c)
+                form.field(x0 + c * (bw + 4), r[1] + i * P, bw, row[static_cast<std::size_t>(c)], kAtomChars,
+                           c == 0 ? Form::kText : Form::kNumeric);
         }
-        for (Efield& e : fields) regfield(e, last);
-        winstack.lastentry[lv] = last;
+        form.end();
         waitflagon();
     };
     draw(false);
-    const Ownhook own = [&](int ctl, int py) {
-        if (rows >= n) return false;
-        const int code = ctl - (sbbase - levelbase(lv));
-        if (code < 1 || code > 5) return false;
+    auto own = [&](int ctl, int py) {
+        if (rows >= n) return;
+        const int code = ctl - (sbbase - form.base());
+        if (code < 1 || code > 5) return;
         scrollstate.vslot = kAtomSlot;
         int now = f;
         if (code == 3) {
@@ -368,22 +258,20 @@ void phaseatompg(const int r[4], Phaserec& rec, int& event)
         } else {
             now = atomscroll(code, f, rows, n, 0.0);
         }
-        if (now == f && code != 3) return false;
+        if (now == f && code != 3) return;
         f = now;
         clearfocus();
         draw(true);
-        return true;
     };
-    event = pageloop(fields, rec, kTitleAtoms, own);
+    event = pageloop(form, rec, kTitleAtoms, own);
 }
 
 void phasedlg(int x, int y, Phaserec& rec, int& status)
 {
     status = 2;
-    raiselevel();
-    const int lv = winlevel;
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
-    waitflagoff();
+    Dialoglevel dlg;
+    const int lv = dlg.level();
+    Form form(dlg.base());
     const int L = lineheight;
     const int x2 = x + 560, y2 = y + 380;
     const std::string name = trimmed(rec.filename);
@@ -392,32 +280,24 @@ void phasedlg(int x, int y, Phaserec& rec, int& status)
     int strip[4] = {};
 
     auto drawtabs = [&] {
-        int last = levelbase(lv) + kCancel;
-        tabframe(strip[0], strip[1], strip[2], strip[3], 2, kTabs, 6 * L, tab, last);
-        winstack.lastentry[lv] = last;
+        form.restart(form.base() + kCancel);
+        tabframe(strip[0], strip[1], strip[2], strip[3], 2, kTabs, 6 * L, tab, form.last());
+        form.end();
     };
     auto drawframe = [&] {
         int last = 0;
         winopen(x, y, x2, y2, wintitle, 0, last);
+        form.restart(last);
         const int ix1 = winstack.inner[lv][0], iy1 = winstack.inner[lv][1];
         const int ix2 = winstack.inner[lv][2], iy2 = winstack.inner[lv][3];
         const std::string label = "Phase Title :";
         const int ty = iy1 + L / 2;
         textlabel(label, 0, ix1 + L, texty(ty), 0);
-        Efield t;
-        t.x = ix1 + L + textwidth(label) + L / 2;
-        t.y = ty;
-        t.w = ix2 - L - t.x;
-        t.text = &rec.title;
-        regfield(t, last); // 2
-        titlefield = {t.x, t.y, t.w};
-        const int bw = 5 * L, gap = (ix2 - ix1 - 2 * bw) / 3;
+        const int tx = ix1 + L + textwidth(label) + L / 2;
+        titlefield = {tx, ty, ix2 - L - tx};
+        form.field(tx, ty, titlefield.w, rec.title, kTitleCell, Form::kText); // 2
         const int by = static_cast<int>(iy2 - 1.5 * L);
-        regcontrol(last, ix1 + gap, by, ix1 + gap + bw, by + L, 1, 1, 0, 1); // 3
-        drawbutton(last, 2, "OK");
-        regcontrol(last, ix1 + 2 * gap + bw, by, ix1 + 2 * gap + 2 * bw, by + L, 1, 1, 0, 1); // 4
-        drawbutton(last, 0, "Cancel");
-        winstack.deffocus[lv] = kOK;
+        form.okcancel(ix1, ix2, by); // 3, 4
         strip[0] = ix1 + L;
         strip[1] = ty + 2 * L;
         strip[2] = ix2 - L;
@@ -432,9 +312,9 @@ void phasedlg(int x, int y, Phaserec& rec, int& status)
                              strip[3] - 4};
         int c = 0;
         if (tab == 1)
-            phasecellpg(rect, rec, c);
+            phasecellpg(rect, rec, form, c);
         else
-            phaseatompg(rect, rec, c);
+            phaseatompg(rect, rec, form, c);
         rawenter = 0;
         if (c == kOK) {
             if (savephase(rec)) {
@@ -450,7 +330,7 @@ void phasedlg(int x, int y, Phaserec& rec, int& status)
         }
         if (c == kCancel) break;
         waitflagoff();
-        if (c == -12) {
+        if (c == kEvRedraw) {
             drawframe();
         } else if (c == kTabCell || c == kTabAtoms) {
             tab = c - kCancel;
@@ -460,11 +340,4 @@ void phasedlg(int x, int y, Phaserec& rec, int& status)
         }
         waitflagon();
     }
-
-    waitflagoff();
-    rawenter = 0;
-    if (saved) scrsave(0, 0, 0, 0, 0);
-    waitflagon();
-    winlevel = lv - 1;
-    curscheme = winstack.scheme[winlevel];
 }

@@ -11,6 +11,7 @@
 // then six fields per shown row (type, x, y, z, B, occ).
 
 #include "datain/phasefiles.hpp"
+#include "gui/form.hpp"
 
 #include <string>
 #include <vector>
@@ -30,8 +31,8 @@ std::vector<std::string> phaserecords(const Phaserec& rec);
 // a file was written, 2 after "Cancel" (the typed texts stay in rec).
 void phasedlg(int x, int y, Phaserec& rec, int& status);
 
-// The pages: each draws itself in the page rectangle rect (x1, y1, x2, y2),
-// edits rec in place and returns in event the control of the dialog that
+// The pages: each draws itself in the page rectangle rect (x1, y1, x2, y2)
+// on the dialog's form, edits rec in place and returns in event the control of the dialog that
 // ended it (3 "OK", 4 "Cancel", 5 or 6 a tab) or -12 for a redraw request.
-void phasecellpg(const int rect[4], Phaserec& rec, int& event);
-void phaseatompg(const int rect[4], Phaserec& rec, int& event);
+void phasecellpg(const int rect[4], Phaserec& rec, Form& form, int& event);
+void phaseatompg(const int rect[4], Phaserec& rec, Form& form, int& event);

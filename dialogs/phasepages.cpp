@@ -10,7 +10,9 @@
 #include "records/phasenames.hpp"
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"
+#include "gui/codes.hpp"
 #include "gui/events.hpp"
+#include "gui/form.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/scrollbar.hpp"
@@ -35,112 +37,42 @@ namespace {
 // "Cancel", six tabs.
 constexpr int kFrameLast = 16;
 
+// A field of a page: its box at (x, y), nch characters wide, with its
+// label right-aligned before it.
 struct Pfield {
-    int x = 0, y = 0, w = 0;
+    int x = 0, y = 0, nch = 0;
     std::string label;
     std::string* text = nullptr;
     int maxlen = 0;
-    int ctl = 0; // relative control number
-};
-
-struct Page {
-    std::vector<Pfield> f;
-    int base = 0;
 };
 
 int pitch() { return lineheight + 4; }
 int boxw(int nch) { return textwidth(std::string(static_cast<std::size_t>(nch), '0')) + 6; }
 int texty(int y) { return static_cast<int>(y + (lineheight - fontcell.height) * 0.5); }
 
-void drawfield(Page& pg, Pfield& f, int& lastctl)
-{
-    if (!f.label.empty()) textlabel(f.label, 0, f.x - textwidth(f.label) - lineheight / 2, texty(f.y), 0);
-    bevelbox(f.x, f.y, f.x + f.w, f.y + lineheight, 1, 1);
-    const std::string s = fits(*f.text, f.w - 6);
-    if (!s.empty()) textlabel(s, static_cast<int>(s.size()), f.x + 3, texty(f.y), 0);
-    regcontrol(lastctl, f.x, f.y, f.x + f.w, f.y + lineheight, 1, 0, 0, 1);
-    f.ctl = lastctl - pg.base;
-}
-
 Pfield field(int x, int y, int nch, std::string label, std::string& text, int maxlen)
 {
-    Pfield f;
-    f.x = x;
-    f.y = y;
-    f.w = boxw(nch);
-    f.label = std::move(label);
-    f.text = &text;
-    f.maxlen = maxlen;
-    return f;
+    return Pfield{x, y, nch, std::move(label), &text, maxlen};
 }
 
-// A page's own controls besides its fields: returns true when it handled
-// the event (and sets redraw when the fields were drawn again).
-using Ownhook = std::function<bool(int ctl, int px, int py)>;
+// A page's numbering starts after the frame's controls.
+void beginpage(Form& form) { form.restart(form.base() + kFrameLast); }
 
-// The common event loop. Returns the first event that is not the page's:
-// a frame control, -12, or "OK" for Enter.
-int pageloop(Page& pg, int okctl, const Ownhook& own, const std::function<void()>& tabout)
+// The fields on the form, each a numeric field and a Tab stop, and the
+// level's last entry after them.
+void drawfields(Form& form, const std::vector<Pfield>& fields)
 {
-    const int lv = winlevel;
-    int editing = -1, first = 1, active = 0;
-    rawenter = 1;
-    auto start = [&](int i, int xpos) {
-        Pfield& f = pg.f[static_cast<std::size_t>(i)];
-        editing = i;
-        first = 1;
-        focusctl(pg.base + f.ctl);
-        int x = xpos < 0 ? f.x + 3 : xpos;
-        textfield(f.x + 3, texty(f.y), f.w - 6, *f.text, first, f.maxlen, 0, x, active, 1);
-    };
-    auto fieldof = [&](int ctl) {
-        for (std::size_t i = 0; i < pg.f.size(); ++i)
-            if (pg.f[i].ctl == ctl) return static_cast<int>(i);
-        return -1;
-    };
-    for (;;) {
-        int px = 0, py = 0, ctl = 0;
-        getevent(px, py, ctl);
-        if (ctl == -12) return -12;
-        if (ctl == -13) return okctl;
-        if (ctl == -9) {
-            const int k = winstack.deffocus[lv];
-            if (k == okctl || k == okctl + 1) continue;
-            const int i = fieldof(k);
-            if (i >= 0) {
-                start(i, -1);
-            } else if (tabout) {
-                tabout();
-                if (!pg.f.empty()) start(0, -1);
-            }
-            continue;
-        }
-        if (ctl < 0) {
-            if (editing >= 0 && numkey(ctl)) {
-                Pfield& f = pg.f[static_cast<std::size_t>(editing)];
-                int x = f.x + 3;
-                textfield(f.x + 3, texty(f.y), f.w - 6, *f.text, first, f.maxlen, ctl, x, active, 1);
-            }
-            continue;
-        }
-        if (ctl == 0) continue;
-        if (const int i = fieldof(ctl); i >= 0) {
-            start(i, px);
-            continue;
-        }
-        if (ctl > kFrameLast) {
-            if (own && own(ctl, px, py)) {
-                // The page was drawn again: nothing stays in editing.
-                editing = -1;
-                active = 0;
-            }
-            continue;
-        }
-        return ctl;
+    for (const Pfield& f : fields) {
+        if (!f.label.empty()) textlabel(f.label, 0, f.x - textwidth(f.label) - lineheight / 2, texty(f.y), 0);
+        form.field(f.x, f.y, boxw(f.nch), *f.text, f.maxlen, Form::kNumeric);
     }
+    form.end();
 }
 
-void finishdraw(int lastctl) { winstack.lastentry[winlevel] = lastctl; }
+// A page's own controls besides its fields (option buttons, a scroll bar).
+using Ownhook = std::function<void(int ctl, int py)>;
+
+int pageloop(Form& form, const Ownhook& own) { return form.pagewait(kFrameLast, own); }
 
 void clearpage(const int r[4])
 {
@@ -167,17 +99,17 @@ int atomscroll(int code, int f, int r, int n, double pos)
     }
 }
 
-void parpage(const int r[4], int p, int& lastctl, int okctl, int& event)
+void parpage(const int r[4], int p, Form& form, int& event)
 {
-    Page pg;
-    pg.base = levelbase(winlevel);
+    std::vector<Pfield> fields;
     auto& t = phtext.partext[p];
     const int L = lineheight, P = pitch();
     const int ax = r[0] + 8 + textwidth("Plane:") + L / 2; // the first column of boxes
     waitflagoff();
-    pg.f.push_back(field(ax, r[1], 9, "Scale:", t[1], 19));
+    beginpage(form);
+    fields.push_back(field(ax, r[1], 9, "Scale:", t[1], 19));
     const int wx = ax + boxw(9) + 3 * L + textwidth("w%:") + L / 2;
-    pg.f.push_back(field(wx, r[1], 9, "w%:", t[2], 19));
+    fields.push_back(field(wx, r[1], 9, "w%:", t[2], 19));
     const int hy = r[1] + P + 4;
     textlabel("Preferred Orientation:", 0, r[0] + 8, texty(hy), 0);
     const int fy1 = hy + P, fy2 = fy1 + 3 * P + 6;
@@ -188,27 +120,26 @@ void parpage(const int r[4], int p, int& lastctl, int okctl, int& event)
     for (int k = 0; k < 3; ++k) {
         const int y = fy1 + 4 + k * P;
         const auto f0 = static_cast<std::size_t>(3 * (k + 1));
-        pg.f.push_back(field(ax, y, 9, "Plane:", t[f0], 19));
-        pg.f.push_back(field(gx, y, 9, "G:", t[f0 + 1], 19));
-        pg.f.push_back(field(fx, y, 9, kFrac[k], t[f0 + 2], 19));
+        fields.push_back(field(ax, y, 9, "Plane:", t[f0], 19));
+        fields.push_back(field(gx, y, 9, "G:", t[f0 + 1], 19));
+        fields.push_back(field(fx, y, 9, kFrac[k], t[f0 + 2], 19));
     }
     const int by = fy2 + 6;
     textlabel("Brindley Correction", 0, r[0] + 8, texty(by), 0);
     const int rx = r[0] + 8 + textwidth("Brindley Correction") + 2 * L + textwidth("Radius:") + L / 2;
-    pg.f.push_back(field(rx, by, 9, "Radius:", t[12], 19));
-    for (Pfield& f : pg.f) drawfield(pg, f, lastctl);
-    finishdraw(lastctl);
+    fields.push_back(field(rx, by, 9, "Radius:", t[12], 19));
+    drawfields(form, fields);
     waitflagon();
-    event = pageloop(pg, okctl, {}, {});
+    event = pageloop(form, {});
 }
 
-void shapepage(const int r[4], int p, int& lastctl, int okctl, int& event)
+void shapepage(const int r[4], int p, Form& form, int& event)
 {
-    Page pg;
-    pg.base = levelbase(winlevel);
+    std::vector<Pfield> fields;
     auto& t = phtext.shapetext[p];
     const int L = lineheight, P = pitch();
     waitflagoff();
+    beginpage(form);
     // The profile types: Pearson, Gaussian | Lorentzian, Pseudo-Voigt.
     const int fx2 = r[0] + static_cast<int>(0.68 * (r[2] - r[0]));
     const int fy2 = r[1] + 2 * P + 8;
@@ -217,60 +148,57 @@ void shapepage(const int r[4], int p, int& lastctl, int okctl, int& event)
     const int c1 = r[0] + L;
     const int c2 = c1 + 20 + std::max(textwidth(kType[1]), textwidth(kType[2])) + static_cast<int>(3.5 * L);
     const int shown = phtext.proftype[p] >= 1 && phtext.proftype[p] <= 4 ? phtext.proftype[p] : 1;
-    int optbase = lastctl;
+    const int optbase = form.last() - form.base(); // option k is control optbase + k
     for (int k = 1; k <= 4; ++k) {
         const std::string_view s = kType[k];
         optionbtn(k <= 2 ? c1 : c2, r[1] + 8 + ((k - 1) % 2) * P, s, static_cast<int>(s.size()), 20, k == shown ? 1 : 0, 1,
-                  lastctl);
+                  form.last());
     }
-    optbase -= pg.base; // option k is control optbase + k
     const int hy = fy2 + 4;
     textlabel("Mixing Parameters:", 0, r[0] + 8, texty(hy), 0);
     const int my = hy + P;
     int x = r[0] + 8 + textwidth("m0:") + L / 2;
     for (int k = 1; k <= 3; ++k) {
-        pg.f.push_back(field(x, my, 9, "m" + std::to_string(k - 1) + ":", t[static_cast<std::size_t>(k)], 9));
+        fields.push_back(field(x, my, 9, "m" + std::to_string(k - 1) + ":", t[static_cast<std::size_t>(k)], 9));
         x += boxw(9) + L + textwidth("m0:") + L / 2;
     }
-    pg.f.push_back(field(r[0] + 8 + textwidth("Asymmetry:") + L / 2, my + P, 9, "Asymmetry:", t[4], 9));
+    fields.push_back(field(r[0] + 8 + textwidth("Asymmetry:") + L / 2, my + P, 9, "Asymmetry:", t[4], 9));
     // W, V, U right of the frame behind a separator.
     const int sx = fx2 + L / 2;
     drawline(sx, r[1], sx, r[3] - 4, wincolour(kShadow));
     drawline(sx + 1, r[1], sx + 1, r[3] - 4, wincolour(kHighLight));
     static const char* const kWidth[3] = {"W:", "V:", "U:"};
     for (int k = 0; k < 3; ++k)
-        pg.f.push_back(field(sx + L / 2 + textwidth("W:") + L / 2, r[1] + k * P, 9, kWidth[k], t[static_cast<std::size_t>(5 + k)], 9));
-    for (Pfield& f : pg.f) drawfield(pg, f, lastctl);
-    finishdraw(lastctl);
+        fields.push_back(field(sx + L / 2 + textwidth("W:") + L / 2, r[1] + k * P, 9, kWidth[k], t[static_cast<std::size_t>(5 + k)], 9));
+    drawfields(form, fields);
     waitflagon();
     auto dot = [&](int k, int colour) {
-        const Ctrlentry& e = ctrltable[pg.base + optbase + k];
+        const Ctrlentry& e = ctrltable[form.base() + optbase + k];
         graphx[1] = e.x1 + 2;
         graphy[1] = e.y1 + 4;
-        Graphs(5, 11, "", colour, colour);
+        Graphs(5, kGopDisc, "", colour, colour);
     };
     // A type chosen here is kept in the text model and stored with "OK".
-    const Ownhook own = [&](int ctl, int, int) {
+    const Ownhook own = [&](int ctl, int) {
         const int k = ctl - optbase;
-        if (k < 1 || k > 4) return false;
+        if (k < 1 || k > 4) return;
         const int old = phtext.proftype[p] >= 1 && phtext.proftype[p] <= 4 ? phtext.proftype[p] : 1;
         waitflagoff();
         dot(old, wincolour(kBodyBack));
         dot(k, wincolour(kBodyFore));
         waitflagon();
         phtext.proftype[p] = k;
-        return false;
     };
-    event = pageloop(pg, okctl, own, {});
+    event = pageloop(form, own);
 }
 
-void anispage(const int r[4], int p, int& lastctl, int okctl, int mode, int& event)
+void anispage(const int r[4], int p, Form& form, int mode, int& event)
 {
-    Page pg;
-    pg.base = levelbase(winlevel);
+    std::vector<Pfield> fields;
     auto& t = mode == 1 ? phtext.fwhmtext[p] : phtext.mixtext[p];
     const int L = lineheight, P = pitch();
     waitflagoff();
+    beginpage(form);
     static const char* const kRows[2][3] = {{"W:", "V:", "U:"}, {"m0:", "m1:", "m2:"}};
     static const char* const kComp[6] = {"11", "22", "33", "12", "13", "23"};
     const int lw = std::max(textwidth("m0:"), textwidth("W:"));
@@ -283,12 +211,11 @@ void anispage(const int r[4], int p, int& lastctl, int okctl, int mode, int& eve
     }
     for (int row = 0; row < 3; ++row)
         for (int c = 0; c < 6; ++c)
-            pg.f.push_back(field(x0 + c * step, r[1] + (row + 1) * P, 8, c == 0 ? kRows[mode - 1][row] : "",
-                                 t[static_cast<std::size_t>(6 * row + c + 1)], 8));
-    for (Pfield& f : pg.f) drawfield(pg, f, lastctl);
-    finishdraw(lastctl);
+            fields.push_back(field(x0 + c * step, r[1] + (row + 1) * P, 8, c == 0 ? kRows[mode - 1][row] : "",
+                                   t[static_cast<std::size_t>(6 * row + c + 1)], 8));
+    drawfields(form, fields);
     waitflagon();
-    event = pageloop(pg, okctl, {}, {});
+    event = pageloop(form, {});
 }
 
 namespace {
@@ -316,13 +243,13 @@ std::string phsymbol(int p)
 
 } // namespace
 
-void cellpage(const int r[4], int p, int& lastctl, int okctl, int& event)
+void cellpage(const int r[4], int p, Form& form, int& event)
 {
-    Page pg;
-    pg.base = levelbase(winlevel);
+    std::vector<Pfield> fields;
     auto& t = phtext.celltext[p];
     const int L = lineheight, P = pitch();
     waitflagoff();
+    beginpage(form);
     const std::string head = "Space Group : " + phsymbol(p);
     textlabel(head, 0, r[0] + 8, texty(r[1]), 0);
     static const char* const kLab[7] = {"a:", "b:", "c:", "alf:", "bet:", "gam:", "Volume: "};
@@ -330,27 +257,23 @@ void cellpage(const int r[4], int p, int& lastctl, int okctl, int& event)
     const int colw = boxw(9) + L + lw + L / 2;
     for (int k = 0; k < 6; ++k) {
         const int x = r[0] + 8 + lw + L / 2 + (k % 3) * colw;
-        pg.f.push_back(field(x, r[1] + (k / 3 + 1) * P + 4, 9, kLab[k], t[static_cast<std::size_t>(k + 1)], 9));
+        fields.push_back(field(x, r[1] + (k / 3 + 1) * P + 4, 9, kLab[k], t[static_cast<std::size_t>(k + 1)], 9));
     }
-    pg.f.push_back(field(r[0] + 8 + textwidth("Volume: ") + L / 2, r[1] + 3 * P + 12, 9, kLab[6], t[7], 9));
-    for (Pfield& f : pg.f) drawfield(pg, f, lastctl);
-    finishdraw(lastctl);
+    fields.push_back(field(r[0] + 8 + textwidth("Volume: ") + L / 2, r[1] + 3 * P + 12, 9, kLab[6], t[7], 9));
+    drawfields(form, fields);
     waitflagon();
-    event = pageloop(pg, okctl, {}, {});
+    event = pageloop(form, {});
 }
 
-void atompage(const int r[4], int p, int& lastctl, int okctl, int& event)
+void atompage(const int r[4], int p, Form& form, int& event)
 {
     const int L = lineheight, P = pitch();
     const int lv = winlevel;
     const int n = phasesets.intmodel[p] == 1 ? 0 : std::min(phatoms.ph[p].natoms, kPhAtoms);
     const int rows = std::max(1, (r[3] - r[1] - L / 2) / P);
-    const int start = lastctl;
     int f = 1;
     constexpr int kSlot = 8;
     int sbbase = 0;
-    Page pg;
-    pg.base = levelbase(lv);
     const int bw = boxw(7), ew = static_cast<int>(0.7 * bw);
     const int ex = r[0] + L + 8, x0 = ex + ew + 6;
     static const char* const kHead[5] = {"x", "y", "z", "B", "occ"};
@@ -358,8 +281,9 @@ void atompage(const int r[4], int p, int& lastctl, int okctl, int& event)
     auto draw = [&](bool clear) {
         waitflagoff();
         if (clear) clearpage(r);
-        int last = start;
-        pg.f.clear();
+        beginpage(form);
+        form.tabtofirst();
+        std::vector<Pfield> fields;
         for (int c = 0; c < 5; ++c)
             textlabel(kHead[c], 0, x0 + c * (bw + 4) + bw / 2 - textwidth(kHead[c]) / 2, texty(r[1] - L), 0);
         if (n > rows) {
@@ -371,8 +295,8 @@ void atompage(const int r[4], int p, int& lastctl, int okctl, int& event)
             s.step = 1.0;
             s.page = rows;
             const double frac = static_cast<double>(rows) / n;
-            sbbase = last;
-            vscrolldraw(r[0] - winstack.outer[lv][0], r[1] - winstack.outer[lv][1], L, rows * P - 4, last,
+            sbbase = form.last();
+            vscrolldraw(r[0] - winstack.outer[lv][0], r[1] - winstack.outer[lv][1], L, rows * P - 4, form.last(),
                         (f - 1.0) / (n - 1.0), frac);
             vscrollbar(1, 0, sbbase, 0, frac);
         }
@@ -381,18 +305,16 @@ void atompage(const int r[4], int p, int& lastctl, int okctl, int& event)
             bevelbox(ex, y, ex + ew, y + L, 1, 1);
             const std::string sym = fits(phtext.atom(p, a, 1), ew - 4);
             if (!sym.empty()) textlabel(sym, static_cast<int>(sym.size()), ex + 2, texty(y), 0);
-            for (int c = 0; c < 5; ++c) pg.f.push_back(field(x0 + c * (bw + 4), y, 7, "", phtext.atom(p, a, c + 2), 7));
+            for (int c = 0; c < 5; ++c) fields.push_back(field(x0 + c * (bw + 4), y, 7, "", phtext.atom(p, a, c + 2), 7));
         }
-        for (Pfield& fl : pg.f) drawfield(pg, fl, last);
-        lastctl = last;
-        finishdraw(last);
+        drawfields(form, fields);
         waitflagon();
     };
     draw(false);
-    const Ownhook own = [&](int ctl, int, int py) {
-        if (n <= rows) return false;
-        const int code = ctl - (sbbase - pg.base);
-        if (code < 1 || code > 5) return false;
+    const Ownhook own = [&](int ctl, int py) {
+        if (n <= rows) return;
+        const int code = ctl - (sbbase - form.base());
+        if (code < 1 || code > 5) return;
         scrollstate.vslot = kSlot;
         int now = f;
         if (code == 3) {
@@ -401,12 +323,10 @@ void atompage(const int r[4], int p, int& lastctl, int okctl, int& event)
         } else {
             now = atomscroll(code, f, rows, n, 0.0);
         }
-        if (now == f && code != 3) return false;
+        if (now == f && code != 3) return;
         f = now;
         clearfocus();
         draw(true);
-        return true;
     };
-    const std::function<void()> tabout = [&] {};
-    event = pageloop(pg, okctl, own, tabout);
+    event = pageloop(form, own);
 }

@@ -18,6 +18,7 @@
 #include "engine/lsservices.hpp"
 #include "gui/buttons.hpp"
 #include "gui/choices.hpp"
+#include "gui/codes.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
 #include "gui/gwin.hpp"
@@ -233,10 +234,9 @@ void phasepardlg(int x, int y, int& status)
     phtexts(phtext);
     phopened = phtext;
 
-    raiselevel();
-    const int lv = winlevel;
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
-    waitflagoff();
+    Dialoglevel dlg;
+    const int lv = dlg.level();
+    Form form(dlg.base());
     const int L = lineheight;
     const int x2 = x + 560, y2 = y + 340;
     Rowtexts names;
@@ -247,10 +247,10 @@ void phasepardlg(int x, int y, int& status)
     const int choiceslot = 1;
 
     auto drawtabs = [&] {
-        int last = levelbase(lv) + kCancel;
+        form.restart(form.base() + kCancel);
         const int tw = static_cast<int>(std::lround(4.2 * L));
-        tabframe(strip[0], strip[1], strip[2], strip[3], 6, kTabs, tw, tab, last);
-        winstack.lastentry[lv] = last;
+        tabframe(strip[0], strip[1], strip[2], strip[3], 6, kTabs, tw, tab, form.last());
+        form.end();
     };
     auto drawframe = [&] {
         int last = 0;
@@ -260,9 +260,8 @@ void phasepardlg(int x, int y, int& status)
         int n = static_cast<int>(names.size()), nvis = 5, sel = -phase, krows = 0;
         choiceslots.slot = choiceslot;
         choicelist(cx1, cy, cx2, n, names, nvis, last, sel, krows, 1);
-        const int by = static_cast<int>(iy2 - 1.5 * L);
-        okcancelrow(last, ix1, ix2, by);
-        winstack.deffocus[lv] = kOK;
+        form.restart(last);
+        form.okcancel(ix1, ix2, static_cast<int>(iy2 - 1.5 * L));
         strip[0] = cx1;
         strip[1] = cy + 2 * L;
         strip[2] = cx2;
@@ -274,15 +273,14 @@ void phasepardlg(int x, int y, int& status)
 
     for (;;) {
         int rect[4] = {strip[0] + L, strip[1] + (tab >= 3 ? static_cast<int>(2.5 * L) : 2 * L), strip[2] - L, strip[3] - 2};
-        int last = winstack.lastentry[lv];
         int c = 0;
         switch (tab) {
-        case 1: parpage(rect, phase, last, kOK, c); break;
-        case 2: shapepage(rect, phase, last, kOK, c); break;
-        case 3: anispage(rect, phase, last, kOK, 1, c); break;
-        case 4: cellpage(rect, phase, last, kOK, c); break;
-        case 5: atompage(rect, phase, last, kOK, c); break;
-        default: anispage(rect, phase, last, kOK, 2, c); break;
+        case 1: parpage(rect, phase, form, c); break;
+        case 2: shapepage(rect, phase, form, c); break;
+        case 3: anispage(rect, phase, form, 1, c); break;
+        case 4: cellpage(rect, phase, form, c); break;
+        case 5: atompage(rect, phase, form, c); break;
+        default: anispage(rect, phase, form, 2, c); break;
         }
         if (c == kOK && weightsum(phtext, phopened, nph)) {
             rawenter = 0;
@@ -295,7 +293,7 @@ void phasepardlg(int x, int y, int& status)
             break;
         }
         waitflagoff();
-        if (c == -12) {
+        if (c == kEvRedraw) {
             drawframe();
         } else if (c == kArrow) {
             int n = static_cast<int>(names.size()), nvis = 5, sel = phase, krows = 0;
@@ -314,11 +312,4 @@ void phasepardlg(int x, int y, int& status)
         }
         waitflagon();
     }
-
-    waitflagoff();
-    rawenter = 0;
-    if (saved) scrsave(0, 0, 0, 0, 0);
-    waitflagon();
-    winlevel = lv - 1;
-    curscheme = winstack.scheme[winlevel];
 }

@@ -6,6 +6,7 @@
 // built from the phase storage when the dialog opens; "OK" converts back the
 // texts the user changed, "Cancel" drops them.
 
+#include "gui/form.hpp"
 #include "records/datasettings.hpp"
 
 #include <array>
@@ -45,14 +46,15 @@ void phvalues(const Phtextmodel& t, const Phtextmodel& opened);
 // 9 "OK", 10 "Cancel".
 void phasepardlg(int x, int y, int& status);
 
-// The six pages. Each draws its fields for phase p inside the page
-// rectangle, registers them after lastctl, waits, and returns in event the
-// first event that is not its own (a control of the frame, or -12).
-void parpage(const int rect[4], int p, int& lastctl, int okctl, int& event);
-void shapepage(const int rect[4], int p, int& lastctl, int okctl, int& event);
-void anispage(const int rect[4], int p, int& lastctl, int okctl, int mode, int& event);
-void cellpage(const int rect[4], int p, int& lastctl, int okctl, int& event);
-void atompage(const int rect[4], int p, int& lastctl, int okctl, int& event);
+// The six pages. Each draws the fields of phase p inside the page
+// rectangle, registers them on the dialog's form after the frame's
+// controls, waits, and returns in event the first event that is not its
+// own (a control of the frame, or kEvRedraw).
+void parpage(const int rect[4], int p, Form& form, int& event);
+void shapepage(const int rect[4], int p, Form& form, int& event);
+void anispage(const int rect[4], int p, Form& form, int mode, int& event);
+void cellpage(const int rect[4], int p, Form& form, int& event);
+void atompage(const int rect[4], int p, Form& form, int& event);
 
 // The first atom shown on "Structure" after scroll-bar part code (1 up
 // arrow, 2 page up, 3 thumb at position pos, 4 page down, 5 down arrow),

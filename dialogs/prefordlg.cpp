@@ -9,7 +9,9 @@
 #include "gui/buttons.hpp"
 #include "gui/choices.hpp"
 #include "gui/drawwrap.hpp"
+#include "gui/codes.hpp"
 #include "gui/events.hpp"
+#include "gui/form.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/listbox.hpp"
@@ -57,6 +59,8 @@ void prefordlg(int width, int height, int& status)
 
     Dialoglevel dlg;
     const int lv = dlg.level();
+    Form form(dlg.base());
+    form.keys(kCancel, kCancel, Form::kEscIgnored);
 
     const int L = lineheight;
     const int x = (winstack.inner[1][0] + winstack.inner[1][2] - width) / 2;
@@ -72,11 +76,12 @@ void prefordlg(int width, int height, int& status)
         textlabel("     Plane            G", 0, lx1, static_cast<int>(std::lround(hy + 1.2 * ch)), 1);
         fillbox(lx1, ly1, lx2, ly2, bb, bb);
         scrollstate.vslot = 1;
-        int lastctl = kRows - 1, roww = 0, sbbase = 0, k = 0;
+        form.restart(form.base() + kRows - 1);
+        int roww = 0, sbbase = 0, k = 0;
         nvis = 0;
         first = 1;
-        listbox(lx1, ly1, lx2, ly2, static_cast<int>(rows.size()), rows, roww, nvis, lastctl, sbbase, first, last, k);
-        while (lastctl < kRows + 5) regcontrol(lastctl, 0, 0, 0, 0, 0, 0, 0, 0);
+        listbox(lx1, ly1, lx2, ly2, static_cast<int>(rows.size()), rows, roww, nvis, form.last(), sbbase, first, last, k);
+        while (form.last() < form.base() + kRows + 5) regcontrol(form.last(), 0, 0, 0, 0, 0, 0, 0, 0);
         normfont();
     };
     auto draw = [&] {
@@ -96,22 +101,18 @@ void prefordlg(int width, int height, int& status)
         lx2 = ix2 - L;
         ly2 = iy2 - 2 * L;
         drawlist();
-        lastctl = kCancel - 1;
+        form.restart(form.base() + kCancel - 1);
         const int bw = 5 * L;
-        const int bx = (ix1 + ix2 - bw) / 2, by = static_cast<int>(std::lround(iy2 - 1.5 * L));
-        regcontrol(lastctl, bx, by, bx + bw, by + L, 1, 1, 0, 1);
-        drawbutton(lastctl, 2, "Cancel");
-        winstack.lastentry[lv] = lastctl;
-        winstack.deffocus[lv] = kCancel;
+        form.button((ix1 + ix2 - bw) / 2, static_cast<int>(std::lround(iy2 - 1.5 * L)), bw, "Cancel", Form::kDefault);
+        form.end();
     };
     draw();
     waitflagon();
 
     for (;;) {
-        int px = 0, py = 0, ctl = 0;
-        getevent(px, py, ctl);
-        if (ctl == -13) ctl = kCancel;
-        if (ctl == -12) {
+        int px = 0, py = 0;
+        const int ctl = form.wait(px, py);
+        if (ctl == kEvRedraw) {
             waitflagoff();
             draw();
             waitflagon();
@@ -120,7 +121,7 @@ void prefordlg(int width, int height, int& status)
         if (ctl <= 0) continue;
         if (ctl == kArrow) {
             int n = static_cast<int>(names.size()), nv = 5, sel = phase, krows = 0;
-            int arrowlast = kArrow;
+            int arrowlast = form.base() + kArrow;
             choiceslots.slot = 1;
             choicelist(0, 0, 0, n, names, nv, arrowlast, sel, krows, 2);
             if (sel >= 1 && sel <= nph && sel != phase) {
@@ -137,8 +138,8 @@ void prefordlg(int width, int height, int& status)
             fixfont();
             scrollstate.vslot = 1;
             int sel = 0;
-            listscroll(ctl - kRows + 1, first, last, nvis, static_cast<int>(rows.size()), kRows, rows, py, kRows, 0, 1,
-                       sel);
+            const int k = form.base() + kRows;
+            listscroll(ctl - kRows + 1, first, last, nvis, static_cast<int>(rows.size()), k, rows, py, k, 0, 1, sel);
             normfont();
             waitflagon();
             continue;

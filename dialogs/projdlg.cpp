@@ -260,7 +260,6 @@ Pagearea pagearea(int lv)
 void projdlg(int x, int y, int mode, Projrec& rec, int& status)
 {
     status = kProjCancel;
-    const int savedraw = rawenter;
     Dialoglevel dlg;
     const int lv = dlg.level();
     Form form(0);
@@ -308,8 +307,6 @@ void projdlg(int x, int y, int mode, Projrec& rec, int& status)
         waitflagon();
     }
 
-    dlg.close();
-    rawenter = savedraw;
 }
 
 std::vector<Chosenfile> chosenfiles(const Chooserreq& req)

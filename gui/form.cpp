@@ -3,6 +3,7 @@
 
 #include "gui/form.hpp"
 
+#include "gui/buttons.hpp"
 #include "gui/codes.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
@@ -52,7 +53,9 @@ bool textkey(int key)
     return (key <= kEvBlank && key >= kLastTextKey) || key == kEvBackspace || (key <= kEvEnd && key >= kEvDelete);
 }
 
-Form::Form(int after) : level_(winlevel), base_(levelbase(winlevel)), last_(after) {}
+Form::Form(int after) : level_(winlevel), base_(levelbase(winlevel)), last_(after), rawenter_(rawenter) {}
+
+Form::~Form() { rawenter = rawenter_; }
 
 void Form::restart(int after)
 {
@@ -68,6 +71,14 @@ void Form::keys(int ok, int cancel, Esckey esc)
     ok_ = ok;
     cancel_ = cancel;
     esc_ = esc;
+}
+
+int Form::okcancel(int ix1, int ix2, int by, Esckey esc)
+{
+    okcancelrow(last_, ix1, ix2, by);
+    keys(last_ - 1 - base_, last_ - base_, esc);
+    winstack.deffocus[level_] = ok_;
+    return ok_;
 }
 
 void Form::show(const Field& f) const

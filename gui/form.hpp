@@ -4,23 +4,30 @@
 //
 // The pattern of a dialog:
 //
-//   Dialoglevel dlg;                                 // gui/levels.hpp
-//   int last = 0;
-//   winopen(x1, y1, x2, y2, title, 0, last);         // the title bar is control 1
-//   Form form(last);                                 // numbering goes on after it
-//   const int name = form.field(fx, fy, fw, rec.name, 40, Form::kText);
-//   const int ok = form.button(bx, by, bw, "OK", Form::kDefault);
-//   const int cancel = form.button(cx, by, bw, "Cancel", Form::kTabStop);
-//   form.keys(ok, cancel, Form::kEscCancels);        // what Enter and Esc choose
-//   form.end();                                      // the level's last entry
+//   Dialoglevel dlg;                                     // gui/levels.hpp
+//   Form form(dlg.base());
+//   std::string wtext = ftext(w, 7, 2);                  // the dialog's copy
+//   int ok = 0, cancel = 0;
+//   auto draw = [&] {                                    // again for kEvRedraw
+//       int last = 0;
+//       winopen(x1, y1, x2, y2, title, 0, last);         // the title bar is control 1
+//       form.restart(last);                              // numbering goes on after it
+//       form.label("w%", lx, ly);
+//       form.field(fx, fy, fw, wtext, 7, Form::kNumeric);
+//       ok = form.okcancel(ix1, ix2, by, Form::kEscCancels);
+//       cancel = ok + 1;
+//       form.end();                                      // the level's last entry
+//   };
+//   draw();
 //   waitflagon();
 //   for (;;) {
 //       int px = 0, py = 0;
-//       const int ctl = form.wait(px, py);           // a control, 0 or kEvRedraw
-//       if (ctl == kEvRedraw) { ... draw again, registering the same controls ... }
-//       if (ctl == ok) { form.take(rec.weight, value, 0, "w%"); break; }
+//       const int ctl = form.wait(px, py);               // a control, 0 or kEvRedraw
+//       if (ctl == kEvRedraw) { waitflagoff(); draw(); waitflagon(); }
+//       if (ctl == ok) { form.take(wtext, w, 0, "w%"); break; } // only if changed
 //       if (ctl == cancel) break;
 //   }
+//   // leaving the scope gives Enter back (form) and closes the level (dlg)
 //
 // Controls are numbered within the level, as the event wait reports them.
 // A field edits its text in place, the dialog's own copy: Cancel is simply
@@ -59,14 +66,23 @@ public:
     enum Esckey : int { kEscIgnored, kEscCancels };
 
     // Controls are registered after the absolute entry `after`; the level
-    // is the current one.
+    // is the current one. While the form waits, Enter comes raw (rawenter);
+    // the form gives back the Enter mode it found when it goes.
     explicit Form(int after);
+    ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
 
     // Drops the fields registered after the absolute entry `after` and
     // numbers on from there; no field is in editing (a page drawn anew).
     void restart(int after);
     // The controls Enter and Esc choose.
     void keys(int ok, int cancel, Esckey esc);
+    // The dialogs' closing row (okcancelrow): "OK", the level's default
+    // control, and "Cancel" after it, 5 line heights wide at height by, in
+    // three equal gaps across ix1..ix2; they become what Enter and Esc
+    // choose. Returns the number of "OK".
+    int okcancel(int ix1, int ix2, int by, Esckey esc = kEscIgnored);
     // Until the next restart, Tab that leaves the focus on a control other
     // than a field, "OK" or "Cancel" opens the first field (a page whose
     // rows scroll).
@@ -128,7 +144,7 @@ private:
     void startedit(int i, int xpos);
     bool ownkey(int ctl);
 
-    int level_ = 0, base_ = 0, last_ = 0;
+    int level_ = 0, base_ = 0, last_ = 0, rawenter_ = 0;
     int ok_ = 0, cancel_ = 0;
     Esckey esc_ = kEscIgnored;
     bool tabfirst_ = false;
