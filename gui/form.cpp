@@ -67,11 +67,12 @@ void Form::restart(int after)
     tabfirst_ = false;
 }
 
-void Form::keys(int ok, int cancel, Esckey esc)
+void Form::keys(int ok, int cancel, Esckey esc, Enterkey enter)
 {
     ok_ = ok;
     cancel_ = cancel;
     esc_ = esc;
+    enter_ = enter;
 }
 
 int Form::okcancel(int ix1, int ix2, int by, Esckey esc)
@@ -204,7 +205,7 @@ int Form::wait(int& px, int& py)
     for (;;) {
         int ctl = 0;
         // Enter comes raw: the focus may rest on a text field.
-        rawenter = 1;
+        rawenter = enter_ == kEnterFocus ? rawenter_ : 1;
         getevent(px, py, ctl);
         if (ownkey(ctl)) continue;
         if (ctl == kEvRedraw && draw_) {
@@ -222,7 +223,7 @@ int Form::wait(int& px, int& py)
         }
         if (ctl != kEvRedraw && ctl != kEvNone) stopedit();
         if (ctl == kEvEscape) return cancel_;
-        if (ctl == kEvEnter) return winstack.deffocus[level_] == cancel_ ? cancel_ : ok_;
+        if (ctl == kEvEnter) return enter_ == kEnterOk && winstack.deffocus[level_] == cancel_ ? cancel_ : ok_;
         return ctl;
     }
 }

@@ -66,6 +66,11 @@ public:
     // Tab stop drawn as the default button and made the level's default.
     enum Buttonkind : int { kPlain, kTabStop, kDefault };
     enum Esckey : int { kEscIgnored, kEscCancels };
+    // kEnterOk: Enter comes raw and chooses "OK" (or "Cancel", see above).
+    // kEnterFocus, for dialogs without fields: Enter presses the button
+    // that holds the focus, as the event wait reports it in the Enter mode
+    // the form found; a raw Enter (that mode set by a caller) chooses "OK".
+    enum Enterkey : int { kEnterOk, kEnterFocus };
 
     // Controls are registered after the absolute entry `after`; the level
     // is the current one. While the form waits, Enter comes raw (rawenter);
@@ -79,7 +84,7 @@ public:
     // numbers on from there; no field is in editing (a page drawn anew).
     void restart(int after);
     // The controls Enter and Esc choose.
-    void keys(int ok, int cancel, Esckey esc);
+    void keys(int ok, int cancel, Esckey esc, Enterkey enter = kEnterOk);
     // The dialogs' closing row (okcancelrow): "OK", the level's default
     // control, and "Cancel" after it, 5 line heights wide at height by, in
     // three equal gaps across ix1..ix2; they become what Enter and Esc
@@ -158,6 +163,7 @@ private:
     int level_ = 0, base_ = 0, last_ = 0, rawenter_ = 0;
     int ok_ = 0, cancel_ = 0;
     Esckey esc_ = kEscIgnored;
+    Enterkey enter_ = kEnterOk;
     bool tabfirst_ = false;
     std::vector<Field> fields_;
     std::map<const std::string*, std::string> opened_;

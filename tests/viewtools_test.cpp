@@ -525,6 +525,32 @@ TEST_F(ViewTools, CellDialog)
     celldraw = Celldraw{};
 }
 
+// Enter presses the button that holds the focus: Tab moves it from OK on.
+TEST_F(ViewTools, CellDialogEnterPressesTheFocusedButton)
+{
+    struct Case {
+        const char* name;
+        std::string script;
+        int status, cells;
+    };
+    const Case cases[] = {
+        {"Enter on OK", "key <Enter>\n", -13, 2},
+        {"Tab to Default, Enter, then OK", "key <Tab>\nkey <Enter>\nctl 20\n", -13, 1},
+        {"Tab to Cancel, Enter", "key <Tab>\nkey <Tab>\nkey <Enter>\n", -27, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        celldraw = Celldraw{};
+        celldraw.cells[0] = 2;
+        platform::loadscript(c.script);
+        int status = 0;
+        celldlg(160, 60, 600, 320, status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(celldraw.cells[0], c.cells);
+    }
+    celldraw = Celldraw{};
+}
+
 // ------------------------------------------------------------ labels
 
 TEST(ViewNewLabels, CodeLabelAndLabelNumber)

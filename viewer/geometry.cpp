@@ -108,28 +108,25 @@ void distbrowse(const std::vector<Neighbour>& list, int a, int start)
 {
     const int n = int(list.size());
     if (n == 0) return;
-    const int saved = curmenu;
-    curmenu = 17;
-    pushbtnrow();
-    int k = std::clamp(start, 1, n);
-    for (;;) {
-        const Neighbour& e = list[std::size_t(k - 1)];
-        show(fmti(k, 3) + " /" + fmti(n, 3) + ") Dist. " + shortlabel(a) + "- " + shortlabel(e.entry) + "=" +
-             fmtf(e.d, 7, 4));
-        int ctl = 0;
+    {
+        const Toolrow row(17);
+        int k = std::clamp(start, 1, n);
         for (;;) {
-            int x = 0, y = 0;
-            getevent(x, y, ctl);
-            if (ctl >= 1 && ctl <= 3) break;
-            beep();
+            const Neighbour& e = list[std::size_t(k - 1)];
+            show(fmti(k, 3) + " /" + fmti(n, 3) + ") Dist. " + shortlabel(a) + "- " + shortlabel(e.entry) + "=" +
+                 fmtf(e.d, 7, 4));
+            int ctl = 0;
+            for (;;) {
+                int x = 0, y = 0;
+                getevent(x, y, ctl);
+                if (ctl >= 1 && ctl <= 3) break;
+                beep();
+            }
+            if (ctl == 3) break;
+            if (ctl == 1) k = k <= start ? n : k - 1;
+            else k = k >= n ? start : k + 1;
         }
-        if (ctl == 3) break;
-        if (ctl == 1) k = k <= start ? n : k - 1;
-        else k = k >= n ? start : k + 1;
     }
-    poplevel();
-    curmenu = saved;
-    curscheme = winstack.scheme[winlevel];
     show("Click on wanted atom(s) ...", 27);
 }
 
@@ -402,15 +399,13 @@ void geomcommand(Mat3&, int&)
 {
     keep(1);
     Toolrow row(kGeomMenu);
-    Mat3 turn = kUnit3;
-    int lastx = 0, lasty = 0;
-    bool dragging = false;
+    Dragturn drag;
     for (;;) {
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
         if (ctl == 0) {
             // A drag turns the view; a click without one beeps.
-            if (!dragfollow(x, y, dragging, turn, lastx, lasty)) beep();
+            if (!drag.follow(x, y)) beep();
             continue;
         }
         if (ctl == kEvRedraw) {

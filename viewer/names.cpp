@@ -299,10 +299,8 @@ int startnumber(int picks)
     const int top = renumbertop(picks);
     int start = 1;
     for (;;) {
-        raiselevel();
-        waitflagoff();
-        const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
-        const int lv = winlevel;
+        Dialoglevel level;
+        const int lv = level.level();
         const int lh = lineheight;
         const int x1 = 140, y1 = 140, x2 = 380;
         const int bd = winstack.border[lv] > 0 ? winstack.border[lv] : 5;
@@ -358,10 +356,6 @@ int startnumber(int picks)
                 beep();
             }
         }
-        --winlevel;
-        curscheme = winstack.scheme[winlevel];
-        if (saved) scrsave(0, 0, graphwin.width, graphwin.height, 0);
-        waitflagon();
         if (!reopen) return chosen;
     }
 }

@@ -233,13 +233,11 @@ void newcase(int& kase, std::vector<int>& list)
     }
     if (np != 3 && np != 4) return;
     const int x1 = 100, y1 = 150, x2 = 620, y2 = 330;
-    raiselevel();
-    waitflagoff();
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
+    Dialoglevel level;
     int last = 0;
     winopen(x1, y1, x2, y2, "Select the case", 0, last);
-    const int lv = winlevel;
-    const int base = levelbase(lv);
+    const int lv = level.level();
+    const int base = level.base();
     const int titlectl = last - base;
     const int b = winstack.border[lv];
     const int* in = winstack.inner[lv];
@@ -293,10 +291,6 @@ void newcase(int& kase, std::vector<int>& list)
         }
         if (ctl > titlectl) break;
     }
-    --winlevel;
-    curscheme = winstack.scheme[winlevel];
-    if (saved) scrsave(0, 0, graphwin.width, graphwin.height, 0);
-    waitflagon();
 }
 
 void ringatoms(int kase, const std::vector<int>& list, double bond, int& status)
@@ -534,18 +528,18 @@ bool pickrow(int need, const std::string& prompt, const std::string& warning)
 void tetraatoms(int& status)
 {
     status = 1;
-    const int saved = curmenu;
-    curmenu = 14;
-    pushbtnrow();
-    picklist.count = 0;
-    bool ok = pickrow(1, "Click on central atom", "The central atom of the tetrahedron must be selected !");
-    const int c = picklist.atom[1];
-    if (ok) {
+    bool ok = false;
+    int c = 0;
+    {
+        const Toolrow row(14);
         picklist.count = 0;
-        ok = pickrow(2, "Click on a couple of atoms", "Two atoms must be selected !");
+        ok = pickrow(1, "Click on central atom", "The central atom of the tetrahedron must be selected !");
+        c = picklist.atom[1];
+        if (ok) {
+            picklist.count = 0;
+            ok = pickrow(2, "Click on a couple of atoms", "Two atoms must be selected !");
+        }
     }
-    poplevel();
-    curmenu = saved;
     if (!ok) return;
     const int a = picklist.atom[1], b = picklist.atom[2];
     const std::array<Vec3, 2> shown = tetracorners(viewatoms.at(a).pos, viewatoms.at(b).pos, viewatoms.at(c).pos);

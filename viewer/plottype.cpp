@@ -56,24 +56,12 @@ int itemcount() { return menutree.last[std::size_t(curmenu)] - menutree.first[st
 
 void beep() { gbeep(100, 100); }
 
-// A dialog level over the saved screen.
-bool opendlg(int x1, int y1, int x2, int y2, const std::string& title, int& last)
+// The end of an event neither dialog takes: a beep in a window, the help
+// key aside.
+bool other(int ctl)
 {
-    raiselevel();
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
-    waitflagoff();
-    last = 0;
-    winopen(x1, y1, x2, y2, title, 0, last);
-    return saved;
-}
-
-void closedlg(bool saved)
-{
-    --winlevel;
-    curscheme = winstack.scheme[winlevel];
-    waitflagoff();
-    if (saved) scrsave(0, 0, graphwin.width, graphwin.height, 0);
-    waitflagon();
+    if (ctl != kEvHelp && winmode != 0) beep();
+    return false;
 }
 
 // The sizes of the next dialog level, before it is opened.
@@ -156,8 +144,9 @@ void plottypedlg(int x1, int y1, int x2, int y2, int ntypes, int& type, int& sub
     slot.value = std::clamp(viewstate.ellprob, 0.1, 1.0);
     probsteps(slot);
 
+    Dialoglevel level;
     int last = 0;
-    const bool saved = opendlg(x1, y1, x2, y2, "Choose plot type and options...", last);
+    winopen(x1, y1, x2, y2, "Choose plot type and options...", 0, last);
     const int lv = winlevel, base = levelbase(lv);
     const int* in = winstack.inner[lv];
     const int b = winstack.border[lv];
@@ -236,14 +225,8 @@ void plottypedlg(int x1, int y1, int x2, int y2, int ntypes, int& type, int& sub
         for (int k = 1; k <= 3; ++k) mark(firstsub + k - 1, k == sub ? 1 : 0, subenabled(), firstsub, ntypes + 2);
     };
 
-    for (;;) {
-        int x = 0, y = 0, ctl = 0;
-        getevent(x, y, ctl);
+    dlgwait(status, [&](int ctl, int x, int) {
         const int k = base + ctl;
-        if (ctl == kEvRedraw) {
-            status = kEvRedraw;
-            break;
-        }
         if (ctl >= 1 && k >= firsttype && k < firsttype + ntypes) {
             const int t = k - firsttype + 1;
             if (t != type) {
@@ -255,12 +238,12 @@ void plottypedlg(int x1, int y1, int x2, int y2, int ntypes, int& type, int& sub
                 labelprob();
                 waitflagon();
             }
-            continue;
+            return false;
         }
         if (ctl >= 1 && (k == firstswitch || k == firstswitch + 1)) {
             if (type >= 7) {
                 beep();
-                continue;
+                return false;
             }
             int& v = k == firstswitch ? restraints : black;
             v = 1 - v;
@@ -268,25 +251,25 @@ void plottypedlg(int x1, int y1, int x2, int y2, int ntypes, int& type, int& sub
             waitflagoff();
             checkmark(e.x2 - lh + 1, e.y1, lh, v);
             waitflagon();
-            continue;
+            return false;
         }
         if (ctl >= 1 && k >= firstsub && k < firstsub + 3) {
             if (subenabled() == 0) {
                 beep();
-                continue;
+                return false;
             }
             sub = k - firstsub + 1;
             drawsubs();
-            continue;
+            return false;
         }
         if (ctl >= 1 && k > sliderbase && k <= sliderbase + 5) {
-            if (type != 6) continue;
+            if (type != 6) return false;
             slider(2, k - sliderbase, sliderbase, x, "(f6.4)", valuebox, frac);
             // Kept on the grid of the value shown.
             slot.value = std::clamp(std::round(slot.value * 1e4) / 1e4, 0.1, 1.0);
             viewstate.ellprob = slot.value;
             probsteps(slot);
-            continue;
+            return false;
         }
         if (ctl >= 1 && k >= firstbtn && k <= lastbtn) {
             status = ctl - 1;
@@ -298,12 +281,10 @@ void plottypedlg(int x1, int y1, int x2, int y2, int ntypes, int& type, int& sub
                 viewstate.restraints = restraints;
                 viewstate.blackback = black;
             }
-            break;
+            return true;
         }
-        if (ctl == kEvHelp) continue;
-        if (winmode != 0) beep();
-    }
-    closedlg(saved);
+        return other(ctl);
+    });
     scrollstate.hslot = savedslot;
 }
 
@@ -389,8 +370,9 @@ void viewoptsdlg(int x1, int y1, int x2, int y2, int nopt, int (&values)[10], co
     int copy[10] = {};
     std::copy(values, values + 10, copy);
     const int lh = lineheight, bh = lh + 4;
+    Dialoglevel level;
     int last = 0;
-    const bool saved = opendlg(x1, y1, x2, y2, "Set options ...", last);
+    winopen(x1, y1, x2, y2, "Set options ...", 0, last);
     const int lv = winlevel, base = levelbase(lv);
     const int b = winstack.border[lv];
     for (int k = 1; k <= nopt; ++k) {
@@ -408,18 +390,12 @@ void viewoptsdlg(int x1, int y1, int x2, int y2, int nopt, int (&values)[10], co
     const double dist = !last7 || viewstate.distance > 200 ? 200 : std::max(viewstate.distance, 10.0);
     waitflagon();
 
-    for (;;) {
-        int x = 0, y = 0, ctl = 0;
-        getevent(x, y, ctl);
+    dlgwait(status, [&](int ctl, int, int) {
         const int k = base + ctl;
-        if (ctl == kEvRedraw) {
-            status = kEvRedraw;
-            break;
-        }
         if (ctl >= 2 && ctl <= nopt + 1) {
             if (enabled[ctl - 2] == 0) {
                 beep();
-                continue;
+                return false;
             }
             int& v = values[ctl - 2];
             v = v != 0 ? 0 : 1;
@@ -427,22 +403,20 @@ void viewoptsdlg(int x1, int y1, int x2, int y2, int nopt, int (&values)[10], co
             waitflagoff();
             checkmark(e.x2 - lh + 1, e.y1, lh, v);
             waitflagon();
-            continue;
+            return false;
         }
         if (ctl >= 1 && k == firstbtn) {
             status = nopt + 1;
             if (progmode % 10 != 5) viewstate.distance = values[nopt - 1] != 0 ? dist : 9.0e33;
-            break;
+            return true;
         }
         if (ctl >= 1 && k == firstbtn + 1) {
             status = nopt + 2;
             std::copy(copy, copy + 10, values);
-            break;
+            return true;
         }
-        if (ctl == kEvHelp) continue;
-        if (winmode != 0) beep();
-    }
-    closedlg(saved);
+        return other(ctl);
+    });
 }
 
 // --------------------------------------------------------------- commands

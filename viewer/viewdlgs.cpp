@@ -8,6 +8,7 @@
 #include "base/runctl.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
+#include "gui/form.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/msgbox.hpp"
@@ -21,68 +22,107 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
+#include <initializer_list>
+#include <string_view>
 
 namespace {
 
 
-// A dialog window on a new level over a saved screen.
-struct Dialogwin {
-    bool saved = false;
-    int last = 0;
-    int base = 0;
-    void open(int x1, int y1, int x2, int y2, const std::string& title)
-    {
-        raiselevel();
-        waitflagoff();
-        saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
-        last = 0;
-        winopen(x1, y1, x2, y2, title, 0, last);
-        base = levelbase(winlevel);
-    }
-    void close()
-    {
-        --winlevel;
-        curscheme = winstack.scheme[winlevel];
-        if (saved) scrsave(0, 0, graphwin.width, graphwin.height, 0);
-        waitflagon();
-    }
-};
-
 // A row of 70-pixel buttons with equal gaps along the bottom of the level;
-// the first is the default. Gives the relative number of the first.
-int buttonrow(int x1, int x2, int y2, const std::vector<std::string>& captions, Dialogwin& d)
+// the first is the default. Gives the number of the first.
+int buttonrow(Form& form, int x1, int x2, int y2, std::initializer_list<std::string_view> captions)
 {
-    const int lv = winlevel;
-    const int b = winstack.border[lv];
+    const int b = winstack.border[winlevel];
     const int n = int(captions.size());
     const int gap = (x2 - x1 - 2 * b - 70 * n) / (n + 1);
     const int top = y2 - b - lineheight * 3 / 2;
-    int first = 0;
-    for (int k = 0; k < n; ++k) {
+    int first = 0, k = 0;
+    for (const std::string_view caption : captions) {
         const int bx = x1 + b + gap + k * (gap + 70);
-        regcontrol(d.last, bx, top, bx + 70, top + lineheight, 1, 1, 0, 1);
-        drawbutton(d.last, k == 0 ? 2 : 0, captions[std::size_t(k)]);
-        if (k == 0) first = d.last - d.base;
+        const int ctl = form.button(bx, top, 70, caption, k == 0 ? Form::kDefault : Form::kTabStop);
+        if (k++ == 0) first = ctl;
     }
-    winstack.deffocus[lv] = first;
     return first;
+}
+
+// A dialog in (x1, y1)-(x2, y2) on its own level over the saved screen,
+// with three buttons at the bottom: the first (also Enter) ends it and
+// gives 1, the third (also Esc) gives 3. draw registers the dialog's own
+// controls on the form, before the buttons; act takes every other control
+// with the number of the first button and gives true when the control
+// ends the dialog, which then gives 2. After a refresh request the dialog
+// is opened and drawn anew.
+template <typename Draw, typename Act>
+int rundlg(int x1, int y1, int x2, int y2, std::string_view title, std::initializer_list<std::string_view> buttons,
+           Draw draw, Act act)
+{
+    for (;;) {
+        Dialoglevel level;
+        int last = 0;
+        winopen(x1, y1, x2, y2, title, 0, last);
+        Form form(last);
+        draw(form);
+        const int first = buttonrow(form, x1, x2, y2, buttons);
+        form.keys(first, first + 2, Form::kEscCancels, Form::kEnterFocus);
+        form.end();
+        waitflagon();
+        for (;;) {
+            int x = 0, y = 0;
+            const int ctl = form.wait(x, y);
+            if (ctl == kEvRedraw) break;
+            if (ctl == first) return 1;
+            if (ctl == first + 2) return 3;
+            if (act(ctl, first)) return 2;
+        }
+    }
+}
+
+void redrawn(const std::function<void()>& show)
+{
+    waitflagoff();
+    show();
+    waitflagon();
 }
 
 } // namespace
 
 // ---------------------------------------------------------------- cell dialog
 
+namespace {
+
+// One step of the arrows of box k: cells 1 to 3 (k < 3), shells 0.10 to 0.50.
+void cellstep(Celldraw& c, int k, bool up)
+{
+    if (k < 3) {
+        int& v = c.cells[k];
+        v = up ? std::min(v + 1, 3) : std::max(v - 1, 1);
+        return;
+    }
+    // Hundredths, so that repeated steps stay on the grid.
+    double& v = c.shell[k - 3];
+    long h = std::lround(v * 100);
+    if (up && h < 50) ++h;
+    if (!up && h > 10) --h;
+    v = h / 100.0;
+}
+
+} // namespace
+
 void celldlg(int x1, int y1, int x2, int y2, int& status)
 {
     Celldraw& c = celldraw;
-    for (;;) {
-        Dialogwin d;
-        d.open(x1, y1, x2, y2, "Define Cell Drawing ...");
-        const int lv = winlevel;
-        const int* in = winstack.inner[lv];
+    int boxes[6] = {}, arrows[6] = {};
+    auto show = [&] {
+        for (int r = 0; r < 3; ++r) {
+            numfield(boxes[r], "(I3)", 3, 0, c.cells[r], 0);
+            numfield(boxes[3 + r], "(f4.2)", 4, c.shell[r], 0, 1);
+        }
+    };
+    auto draw = [&](Form& form) {
+        const int* in = winstack.inner[winlevel];
         const int lh = lineheight;
         const int colw = (in[2] - in[0]) / 2;
-        int boxes[6] = {}, arrows[6] = {};
         const char* names[3] = {"Along a", "Along b", "Along c"};
         for (int col = 0; col < 2; ++col) {
             const int x = in[0] + col * colw + lh;
@@ -90,72 +130,33 @@ void celldlg(int x1, int y1, int x2, int y2, int& status)
             for (int r = 0; r < 3; ++r) {
                 const int y = in[1] + 2 * lh + r * (2 * lh + 8);
                 textlabel(names[r], 0, x, y + lh / 2 + 3, 0);
-                scrollarrows(x + textwidth("Along a") + lh, y, d.last);
-                arrows[col * 3 + r] = d.last - 2 - d.base;
-                boxes[col * 3 + r] = d.last;
+                scrollarrows(x + textwidth("Along a") + lh, y, form.last());
+                arrows[col * 3 + r] = form.last() - 2 - form.base();
+                boxes[col * 3 + r] = form.last();
             }
         }
-        auto show = [&] {
-            for (int r = 0; r < 3; ++r) {
-                numfield(boxes[r], "(I3)", 3, 0, c.cells[r], 0);
-                numfield(boxes[3 + r], "(f4.2)", 4, c.shell[r], 0, 1);
-            }
-        };
         show();
-        const int first = buttonrow(x1, x2, y2, {"OK     ", "Default", "Cancel "}, d);
-        winstack.lastentry[lv] = d.last;
-        waitflagon();
-        bool redraw = false;
-        for (;;) {
-            int x = 0, y = 0, ctl = 0;
-            getevent(x, y, ctl);
-            if (ctl == kEvRedraw) {
-                redraw = true;
-                break;
+    };
+    auto act = [&](int ctl, int first) {
+        if (ctl == first + 1) {
+            for (int r = 0; r < 3; ++r) {
+                c.cells[r] = 1;
+                c.shell[r] = c.defshell[r];
             }
-            if (ctl == first || ctl == kEvEnter) {
-                status = kEvEnter;
-                break;
-            }
-            if (ctl == first + 2 || ctl == kEvEscape) {
-                status = kEvEscape;
-                break;
-            }
-            if (ctl == first + 1) {
-                for (int r = 0; r < 3; ++r) {
-                    c.cells[r] = 1;
-                    c.shell[r] = c.defshell[r];
-                }
-                waitflagoff();
-                show();
-                waitflagon();
-                continue;
-            }
-            bool hit = false;
-            for (int k = 0; k < 6 && !hit; ++k) {
-                if (ctl != arrows[k] && ctl != arrows[k] + 1) continue;
-                hit = true;
-                const bool up = ctl == arrows[k];
-                if (k < 3) {
-                    int& v = c.cells[k];
-                    v = up ? std::min(v + 1, 3) : std::max(v - 1, 1);
-                } else {
-                    // Hundredths, so that repeated steps stay on the grid.
-                    double& v = c.shell[k - 3];
-                    long h = std::lround(v * 100);
-                    if (up && h < 50) ++h;
-                    if (!up && h > 10) --h;
-                    v = h / 100.0;
-                }
-                waitflagoff();
-                show();
-                waitflagon();
-            }
-            if (!hit && ctl > 0) gbeep(100, 100);
+            redrawn(show);
+            return false;
         }
-        d.close();
-        if (!redraw) return;
-    }
+        for (int k = 0; k < 6; ++k) {
+            if (ctl != arrows[k] && ctl != arrows[k] + 1) continue;
+            cellstep(c, k, ctl == arrows[k]);
+            redrawn(show);
+            return false;
+        }
+        if (ctl > 0) gbeep(100, 100);
+        return false;
+    };
+    const int end = rundlg(x1, y1, x2, y2, "Define Cell Drawing ...", {"OK     ", "Default", "Cancel "}, draw, act);
+    status = end == 1 ? kEvEnter : kEvEscape;
 }
 
 // ------------------------------------------------------------- undelete
@@ -179,69 +180,45 @@ void atomseldlg(int x1, int y1, int x2, int y2, const std::string& title, int& s
         return;
     }
     std::vector<char> mark(rows.size(), ' ');
-    for (;;) {
-        Dialogwin d;
-        d.open(x1, y1, x2, y2, title);
-        const int lv = winlevel;
-        const int* in = winstack.inner[lv];
+    int first = 0, shown = 0;
+    auto drawrow = [&](int r) {
+        const Ctrlentry& e = ctrltable[levelbase(winlevel) + first + r];
+        fillbox(e.x1, e.y1, e.x2, e.y2, wincolour(kBodyBack), wincolour(kBodyBack));
+        std::string label = noparens(viewatoms.at(rows[std::size_t(r)]).label);
+        label.erase(label.find_last_not_of(' ') + 1);
+        textlabel(std::string(1, mark[std::size_t(r)]) + " " + label, 0, e.x1 + 2, e.y1 + 2, 0);
+    };
+    auto draw = [&](Form& form) {
+        const int* in = winstack.inner[winlevel];
         const int lh = lineheight;
         const int roww = textwidth("> Mg555  ");
         const int ncol = std::max(1, (in[2] - in[0] - 2 * lh) / roww);
         const int nrow = std::max(1, (in[3] - in[1] - 3 * lh) / lh);
-        const int shown = std::min(int(rows.size()), ncol * nrow);
-        int first = d.last - d.base + 1;
-        auto drawrow = [&](int r) {
-            const Ctrlentry& e = ctrltable[d.base + first + r];
-            fillbox(e.x1, e.y1, e.x2, e.y2, wincolour(kBodyBack), wincolour(kBodyBack));
-            std::string label = noparens(viewatoms.at(rows[std::size_t(r)]).label);
-            label.erase(label.find_last_not_of(' ') + 1);
-            textlabel(std::string(1, mark[std::size_t(r)]) + " " + label, 0, e.x1 + 2, e.y1 + 2, 0);
-        };
+        shown = std::min(int(rows.size()), ncol * nrow);
+        first = form.last() - form.base() + 1;
         for (int r = 0; r < shown; ++r) {
             const int col = r / nrow, row = r % nrow;
             const int x = in[0] + lh + col * roww, y = in[1] + lh / 2 + row * lh;
-            regcontrol(d.last, x, y, x + roww - 2, y + lh - 1, 1, 0, 0, 0);
+            regcontrol(form.last(), x, y, x + roww - 2, y + lh - 1, 1, 0, 0, 0);
             drawrow(r);
         }
-        const int btn = buttonrow(x1, x2, y2, {"  OK  ", "All", "Cancel"}, d);
-        winstack.lastentry[lv] = d.last;
-        waitflagon();
-        bool redraw = false;
-        for (;;) {
-            int x = 0, y = 0, ctl = 0;
-            getevent(x, y, ctl);
-            if (ctl == kEvRedraw) {
-                redraw = true;
-                break;
-            }
-            if (ctl >= first && ctl < first + shown) {
-                const int r = ctl - first;
-                mark[std::size_t(r)] = mark[std::size_t(r)] == '>' ? ' ' : '>';
-                waitflagoff();
-                drawrow(r);
-                waitflagon();
-                continue;
-            }
-            if (ctl == btn || ctl == kEvEnter) {
-                status = 1;
-                for (std::size_t r = 0; r < rows.size(); ++r)
-                    if (mark[r] == '>') chosen.push_back(rows[r]);
-                break;
-            }
-            if (ctl == btn + 1) {
-                status = 2;
-                chosen = rows;
-                break;
-            }
-            if (ctl == btn + 2 || ctl == kEvEscape) {
-                status = 3;
-                break;
-            }
-            if (ctl > 0) gbeep(100, 100);
+    };
+    auto act = [&](int ctl, int btn) {
+        if (ctl >= first && ctl < first + shown) {
+            const int r = ctl - first;
+            mark[std::size_t(r)] = mark[std::size_t(r)] == '>' ? ' ' : '>';
+            redrawn([&] { drawrow(r); });
+            return false;
         }
-        d.close();
-        if (!redraw) return;
-    }
+        if (ctl == btn + 1) return true;
+        if (ctl > 0) gbeep(100, 100);
+        return false;
+    };
+    status = rundlg(x1, y1, x2, y2, title, {"  OK  ", "All", "Cancel"}, draw, act);
+    if (status == 2) chosen = rows;
+    if (status != 1) return;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (mark[r] == '>') chosen.push_back(rows[r]);
 }
 
 void undeldlg(int x1, int y1, int rows, int width, int y2, const std::string& title, int& status)

@@ -32,6 +32,7 @@
 #include "plot/patplot.hpp"
 #include "store/coords.hpp"
 #include "store/sitesym.hpp"
+#include "viewer/atomtools.hpp"
 #include "viewer/viewproj.hpp"
 #include "viewer/viewscene.hpp"
 #include "records/viewsettings.hpp"
@@ -160,49 +161,40 @@ struct Saved {
     Menutree tree;
 };
 
+// Hands each word the viewer changes with its copy in s to f.
+template <typename F>
+void workflowwords(Saved& s, F f)
+{
+    for (int k = 0; k < 4; ++k) {
+        f(winstack.outer[1][k], s.outer[k]);
+        f(winstack.inner[1][k], s.inner[k]);
+    }
+    f(winstack.titleheight[1], s.titleheight);
+    f(winstack.border[1], s.border);
+    f(winstack.frametype[1], s.frametype);
+    f(winstack.scheme[1], s.scheme);
+    f(winstack.lastentry[1], s.lastentry);
+    f(winstack.deffocus[1], s.deffocus);
+    f(plotxform.leftmargin, s.leftmargin);
+    f(plotxform.bottommargin, s.bottommargin);
+    f(curmenu, s.curmenu);
+    f(clearinner, s.clearinner);
+    f(dragmode, s.dragmode);
+    f(statwidth, s.statwidth);
+    f(menutree, s.tree);
+}
+
 Saved saveworkflow()
 {
     Saved s{};
-    for (int k = 0; k < 4; ++k) {
-        s.outer[k] = winstack.outer[1][k];
-        s.inner[k] = winstack.inner[1][k];
-    }
-    s.titleheight = winstack.titleheight[1];
-    s.border = winstack.border[1];
-    s.frametype = winstack.frametype[1];
-    s.scheme = winstack.scheme[1];
-    s.lastentry = winstack.lastentry[1];
-    s.deffocus = winstack.deffocus[1];
-    s.leftmargin = plotxform.leftmargin;
-    s.bottommargin = plotxform.bottommargin;
-    s.curmenu = curmenu;
-    s.clearinner = clearinner;
-    s.dragmode = dragmode;
-    s.statwidth = statwidth;
-    s.tree = menutree;
+    workflowwords(s, [](const auto& word, auto& copy) { copy = word; });
     return s;
 }
 
-void restoreworkflow(const Saved& s)
+void restoreworkflow(Saved& s)
 {
     winlevel = 1;
-    for (int k = 0; k < 4; ++k) {
-        winstack.outer[1][k] = s.outer[k];
-        winstack.inner[1][k] = s.inner[k];
-    }
-    winstack.titleheight[1] = s.titleheight;
-    winstack.border[1] = s.border;
-    winstack.frametype[1] = s.frametype;
-    winstack.scheme[1] = s.scheme;
-    winstack.lastentry[1] = s.lastentry;
-    winstack.deffocus[1] = s.deffocus;
-    plotxform.leftmargin = s.leftmargin;
-    plotxform.bottommargin = s.bottommargin;
-    curmenu = s.curmenu;
-    clearinner = s.clearinner;
-    dragmode = s.dragmode;
-    statwidth = s.statwidth;
-    menutree = s.tree;
+    workflowwords(s, [](auto& word, const auto& copy) { word = copy; });
     curscheme = s.scheme;
 }
 
@@ -232,16 +224,46 @@ void showprompt(const std::string& text)
 // any of its buttons.
 void rowwait(int menu)
 {
-    const int saved = curmenu;
-    curmenu = menu;
-    pushbtnrow();
+    const Toolrow row(menu);
     for (;;) {
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
         if (ctl >= 1 || ctl == kEvEscape) break;
     }
-    poplevel();
-    curmenu = saved;
+}
+
+// Def V of the rotate step: two atoms picked with clicks on a row of
+// menu 14 define the vector V; a wrong pick leaves V as it was.
+void definev()
+{
+    Viewloopstate& ls = viewloopstate;
+    const Toolrow row(14);
+    picklist.count = 0;
+    statmsg.text = "Click on a couple of atoms ...";
+    statmsg.text.resize(80, ' ');
+    statmsg.count = 30;
+    statprompt();
+    for (;;) {
+        int x = 0, y = 0, ctl = 0;
+        getevent(x, y, ctl);
+        if (ctl == 0) {
+            pickatom(x, y, 1);
+        } else if (ctl == 1) {
+            if (picklist.count != 2) {
+                // Back to the step dialog, V as it was.
+                showprompt(" Sorry ....   Wrong selection !");
+                rowwait(15);
+                break;
+            }
+            if (ls.paircentred) recentre();
+            ls.vatom[0] = picklist.atom[1];
+            ls.vatom[1] = picklist.atom[2];
+            ls.vdefined = 1;
+            break;
+        } else if (ctl == 2 || ctl == kEvEscape) {
+            break;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- entry
@@ -294,7 +316,7 @@ void viewstart(int mode)
     viewstate.keepstyle = viewstate.style;
     viewstate.distance = 9.0e33;
 
-    const Saved saved = saveworkflow();
+    Saved saved = saveworkflow();
     viewmenus();
     platform::setatomresolver(resolveatom);
     if (clear) {
@@ -448,37 +470,7 @@ void stepcommand(int rotate)
         }
         if (status == 9) {
             // Def V: two atoms picked with clicks.
-            const int saved = curmenu;
-            curmenu = 14;
-            pushbtnrow();
-            picklist.count = 0;
-            statmsg.text = "Click on a couple of atoms ...";
-            statmsg.text.resize(80, ' ');
-            statmsg.count = 30;
-            statprompt();
-            for (;;) {
-                int x = 0, y = 0, ctl = 0;
-                getevent(x, y, ctl);
-                if (ctl == 0) {
-                    pickatom(x, y, 1);
-                } else if (ctl == 1) {
-                    if (picklist.count != 2) {
-                        // Back to the step dialog, V as it was.
-                        showprompt(" Sorry ....   Wrong selection !");
-                        rowwait(15);
-                        break;
-                    }
-                    if (ls.paircentred) recentre();
-                    ls.vatom[0] = picklist.atom[1];
-                    ls.vatom[1] = picklist.atom[2];
-                    ls.vdefined = 1;
-                    break;
-                } else if (ctl == 2 || ctl == kEvEscape) {
-                    break;
-                }
-            }
-            poplevel();
-            curmenu = saved;
+            definev();
             picklist.count = 0;
             int st = 0;
             viewredraw(0, st);
@@ -539,17 +531,14 @@ void viewloop(Mat3& m, int& ret)
     redraw();
     if (statmsg.show == 1) statusbar(statmsg.text, 0, -1);
 
-    Mat3 dragturn = kUnit3;
-    int lastx = 0, lasty = 0;
-    bool dragging = false;
+    Dragturn drag;
     for (;;) {
         int x = 0, y = 0, ctl = 0;
         getevent(x, y, ctl);
         ls.cmd = 0;
         if (ctl == 0) {
             // The drawing area: a drag turns the view.
-            if (viewstate.polyon) continue;
-            dragfollow(x, y, dragging, dragturn, lastx, lasty);
+            if (!viewstate.polyon) drag.follow(x, y);
             continue;
         }
         if (ctl > ls.titlecount) {

@@ -144,33 +144,25 @@ void stepdlg(int mode, const std::string& label, int draw, int vdefined, int& st
         waitflagon();
     }
     const int base = levelbase(winlevel);
-    Mat3 turn = kUnit3;
-    int lastx = 0, lasty = 0;
-    bool dragging = false;
+    Dragturn drag;
     int px = 0, py = 0;
-    for (;;) {
-        int x = 0, y = 0, ctl = 0;
-        getevent(x, y, ctl);
-        if (ctl == kEvRedraw) {
-            status = kEvRedraw;
-            return;
-        }
+    dlgwait(status, [&](int ctl, int x, int y) {
         if (ctl == kEvEscape) {
             status = kEvEscape;
-            return;
+            return true;
         }
         if (ctl == 0) {
-            if (viewstate.polyon) continue;
+            if (viewstate.polyon) return false;
             if (mode == 1) {
-                dragfollow(x, y, dragging, turn, lastx, lasty);
-                continue;
+                drag.follow(x, y);
+                return false;
             }
             // Shift mode: the view follows the pointer while the button is held.
             if (dragstate.active != 0) {
-                if (!dragging) {
+                if (!drag.dragging) {
                     px = dragstate.startx;
                     py = dragstate.starty;
-                    dragging = true;
+                    drag.dragging = true;
                 }
                 const int dx = x - px, dy = y - py;
                 if (dx != 0) viewshift(dx < 0 ? 1 : 2, std::abs(dx) * 100.0 / viewstate.width);
@@ -184,32 +176,46 @@ void stepdlg(int mode, const std::string& label, int draw, int vdefined, int& st
                 viewloopstate.options[3] = 0;
                 int st = 0;
                 viewredraw(0, st);
-            } else if (dragging) {
-                dragging = false;
+            } else if (drag.dragging) {
+                drag.dragging = false;
                 viewstate.style = viewstate.keepstyle;
                 int st = 0;
                 viewredraw(0, st);
             }
-            continue;
+            return false;
         }
         const int k = base + ctl;
         if (k >= g.slider + 1 && k <= g.slider + 5) {
             slider(2, k - g.slider, g.slider, x, "(f4.0)", g.valuebox, frac);
-            continue;
+            return false;
         }
         if (k >= g.first && k < g.first + (mode == 1 ? 8 : 6)) {
             status = k - g.first + 1;
-            return;
+            return true;
         }
         if (g.defv != 0 && k == g.defv) {
             status = 9;
-            return;
+            return true;
         }
         if (k == g.cancel) {
             status = kEvEscape;
-            return;
+            return true;
         }
         if (ctl > 0) gbeep(100, 100);
+        return false;
+    });
+}
+
+void dlgwait(int& status, const std::function<bool(int ctl, int x, int y)>& act)
+{
+    for (;;) {
+        int x = 0, y = 0, ctl = 0;
+        getevent(x, y, ctl);
+        if (ctl == kEvRedraw) {
+            status = kEvRedraw;
+            return;
+        }
+        if (act(ctl, x, y)) return;
     }
 }
 
@@ -220,6 +226,22 @@ void stepclose()
     stepgeom.level = 0;
 }
 
+namespace {
+
+// The scene's origin moves to c: every point and the view window follow,
+// so the picture stays where it was.
+void moveorigin(const Vec3& c)
+{
+    for (int i = 1; i <= viewatoms.npoints(); ++i)
+        for (int k = 0; k < 3; ++k) viewatoms.at(i).pos[k] -= c[k];
+    viewstate.window[0] -= c[0];
+    viewstate.window[2] -= c[0];
+    viewstate.window[1] -= c[1];
+    viewstate.window[3] -= c[1];
+}
+
+} // namespace
+
 void pairmid(int a, int b)
 {
     Viewloopstate& ls = viewloopstate;
@@ -229,12 +251,7 @@ void pairmid(int a, int b)
     const Vec3& p = viewatoms.at(a).pos;
     const Vec3& q = viewatoms.at(b).pos;
     const Vec3 mid = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
-    for (int i = 1; i <= viewatoms.npoints(); ++i)
-        for (int k = 0; k < 3; ++k) viewatoms.at(i).pos[k] -= mid[k];
-    viewstate.window[0] -= mid[0];
-    viewstate.window[2] -= mid[0];
-    viewstate.window[1] -= mid[1];
-    viewstate.window[3] -= mid[1];
+    moveorigin(mid);
     ls.paircentre = mid;
     ls.paircentred = 1;
 }
@@ -250,12 +267,7 @@ void recentre()
     }
     if (n > 0)
         for (double& v : c) v /= n;
-    for (int i = 1; i <= viewatoms.npoints(); ++i)
-        for (int k = 0; k < 3; ++k) viewatoms.at(i).pos[k] -= c[k];
-    viewstate.window[0] -= c[0];
-    viewstate.window[2] -= c[0];
-    viewstate.window[1] -= c[1];
-    viewstate.window[3] -= c[1];
+    moveorigin(c);
     viewstate.autofit = ls.savedautofit;
     ls.options[3] = ls.savedautofit;
     ls.paircentred = 0;

@@ -6,6 +6,7 @@
 
 #include "viewer/scene.hpp"
 
+#include <functional>
 #include <string>
 
 // The loop's own words: the title-bar controls in front of the command
@@ -34,6 +35,10 @@ inline Viewloopstate viewloopstate;
 // buttons (-X, +X, -Y, +Y, -Z, +Z, -V, +V), 9 "Def V", kEvEscape Cancel, kEvRedraw.
 void stepdlg(int mode, const std::string& label, int draw, int vdefined, int& status);
 void stepclose();
+// Waits on the current level and hands each event's control and pointer
+// position to act until act ends the wait (true); a refresh request ends
+// it with status kEvRedraw.
+void dlgwait(int& status, const std::function<bool(int ctl, int x, int y)>& act);
 void pairmid(int a, int b);
 void recentre();
 // One event of a drag in the drawing area at (x, y); dragging 1 while the
@@ -43,6 +48,14 @@ void dragrot(int x, int y, int dragging, Mat3& rot, int& lastx, int& lasty);
 // while it lasts (dragging set), its end at the release (dragging cleared).
 // False when the event belongs to no drag.
 bool dragfollow(int x, int y, bool& dragging, Mat3& turn, int& lastx, int& lasty);
+// A drag rotation in progress: the turn since the press and the pointer's
+// last position; follow is dragfollow for one event of the drawing area.
+struct Dragturn {
+    Mat3 turn = kUnit3;
+    int lastx = 0, lasty = 0;
+    bool dragging = false;
+    bool follow(int x, int y) { return dragfollow(x, y, dragging, turn, lastx, lasty); }
+};
 void viewshift(int dir, double percent);
 // Picks the shown atom under (x, y): mode 1 refuses one already picked, 2
 // one whose base atom is picked; beeps when nothing is picked.
