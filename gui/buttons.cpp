@@ -24,10 +24,7 @@ void btnframe(int x1, int y1, int x2, int y2, int state, int depth, int pressed)
         drawline(x2 + 1, y2 + 2, x1 - 1, y2 + 2, 0);
         drawline(x1 - 2, y2 + 1, x1 - 2, y1 - 1, 0);
     }
-    graphx[1] = x1;
-    graphy[1] = y1;
-    graphx[2] = x2;
-    graphy[2] = y2;
+    graphcorners(x1, y1, x2, y2);
     Graphs(0, kGopRect, "", wincolour(kButtonShadow), wincolour(kButtonFace));
     btnedges(x1, y1, x2, y2, depth - 1, pressed);
 }

@@ -12,37 +12,24 @@
 
 namespace {
 
-// The plot's drawing area: the level-1 inner rectangle less its border.
-struct Area {
-    int xl, yt, xr, yb;
-};
+void erase(const Plotarea& a)
+{
+    if (plotcursor.drawnx != 0) scrrestore(1, plotcursor.drawnx, a.t);
+    if (plotcursor.drawny != 0) scrrestore(2, a.l, plotcursor.drawny);
+}
 
-Area plotarea()
+} // namespace
+
+Plotarea plotarea()
 {
     const int b = winstack.border[1];
     const int* r = winstack.inner[1];
     return {r[0] + b, r[1] + b, r[2] - b, r[3] - b};
 }
 
-// Puts back the strip held in slot `slot` through the stack, which restores
-// the highest filled slot: that slot is marked filled and those above it free.
-void restoreslot(int slot, int x, int y)
-{
-    for (int i = slot; i <= Scrstack::kSlots; ++i) scrstack.full[static_cast<std::size_t>(i)] = i == slot;
-    scrsave(x, y, x, y, 0);
-}
-
-void erase(const Area& a)
-{
-    if (plotcursor.drawnx != 0) restoreslot(1, plotcursor.drawnx, a.yt);
-    if (plotcursor.drawny != 0) restoreslot(2, a.xl, plotcursor.drawny);
-}
-
-} // namespace
-
 void crosshair(int ev)
 {
-    const Area a = plotarea();
+    const Plotarea a = plotarea();
     const int x = plotcursor.x, y = plotcursor.y;
     if (plotcursor.state == 1) {
         plotcursor.state = -1;
@@ -51,11 +38,11 @@ void crosshair(int ev)
     if (x != plotcursor.drawnx || y != plotcursor.drawny) {
         erase(a);
         scrstack.full[1] = scrstack.full[2] = false;
-        scrsave(x, a.yt, x, a.yb, 1);
-        scrsave(a.xl, y, a.xr, y, 1);
+        scrsave(x, a.t, x, a.b, 1);
+        scrsave(a.l, y, a.r, y, 1);
         const int fg = winscheme[1][5];
-        drawline(x, a.yt, x, a.yb - 14, fg);
-        drawline(a.xl, y, a.xr, y, fg);
+        drawline(x, a.t, x, a.b - 14, fg);
+        drawline(a.l, y, a.r, y, fg);
         plotcursor.drawnx = x;
         plotcursor.drawny = y;
     }
@@ -64,7 +51,7 @@ void crosshair(int ev)
 
 void crosshairoff()
 {
-    const Area a = plotarea();
+    const Plotarea a = plotarea();
     erase(a);
     for (int i = 1; i <= 3; ++i) scrstack.full[static_cast<std::size_t>(i)] = false;
     plotcursor.drawnx = plotcursor.drawny = 0;

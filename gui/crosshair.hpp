@@ -21,6 +21,13 @@ inline void crosshairreset() { plotcursor = Plotcursor{}; }
 // crosshair clear it when the box goes.
 inline int infoshown = 0;
 
+// The plot's drawing area: the main window's inner rectangle less its border
+// (left, top, right and bottom pixel).
+struct Plotarea {
+    int l, t, r, b;
+};
+Plotarea plotarea();
+
 // Moves the crosshair to the pointer (plotcursor.x, .y) inside the plot's
 // drawing area and passes the position and ev on to the point information.
 void crosshair(int ev);

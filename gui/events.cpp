@@ -164,12 +164,17 @@ void dragstep(int& event, int& button, int& x, int& y)
     }
 }
 
-void dragdone()
+void btnup(bool release)
 {
     btnstate.down = 0;
     btnstate.armed = 1;
     btnstate.presspass = 0;
-    btnstate.releasepass = 0;
+    btnstate.releasepass = release ? 1 : 0;
+}
+
+void dragdone()
+{
+    btnup(false);
     btnstate.pressed = 0;
     btnstate.lasthit = 0;
     btnstate.framed = 0;
@@ -284,6 +289,15 @@ void startdrag(int x, int y)
     dragstate.active = 1;
     dragstate.moved = 1;
     guisvc.drag(1);
+}
+
+// The press look goes; no control is pressed or was last hit.
+void unpress()
+{
+    if (btnstate.framed != 0) focusframe(-btnstate.framed);
+    btnstate.framed = 0;
+    btnstate.pressed = 0;
+    btnstate.lasthit = 0;
 }
 
 // The bookkeeping of a repeat that is due (or of an idle poll while the
@@ -432,10 +446,7 @@ void getevent(int& x, int& y, int& ctl)
                 guisvc.drag(0);
                 dragstate.active = 0;
                 dragstate.releasemark = 0;
-                btnstate.down = 0;
-                btnstate.armed = 1;
-                btnstate.presspass = 0;
-                btnstate.releasepass = 1;
+                btnup(true);
                 btnstate.interval = 10;
                 btnstate.stamp = now;
             }
@@ -455,10 +466,7 @@ void getevent(int& x, int& y, int& ctl)
         if (hit != 0) {
             dragstate.moved = 0;
             if (hit != btnstate.lasthit || btnstate.releasepass != 0) {
-                if (btnstate.framed != 0) focusframe(-btnstate.framed);
-                btnstate.framed = 0;
-                btnstate.pressed = 0;
-                btnstate.lasthit = 0;
+                unpress();
             }
             const Ctrlentry& c = ctrltable[hit];
             if (btnstate.presspass != 0 || (btnstate.releasepass == 0 && btnstate.framed == 0)) {
@@ -477,10 +485,7 @@ void getevent(int& x, int& y, int& ctl)
             continue;
         }
 
-        if (btnstate.framed != 0) focusframe(-btnstate.framed);
-        btnstate.framed = 0;
-        btnstate.pressed = 0;
-        btnstate.lasthit = 0;
+        unpress();
         if (btnstate.releasepass == 0 && dragstate.active == 0) continue;
         if (dragstate.active != 0) {
             if (x == btnstate.lastx && y == btnstate.lasty) continue;

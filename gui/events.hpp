@@ -64,6 +64,9 @@ void getinput(int& event, int& button, int& x, int& y, int& ctl, int first, int 
 // wait starts with no press.
 void dragstep(int& event, int& button, int& x, int& y);
 void dragdone();
+// The tracked button is up: no press is tracked, and the next pass of the
+// wait handles its release (release true) or nothing.
+void btnup(bool release);
 
 // Forgets every press: btnstate armed with its other words 0, and no button
 // held in getinput's words (the window start, before a new window's input).

@@ -147,6 +147,15 @@ void openwin(int n, std::string_view text, int c2)
 
 // ---- lines, shapes and text --------------------------------------------
 
+// A figure outlined in colour 1, or filled: the inside in colour 2 and the
+// outline only where colour 1 differs.
+template <class Fill, class Outline>
+void figure(bool filled, int c1, int c2, Fill fill, Outline outline)
+{
+    if (filled) fill(colour(c2));
+    if (!filled || colour(c2) != colour(c1)) outline(colour(c1));
+}
+
 std::vector<platform::Point> points(int n)
 {
     n = std::min(n, kGraphPoints);
@@ -294,24 +303,19 @@ void Graphs(int n, int ind, std::string_view txt, int c1, int c2)
         text(ind, cnt, txt, low16(c1), low16(c2));
         break;
     case kGopCircle:
-        cv().ellipse(p1x, p1y, p1x + cnt, p1y + cnt, colour(c1));
-        marginrule(p1x, p1y);
-        break;
     case kGopDisc:
-        cv().fillEllipse(p1x, p1y, p1x + cnt, p1y + cnt, colour(c2));
-        if (colour(c2) != colour(c1)) cv().ellipse(p1x, p1y, p1x + cnt, p1y + cnt, colour(c1));
+        figure(ind == kGopDisc, c1, c2, [&](int c) { cv().fillEllipse(p1x, p1y, p1x + cnt, p1y + cnt, c); },
+               [&](int c) { cv().ellipse(p1x, p1y, p1x + cnt, p1y + cnt, c); });
         marginrule(p1x, p1y);
         break;
     case kGopHilite:
         hilite = colour(c1);
         return;
     case kGopPolygon:
-        cv().polygon(points(cnt), colour(c1));
-        break;
     case kGopFilledPolygon: {
         const auto pts = points(cnt);
-        cv().fillPolygon(pts, colour(c2));
-        if (colour(c2) != colour(c1)) cv().polygon(pts, colour(c1));
+        figure(ind == kGopFilledPolygon, c1, c2, [&](int c) { cv().fillPolygon(pts, c); },
+               [&](int c) { cv().polygon(pts, c); });
         break;
     }
     case kGopStatus:

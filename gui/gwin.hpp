@@ -29,6 +29,14 @@ void Graphs(int n, int operation, std::string_view text, int colour1, int colour
 inline constexpr int kGraphPoints = 768;
 inline std::array<int, kGraphPoints + 1> graphx{};
 inline std::array<int, kGraphPoints + 1> graphy{};
+// Points 1 and 2: the two corners of a rectangle or the ends of a line.
+inline void graphcorners(int x1, int y1, int x2, int y2)
+{
+    graphx[1] = x1;
+    graphy[1] = y1;
+    graphx[2] = x2;
+    graphy[2] = y2;
+}
 
 // Set to 1 by Graphs 2, 10 and 11 when a point lies at or left of the plot's
 // x origin or at or above its y origin; the structure viewer clears it.

@@ -16,13 +16,8 @@ void insetopen(int& x1, int& y1, int& x2, int& y2, std::string_view title, int w
     const int b = winstack.border[m], t = winstack.titleheight[m];
     winstack.frametype[m] = 0;
     winstack.deffocus[m] = 0;
-    for (int k = 0; k < 4; ++k) insetstate.plotrange[k] = plotlimits[k];
-    insetstate.leftmargin = plotxform.leftmargin;
-    insetstate.bottommargin = plotxform.bottommargin;
-    insetstate.xscale = plotxform.xscale;
-    insetstate.yscale = plotxform.yscale;
-    insetstate.xoffset = plotxform.xoffset;
-    insetstate.yoffset = plotxform.yoffset;
+    insetstate.plotrange = plotlimits;
+    insetstate.xform = plotxform;
     insetstate.x1 = x1;
     insetstate.y1 = y1;
     insetstate.x2 = x2;
@@ -66,13 +61,8 @@ void insetend()
 {
     if (winmode == 0 || grafopen == 0) return;
     --winlevel;
-    for (int k = 0; k < 4; ++k) plotlimits[k] = insetstate.plotrange[k];
-    plotxform.leftmargin = insetstate.leftmargin;
-    plotxform.bottommargin = insetstate.bottommargin;
-    plotxform.xscale = insetstate.xscale;
-    plotxform.yscale = insetstate.yscale;
-    plotxform.xoffset = insetstate.xoffset;
-    plotxform.yoffset = insetstate.yoffset;
+    plotlimits = insetstate.plotrange;
+    plotxform = insetstate.xform;
 }
 
 void emptyhook(int) {}

@@ -8,14 +8,16 @@
 // the inset is the caller's (scrsave restore). Nothing happens while the
 // window is closed.
 
+#include "gui/drawhelp.hpp"
+
+#include <array>
 #include <string_view>
 
 // The saved data window and transform of the pattern plot, the inset's
 // rectangle and its wait mode (-1 no button, 0 or more an "OK" button).
 struct Insetstate {
-    double plotrange[4] = {};
-    double leftmargin = 0, bottommargin = 0;
-    double xscale = 0, yscale = 0, xoffset = 0, yoffset = 0;
+    std::array<double, 4> plotrange{};
+    Plotxform xform;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int waitmode = -1;
 };

@@ -53,35 +53,27 @@ void movethumb(Scrollslot& s, int k, bool vertical)
     Ctrlentry& b = ctrltable[k + 5];
     const int face = wincolour(kButtonFace);
     const double at = (s.value - s.minimum) / (s.maximum - s.minimum) * s.track;
+    // the thumb keeps its size and stops at the second arrow
+    const auto lo = vertical ? &Ctrlentry::y1 : &Ctrlentry::x1;
+    const auto hi = vertical ? &Ctrlentry::y2 : &Ctrlentry::x2;
+    const int size = t.*hi - t.*lo;
+    int start = static_cast<int>(a.*hi + at + 2);
+    int end = start + size;
+    if (end > b.*lo - 2) {
+        end = b.*lo - 2;
+        start = end - size;
+    }
     if (vertical) {
         fillbox(t.x1, a.y2 + 2, t.x2, b.y1 - 2, face, face);
-        const int h = t.y2 - t.y1;
-        int top = static_cast<int>(a.y2 + at + 2);
-        int bottom = top + h;
-        if (bottom > b.y1 - 2) {
-            bottom = b.y1 - 2;
-            top = bottom - h;
-        }
-        btnframe(t.x1, top, t.x2, bottom, 1, btndepth, 0);
-        t.y1 = top;
-        t.y2 = bottom;
-        before.y2 = top - 1;
-        after.y1 = bottom + 1;
+        btnframe(t.x1, start, t.x2, end, 1, btndepth, 0);
     } else {
         fillbox(a.x2 + 2, t.y1, b.x1 - 2, t.y2, face, face);
-        const int w = t.x2 - t.x1;
-        int left = static_cast<int>(a.x2 + at + 2);
-        int right = left + w;
-        if (right > b.x1 - 2) {
-            right = b.x1 - 2;
-            left = right - w;
-        }
-        btnframe(left, t.y1, right, t.y2, 1, btndepth, 0);
-        t.x1 = left;
-        t.x2 = right;
-        before.x2 = left - 1;
-        after.x1 = right + 1;
+        btnframe(start, t.y1, end, t.y2, 1, btndepth, 0);
     }
+    t.*lo = start;
+    t.*hi = end;
+    before.*hi = start - 1;
+    after.*lo = end + 1;
     waitflagon();
 }
 
@@ -100,10 +92,7 @@ void dragthumb(Scrollslot& s, int p0, double frac, bool vertical, Redraw redraw)
         getinput(event, button, x, y, ctl, first, last, base);
         if (event != 1 && event != 3 && event != 333) continue;
         if (event == 3 || button != 1) {
-            btnstate.armed = 1;
-            btnstate.down = 0;
-            btnstate.presspass = 0;
-            btnstate.releasepass = 1;
+            btnup(true);
             btnstate.lastdown = 0;
             return;
         }
@@ -113,6 +102,30 @@ void dragthumb(Scrollslot& s, int p0, double frac, bool vertical, Redraw redraw)
         s.value = v;
         if (s.value != s.shown) redraw();
     }
+}
+
+// One call of a bar after k (vertical picks the axis): mode 1 takes the
+// track's length between the arrows and gives the thumb its press look;
+// action 3 drags the thumb pressed at p0; the others step the value. moved
+// redraws after the value moved.
+template <typename Moved>
+void scrollaction(Scrollslot& s, int mode, int action, int k, int p0, double frac, bool vertical, Moved moved)
+{
+    if (mode == 1) {
+        const Ctrlentry &a = ctrltable[k + 1], &b = ctrltable[k + 5], &t = ctrltable[k + 3];
+        s.track = vertical ? b.y1 - a.y2 - 4 : b.x1 - a.x2 - 4;
+        s.shown = s.value;
+        waitflagoff();
+        btnframe(t.x1, t.y1, t.x2, t.y2, 1, btndepth, 0);
+        waitflagon();
+        return;
+    }
+    if (action == 3) {
+        dragthumb(s, p0, frac, vertical, moved);
+        return;
+    }
+    stepvalue(s, action, frac);
+    moved();
 }
 
 } // namespace
@@ -160,21 +173,7 @@ void hscrolldraw(int x, int y, int len, int thick, int& lastctl, double pos, dou
 void vscrollbar(int mode, int action, int k, int y0, double frac)
 {
     Scrollslot& s = vslot();
-    if (mode == 1) {
-        s.track = ctrltable[k + 5].y1 - ctrltable[k + 1].y2 - 4;
-        s.shown = s.value;
-        const Ctrlentry& t = ctrltable[k + 3];
-        waitflagoff();
-        btnframe(t.x1, t.y1, t.x2, t.y2, 1, btndepth, 0);
-        waitflagon();
-        return;
-    }
-    if (action == 3) {
-        dragthumb(s, y0, frac, true, [&] { movethumb(s, k, true); });
-        return;
-    }
-    stepvalue(s, action, frac);
-    movethumb(s, k, true);
+    scrollaction(s, mode, action, k, y0, frac, true, [&] { movethumb(s, k, true); });
 }
 
 void slider(int mode, int action, int k, int x0, std::string_view fmt, int vctl, double frac)
@@ -183,27 +182,12 @@ void slider(int mode, int action, int k, int x0, std::string_view fmt, int vctl,
     auto shownumber = [&] {
         if (vctl > 0) numfield(vctl, fmt, 10, s.value, 0, 1);
     };
-    if (mode == 1) {
-        s.track = ctrltable[k + 5].x1 - ctrltable[k + 1].x2 - 4;
-        s.shown = s.value;
-        const Ctrlentry& t = ctrltable[k + 3];
-        waitflagoff();
-        btnframe(t.x1, t.y1, t.x2, t.y2, 1, btndepth, 0);
-        waitflagon();
-        shownumber();
-        return;
-    }
-    auto redraw = [&] {
+    scrollaction(s, mode, action, k, x0, frac, false, [&] {
         const double before = s.shown;
         movethumb(s, k, false);
         if (s.shown != before) shownumber();
-    };
-    if (action == 3) {
-        dragthumb(s, x0, frac, false, redraw);
-        return;
-    }
-    stepvalue(s, action, frac);
-    redraw();
+    });
+    if (mode == 1) shownumber();
 }
 
 void numfield(int k, std::string_view fmt, int n, double rval, int ival, int kind)

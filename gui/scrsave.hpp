@@ -22,5 +22,10 @@ inline void scrsavereset() { scrstack = Scrstack{}; }
 // puts it back with its top left at (x1, y1).
 void imagebuf(int ind, int x1, int y1, int x2, int y2, int mode);
 
+// Puts back the screen held in slot `slot` with its top left at (x, y) out of
+// the nesting order: that slot counts as the highest filled one, and it and
+// the slots above it are free afterwards. Slot 0 (nothing saved) does nothing.
+void scrrestore(int slot, int x, int y);
+
 // Frees the four slots without restoring them (after a change of the window size).
 void scrfree();

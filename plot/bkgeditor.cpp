@@ -84,29 +84,11 @@ void pointsof(View& v, double a, double b)
 
 void scroll(View& v, int part, int x)
 {
-    const int lo = std::max(obspattern.first, 1), hi = std::clamp(obspattern.last, lo, npoints());
-    const double range = T(hi) - T(lo);
-    const double width = v.tmax - v.tmin;
-    scrollstate.hslot = 1;
-    slider(2, part, 595, x, "", 0, range > 0.0 ? width / range : 1.0);
-    const int span = std::max(v.last - v.first, 1); // the width in points
-    v.first = std::clamp(pointof(scrollstate.slot[1].value), lo, hi);
-    v.last = v.first + span;
-    if (v.last > hi) {
-        v.last = hi;
-        v.first = std::max(hi - span, lo);
-    }
+    const Pointspan p = barscroll(part, x, v.tmin, v.tmax, std::max(v.last - v.first, 1));
+    v.first = p.first;
+    v.last = p.last;
     v.tmin = T(v.first);
     v.tmax = T(v.last);
-}
-
-int barpart(int x, int y)
-{
-    for (int k = 596; k <= 600; ++k) {
-        const Ctrlentry& e = ctrltable[k];
-        if (e.x2 > e.x1 && e.x1 < x && x < e.x2 && e.y1 < y && y < e.y2) return k - 595;
-    }
-    return 0;
 }
 
 // The points with their count, and the model words the editor restores.
@@ -169,7 +151,7 @@ bool pointedit(bool add, View& v, int& changed)
     copy.take();
     const int menu0 = curmenu;
     curmenu = 14;
-    pushbtnrow();
+    Dialoglevel row(Dialoglevel::kButtonRow);
     dragmode = 1;
     int lastx = -1, lasty = -1;
     bool ok = false;
@@ -223,7 +205,7 @@ bool pointedit(bool add, View& v, int& changed)
         }
     }
     dragmode = 0;
-    poplevel();
+    row.close();
     curmenu = menu0;
     return ok;
 }
@@ -273,10 +255,9 @@ void bkgeditor(double& tmin, double& tmax, double& ymax, int /*picksize*/)
     const int tracking = pickmode, menu0 = curmenu;
 
     // 2, 3. level 2 over the main window, and the button row
-    raiselevel();
-    const int lv = winlevel;
-    const Overmain over(lv);
-    winstack.lastentry[lv] = winstack.lastentry[lv - 1];
+    Dialoglevel tool(Dialoglevel::kOverMain);
+    const int lv = tool.level();
+    winstack.lastentry[lv] = tool.base();
     buttons(lv);
 
     bool due = true;
@@ -376,8 +357,7 @@ void bkgeditor(double& tmin, double& tmax, double& ymax, int /*picksize*/)
         }
     }
     ymax = v.ymax;
-    winlevel = 1;
-    curscheme = winstack.scheme[1];
+    tool.close();
     plotcursor.mode = 0;
     pickmode = tracking;
     curmenu = menu0;

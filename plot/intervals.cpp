@@ -9,6 +9,7 @@
 #include "records/runwords.hpp"
 #include "records/pattern.hpp"
 #include "gui/buttons.hpp"
+#include "gui/crosshair.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
 #include "gui/gwin.hpp"
@@ -48,17 +49,6 @@ double stepof() { return tthrange.step != 0.0 ? tthrange.step : 1.0; }
 int nearest(double t) { return std::clamp(static_cast<int>((t - T(1)) / stepof() + 1.5), 1, npoints()); }
 int colof(double t) { return nint((t + plotxform.xoffset) * plotxform.xscale); }
 
-// The plot's drawing area (level 1's inner rectangle less its border).
-struct Area {
-    int l, t, r, b;
-};
-Area plotarea()
-{
-    const int bd = winstack.border[1];
-    const int* in = winstack.inner[1];
-    return {in[0] + bd, in[1] + bd, in[2] - bd, in[3] - bd};
-}
-
 // The text of a 2-theta field: F6.2 without its leading blanks.
 std::string tthtext(double v)
 {
@@ -91,7 +81,7 @@ Column column[2];
 // The column under a handle's line into its buffer, then the line over it.
 void linedown(int side, int px)
 {
-    const Area a = plotarea();
+    const Plotarea a = plotarea();
     column[side] = Column{};
     if (px < a.l + 7 || px > a.r - 7 || plotgeom.axisrow <= a.t + 11) return;
     graphx[1] = px;
@@ -133,7 +123,7 @@ void warn(const std::string& text)
 
 void hdlinit(double t1, double t2, int& px1, int& px2, int& last)
 {
-    const Area a = plotarea();
+    const Plotarea a = plotarea();
     px1 = colof(t1);
     px2 = colof(t2);
     waitflagoff();
@@ -151,7 +141,7 @@ void hdlmove(int px, int mode, int handle, int field, double value)
 {
     if (mode == 1 || mode == -1) {
         const int side = mode == 1 ? 0 : 1;
-        const Area a = plotarea();
+        const Plotarea a = plotarea();
         Ctrlentry& e = ctrltable[handle];
         waitflagoff();
         fillbox(e.x1, a.t + 1, e.x2, a.t + 10, wincolour(1, kBodyBack), wincolour(1, kBodyBack));
@@ -237,7 +227,7 @@ struct Editor {
     int sel = 1;               // single: the selected interval
     int n = 0;                 // single: the interval count
     std::array<int, Zoomlevels::kLevels + 1> markfirst{}, marklast{};
-    std::optional<Overmain> over; // the editor's level over the main window
+    std::optional<Dialoglevel> level; // the editor's level over the main window
 
     int abs(int k) const { return base + k; }
     Zoomlevels::Level& iv() { return zoomlevels.level[static_cast<std::size_t>(sel)]; }
@@ -262,7 +252,7 @@ void numbertext(const Editor& ed)
 void drawall(Editor& ed)
 {
     const int lv = winlevel;
-    const Area a = plotarea();
+    const Plotarea a = plotarea();
     const int lh = lineheight, cw = static_cast<int>(fontcell.width);
     const int* o = winstack.outer[1];
     const int bd = winstack.frametype[1] == 0 ? winstack.border[1] : 0;
@@ -335,7 +325,7 @@ void drawall(Editor& ed)
 // bottom (where the position bar stands) cleared and drawn again.
 void redraw(View& v)
 {
-    const Area a = plotarea();
+    const Plotarea a = plotarea();
     setclip(a.l, a.t, a.r, a.b - 14);
     const int back = wincolour(1, kBodyBack);
     fillbox(a.l, a.t, a.r, a.b - 14, back, back);
@@ -345,43 +335,20 @@ void redraw(View& v)
     column[0].saved = column[1].saved = false;
 }
 
-// The view moved to start at t with its width in points kept, inside the
-// processing range.
-void viewfrom(View& v, double t)
+// The view on the points of p.
+void setview(View& v, const Pointspan& p)
 {
-    const int lo = std::max(obspattern.first, 1), hi = std::clamp(obspattern.last, lo, npoints());
-    const int span = std::max(v.last - v.first, 1);
-    int first = std::max(nearest(t), lo);
-    int last = first + span;
-    if (last > hi) {
-        last = hi;
-        first = std::max(last - span, lo);
-    }
-    v.first = first;
-    v.last = last;
-    v.tmin = T(first);
-    v.tmax = T(last);
+    v.first = p.first;
+    v.last = p.last;
+    v.tmin = T(p.first);
+    v.tmax = T(p.last);
 }
 
 bool whole(const View& v) { return v.first <= obspattern.first && v.last >= obspattern.last; }
 
-// Part k (1..5) of the plot's position bar under a release at (x, y).
-int barpart(int x, int y)
-{
-    for (int k = 596; k <= 600; ++k) {
-        const Ctrlentry& e = ctrltable[k];
-        if (e.x2 > e.x1 && e.x1 < x && x < e.x2 && e.y1 < y && y < e.y2) return k - 595;
-    }
-    return 0;
-}
-
 void scroll(View& v, int part, int x)
 {
-    const double range = T(obspattern.last) - T(obspattern.first);
-    const double width = v.tmax - v.tmin;
-    scrollstate.hslot = 1;
-    slider(2, part, 595, x, "", 0, range > 0.0 ? width / range : 1.0);
-    viewfrom(v, scrollstate.slot[1].value);
+    setview(v, barscroll(part, x, v.tmin, v.tmax, std::max(v.last - v.first, 1)));
     plotswitch.ymaxfixed = static_cast<float>(v.ymax);
     plotswitch.autoscale = 0;
     redraw(v);
@@ -456,10 +423,9 @@ int typein(const Editor& ed, int field, double value, std::size_t maxchars, bool
 }
 
 // Closing of both editors.
-void closeeditor(int menu0, int statwidth0)
+void closeeditor(Editor& ed, int menu0, int statwidth0)
 {
-    if (winlevel > 1) --winlevel;
-    curscheme = winstack.scheme[winlevel];
+    ed.level.reset();
     curmenu = menu0;
     statwidth = statwidth0;
     for (int s = 1; s <= 3; ++s) scrstack.full[static_cast<std::size_t>(s)] = false;
@@ -470,17 +436,141 @@ void closeeditor(int menu0, int statwidth0)
 // The level of an editor: the main window's rectangles, scheme 2.
 void openlevel(Editor& ed)
 {
-    ed.base = winstack.lastentry[winlevel];
-    raiselevel();
-    const int lv = winlevel;
-    ed.over.emplace(lv);
-    winstack.lastentry[lv] = ed.base;
-    ed.base = levelbase(lv);
+    const int below = winstack.lastentry[winlevel];
+    ed.level.emplace(Dialoglevel::kOverMain);
+    winstack.lastentry[ed.level->level()] = below;
+    ed.base = ed.level->base();
 }
 
 void showprompt(const std::string& text) { statusbar(text, -1, -1); }
 
+// An editor opened: its level, strips and controls, menu 50's buttons and
+// its prompt.
+void openeditor(Editor& ed, const std::string& prompt)
+{
+    openlevel(ed);
+    drawall(ed);
+    curmenu = 50;
+    showprompt(prompt);
+}
+
+// The wait of an editor: the last event, its position and whether it is
+// still to be handled (a control that ended the typing into a field).
+struct Editorwait {
+    int x = 0, y = 0, ev = 0;
+    bool pending = false;
+};
+
+// Waits for the editor's next control, a pending one first. take(ev) gives
+// the event the editor sees or nothing for one it passes over. A release on
+// the plot's position bar at column x scrolls through onbar(part, x), which
+// returns false
+// while the view shows the whole range; that, a release elsewhere and keys
+// beep.
+template <class Take, class Onbar>
+void nextcontrol(Editorwait& w, Take take, Onbar onbar)
+{
+    for (;;) {
+        if (!w.pending) getevent(w.x, w.y, w.ev);
+        w.pending = false;
+        const std::optional<int> ev = take(w.ev);
+        if (!ev) continue;
+        w.ev = *ev;
+        if (w.ev > 0) return;
+        const int part = w.ev == 0 ? barpart(w.x, w.y) : 0;
+        if (part == 0 || !onbar(part, w.x)) gbeep(100, 100);
+    }
+}
+
+// The loop of an editor until its status is set: each control the wait
+// gives goes to act(control, x).
+template <class Take, class Onbar, class Act>
+void editorloop(Editorwait& w, const int& status, Take take, Onbar onbar, Act act)
+{
+    while (status == 0) {
+        nextcontrol(w, take, onbar);
+        act(w.ev, w.x);
+    }
+}
+
+// The end of the typing into a field: a release outside every control
+// beeps; a control other than "Zoom Out", "OK" and "Cancel" is handled next.
+void typedone(Editorwait& w, const Editor& ed, int end)
+{
+    if (end == 0)
+        gbeep(100, 100);
+    else if (end != ed.c.zoomout && end != ed.c.ok && end != ed.c.cancel) {
+        w.ev = end;
+        w.pending = true;
+    }
+}
+
+// The range editor's view scrolled by part `part` of the position bar, and
+// its strips drawn again; false while the view shows the whole range.
+bool rangescroll(Editor& ed, int part, int x)
+{
+    if (whole(ed.view)) return false;
+    scroll(ed.view, part, x);
+    drawall(ed);
+    return true;
+}
+
+// Typing a limit into field 1 (left) or 4 (right) until it is good: the
+// value goes to the nearest pattern point inside the range; bad(field, v)
+// gives the warning for a value the editor refuses, else set(field, v) takes
+// it. The range editor beeps before its warnings and hands a refresh request
+// back (kEvRedraw, nothing taken); otherwise the event that ended the typing.
+template <class Bad, class Set>
+int typelimit(Editorwait& w, const Editor& ed, int field, Bad bad, Set set)
+{
+    for (;;) {
+        std::string text;
+        const int end = typein(ed, field, field == 1 ? ed.lo : ed.hi, ed.single ? 5 : 6, !ed.single, text);
+        if (end == kEvRedraw) return end;
+        const double typed = str2real(text);
+        const double v = T(nearest(field == 1 ? std::max(typed, tthrange.min) : std::min(typed, tthrange.max)));
+        if (const char* warning = bad(field, v)) {
+            if (!ed.single) gbeep(200, 200);
+            warn(warning);
+            continue;
+        }
+        set(field, v);
+        typedone(w, ed, end);
+        return end;
+    }
+}
+
 } // namespace
+
+Pointspan spanfrom(double t, int span)
+{
+    const int lo = std::max(obspattern.first, 1), hi = std::clamp(obspattern.last, lo, npoints());
+    Pointspan p{std::max(nearest(t), lo), 0};
+    p.last = p.first + span;
+    if (p.last > hi) {
+        p.last = hi;
+        p.first = std::max(p.last - span, lo);
+    }
+    return p;
+}
+
+int barpart(int x, int y)
+{
+    for (int k = 596; k <= 600; ++k) {
+        const Ctrlentry& e = ctrltable[k];
+        if (e.x2 > e.x1 && e.x1 < x && x < e.x2 && e.y1 < y && y < e.y2) return k - 595;
+    }
+    return 0;
+}
+
+Pointspan barscroll(int part, int x, double tmin, double tmax, int span)
+{
+    const int lo = std::max(obspattern.first, 1), hi = std::clamp(obspattern.last, lo, npoints());
+    const double range = T(hi) - T(lo);
+    scrollstate.hslot = 1;
+    slider(2, part, 595, x, "", 0, range > 0.0 ? (tmax - tmin) / range : 1.0);
+    return spanfrom(scrollstate.slot[1].value, span);
+}
 
 void rangedlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& /*switches*/, int& status)
 {
@@ -498,10 +588,7 @@ void rangedlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& /*sw
     ed.view.first = nearest(tmin);
     ed.view.last = nearest(tmax);
     ed.view.ymax = ymax;
-    openlevel(ed);
-    drawall(ed);
-    curmenu = 50;
-    showprompt("Set new values for two theta range");
+    openeditor(ed, "Set new values for two theta range");
     status = 0;
 
     const double step = stepof();
@@ -510,65 +597,29 @@ void rangedlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& /*sw
         tmax = tmax0;
         ymax = ymax0;
     };
-    int x = 0, y = 0, ev = 0;
-    bool pending = false;
-    while (status == 0) {
-        if (!pending) getevent(x, y, ev);
-        pending = false;
-        if (ev == kEvRedraw) ev = ed.c.ok;
-        if (ev == 0) {
-            const int part = barpart(x, y);
-            if (part != 0 && !whole(ed.view)) {
-                scroll(ed.view, part, x);
-                drawall(ed);
-            } else {
-                gbeep(100, 100);
-            }
-            continue;
-        }
-        if (ev < 0) {
-            gbeep(100, 100);
-            continue;
-        }
+    Editorwait w;
+    auto take = [&](int ev) -> std::optional<int> { return ev == kEvRedraw ? ed.c.ok : ev; };
+    auto onbar = [&](int part, int x) { return rangescroll(ed, part, x); };
+    editorloop(w, status, take, onbar, [&](int ev, int x) {
         switch (ev) {
         case 1:
         case 4: {
-            const int field = ev;
-            for (;;) {
-                std::string text;
-                const int end = typein(ed, field, field == 1 ? ed.lo : ed.hi, 6, true, text);
-                if (end == kEvRedraw) {
-                    restore();
-                    status = field == 1 ? -7 : -4;
-                    break;
-                }
-                double v = str2real(text);
+            auto bad = [&](int field, double v) -> const char* {
+                if (field == 1) return v > ed.hi - 1.0 + kTol ? "Error on the left value of the interval!" : nullptr;
+                return v - 1.0 < ed.lo - kTol ? "Error on the right value of the interval!" : nullptr;
+            };
+            auto set = [&](int field, double v) {
                 if (field == 1) {
-                    v = T(nearest(std::max(v, tthrange.min)));
-                    if (v > ed.hi - 1.0 + kTol) {
-                        gbeep(200, 200);
-                        warn("Error on the left value of the interval!");
-                        continue;
-                    }
                     ed.lo = v;
                     hdlmove(ed.pxl = colof(v), 1, ed.abs(ed.c.hleft), ed.abs(1), v);
                 } else {
-                    v = T(nearest(std::min(v, tthrange.max)));
-                    if (v - 1.0 < ed.lo - kTol) {
-                        gbeep(200, 200);
-                        warn("Error on the right value of the interval!");
-                        continue;
-                    }
                     ed.hi = v;
                     hdlmove(ed.pxr = colof(v), -1, ed.abs(ed.c.hright), ed.abs(4), v);
                 }
-                if (end == 0)
-                    gbeep(100, 100);
-                else if (end != ed.c.zoomout && end != ed.c.ok && end != ed.c.cancel) {
-                    ev = end;
-                    pending = true;
-                }
-                break;
+            };
+            if (typelimit(w, ed, ev, bad, set) == kEvRedraw) {
+                restore();
+                status = ev == 1 ? -7 : -4;
             }
             break;
         }
@@ -631,8 +682,8 @@ void rangedlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& /*sw
             break;
         default: break;
         }
-    }
-    closeeditor(menu0, statwidth0);
+    });
+    closeeditor(ed, menu0, statwidth0);
 }
 
 // ---------------------------------------------------------------------------
@@ -643,7 +694,7 @@ namespace {
 // The plot over interval k widened by 5 degrees on each side.
 void pkzoom(int k)
 {
-    const Area a = plotarea();
+    const Plotarea a = plotarea();
     const auto& z = zoomlevels.level[static_cast<std::size_t>(k)];
     setclip(a.l, a.t, a.r, a.b - 1);
     const int back = wincolour(1, kBodyBack);
@@ -706,6 +757,19 @@ void toplotwin(const View& v)
     plotwin.ymax = static_cast<float>(v.ymax);
 }
 
+// The plot's window scrolled by part `part` of the position bar, with the
+// handles and the interval marks again; false while it shows the whole range.
+bool singlescroll(Editor& ed, int part, int x)
+{
+    View v = plotview();
+    if (whole(v)) return false;
+    scroll(v, part, x);
+    toplotwin(v);
+    pkshow(ed, ed.sel);
+    hdldrawn = 1;
+    return true;
+}
+
 } // namespace
 
 // The handles' limits are those of the window the plot shows (plotwin) at
@@ -736,15 +800,11 @@ void singlepkdlg(double& /*tmin*/, double& /*tmax*/, double& ymax, std::array<in
         plotwin.last = obspattern.last;
     }
     plotwin.ymax = static_cast<float>(ymax);
-    openlevel(ed);
-    drawall(ed);
-    curmenu = 50;
-    showprompt("Select one interval and set the new values");
+    openeditor(ed, "Select one interval and set the new values");
     status = 0;
 
     const double step = stepof();
-    int x = 0, y = 0, ev = 0;
-    bool pending = false;
+    Editorwait w;
     auto setlo = [&](double v) {
         ed.lo = v;
         ed.iv().first = nearest(v);
@@ -755,60 +815,26 @@ void singlepkdlg(double& /*tmin*/, double& /*tmax*/, double& ymax, std::array<in
         ed.iv().last = nearest(v);
         hdlmove(ed.pxr = colof(ed.hi), -1, ed.abs(ed.c.hright), ed.abs(4), ed.hi);
     };
-    while (status == 0) {
-        if (!pending) getevent(x, y, ev);
-        pending = false;
-        if (ev == kEvRedraw || ev == 7 || ev == ed.c.hold) continue;
-        if (ev == 0) {
-            View v = plotview();
-            const int part = barpart(x, y);
-            if (part != 0 && !whole(v)) {
-                scroll(v, part, x);
-                toplotwin(v);
-                pkshow(ed, ed.sel);
-                hdldrawn = 1;
-            } else {
-                gbeep(100, 100);
-            }
-            continue;
-        }
-        if (ev < 0) {
-            gbeep(100, 100);
-            continue;
-        }
+    auto take = [&](int ev) -> std::optional<int> {
+        if (ev == kEvRedraw || ev == 7 || ev == ed.c.hold) return std::nullopt;
+        return ev;
+    };
+    auto onbar = [&](int part, int x) { return singlescroll(ed, part, x); };
+    editorloop(w, status, take, onbar, [&](int ev, int x) {
         switch (ev) {
         case 1:
         case 4: {
-            const int field = ev;
-            const double w = field == 1 ? (ed.sel == 1 ? 0.3 : 1.0) : (ed.sel == 1 ? 0.5 : 1.0);
-            for (;;) {
-                std::string text;
-                const int end = typein(ed, field, field == 1 ? ed.lo : ed.hi, 5, false, text);
-                double v = str2real(text);
-                if (field == 1) {
-                    v = T(nearest(std::max(v, tthrange.min)));
-                    if (v > ed.hi - w + kTol) {
-                        warn(v > ed.hi + kTol ? "Error on the left limit of the interval!" : "Too small interval width!");
-                        continue;
-                    }
-                    setlo(v);
-                } else {
-                    v = T(nearest(std::min(v, tthrange.max)));
-                    if (v - w < ed.lo - kTol) {
-                        warn(ed.lo > v + kTol ? "Error on the right limit of the interval!"
-                                              : "Too small interval width!");
-                        continue;
-                    }
-                    sethi(v);
-                }
-                if (end == 0)
-                    gbeep(100, 100);
-                else if (end != ed.c.zoomout && end != ed.c.ok && end != ed.c.cancel) {
-                    ev = end;
-                    pending = true;
-                }
-                break;
-            }
+            // the narrowest interval: 0.3 and 0.5 degrees on the left and
+            // the right of the first, 1 degree elsewhere
+            const double least = ed.sel != 1 ? 1.0 : ev == 1 ? 0.3 : 0.5;
+            auto bad = [&](int field, double v) -> const char* {
+                if (field == 1 && v > ed.hi - least + kTol)
+                    return v > ed.hi + kTol ? "Error on the left limit of the interval!" : "Too small interval width!";
+                if (field == 4 && v - least < ed.lo - kTol)
+                    return ed.lo > v + kTol ? "Error on the right limit of the interval!" : "Too small interval width!";
+                return nullptr;
+            };
+            typelimit(w, ed, ev, bad, [&](int field, double v) { field == 1 ? setlo(v) : sethi(v); });
             break;
         }
         case 2: setlo(std::max(ed.lo - step, tthrange.min)); break;
@@ -894,6 +920,6 @@ void singlepkdlg(double& /*tmin*/, double& /*tmax*/, double& ymax, std::array<in
         }
         default: break;
         }
-    }
-    closeeditor(menu0, statwidth0);
+    });
+    closeeditor(ed, menu0, statwidth0);
 }

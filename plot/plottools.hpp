@@ -10,6 +10,21 @@
 // window's two-theta, in and out), ymax the plot's y maximum. status: 4 new
 // limits (on pattern points), 5 Cancel, -7 or -4 a refresh request while
 // field 1 or 4 was typed in (values as at entry). The switches are not read.
+// The pattern points of a window span points wide that starts at the point
+// nearest 2-theta t inside the processing range; at the range's end it moves
+// back to keep its width where the range allows.
+struct Pointspan {
+    int first = 0, last = 0;
+};
+Pointspan spanfrom(double t, int span);
+// A release on part `part` of the plot's position bar at column x: the bar's
+// thumb moves for a view from tmin to tmax over the processing range, and
+// the view, span points wide, follows it.
+// The part (1..5) of the plot's position bar under a release at (x, y), 0
+// when the release is not on the bar.
+int barpart(int x, int y);
+Pointspan barscroll(int part, int x, double tmin, double tmax, int span);
+
 void rangedlg(double& tmin, double& tmax, double& ymax, std::array<int, 8>& switches, int& status);
 
 // The single-peak intervals (zoomlevels 1..current) of the preliminary

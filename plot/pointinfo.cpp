@@ -110,22 +110,11 @@ void redrawplot()
 // processing range with its width kept.
 void scrollpick(int part, int x)
 {
-    const int lo = std::max(obspattern.first, 1), hi = std::clamp(obspattern.last, lo, npoints());
-    const double range = T(hi) - T(lo);
-    const double width = plotwin.tthmax - plotwin.tthmin;
-    const int span = std::max(plotwin.last - plotwin.first, 1); // the width in points
-    scrollstate.hslot = 1;
-    slider(2, part, 595, x, "", 0, range > 0.0 ? width / range : 1.0);
-    int first = std::max(pointof(scrollstate.slot[1].value), lo);
-    int last = first + span;
-    if (last > hi) {
-        last = hi;
-        first = std::max(last - span, lo);
-    }
-    plotwin.first = first;
-    plotwin.last = last;
-    plotwin.tthmin = static_cast<float>(T(first));
-    plotwin.tthmax = static_cast<float>(T(last));
+    const Pointspan p = barscroll(part, x, plotwin.tthmin, plotwin.tthmax, std::max(plotwin.last - plotwin.first, 1));
+    plotwin.first = p.first;
+    plotwin.last = p.last;
+    plotwin.tthmin = static_cast<float>(T(p.first));
+    plotwin.tthmax = static_cast<float>(T(p.last));
     redrawplot();
 }
 
@@ -205,7 +194,7 @@ Listend listnear(double t)
     plotcursor.mode = 0;
     const int menu0 = curmenu;
     curmenu = count == 1 ? 16 : 13;
-    pushbtnrow();
+    Dialoglevel row(Dialoglevel::kButtonRow);
     auto show = [&](int i) {
         const int r = rows[static_cast<std::size_t>(i - 1)];
         const std::string text = formatted(
@@ -240,7 +229,8 @@ Listend listnear(double t)
         i = ctl == 1 ? (i == 1 ? count : i - 1) : (i == count ? 1 : i + 1);
         show(i);
     }
-    poplevel();
+    // The pick's own row takes the listing's place again.
+    row.close();
     if (winlevel > 1) --winlevel;
     curmenu = menu0;
     curscheme = winstack.scheme[winlevel];
@@ -254,12 +244,9 @@ Listend listnear(double t)
 // the point under the pointer.
 Listend pickat(int x, int y)
 {
-    for (int part = 1; part <= 5; ++part) {
-        const Ctrlentry& e = ctrltable[595 + part];
-        if (e.x2 > e.x1 && e.x1 < x && x < e.x2 && e.y1 < y && y < e.y2) {
-            if (plotwin.first > obspattern.first || plotwin.last < obspattern.last) scrollpick(part, x);
-            return {};
-        }
+    if (const int part = barpart(x, y); part != 0) {
+        if (plotwin.first > obspattern.first || plotwin.last < obspattern.last) scrollpick(part, x);
+        return {};
     }
     const double t = std::min((x - winstack.inner[winlevel][0]) / plotxform.xscale + plotlimits[0], tthrange.max);
     const Listend end = listnear(T(pointof(t)));
@@ -288,7 +275,7 @@ void hklpick(int mode)
     if (mode == 1 && winmode != 0 && grafopen != 0) {
         const int menu0 = curmenu;
         curmenu = 16;
-        pushbtnrow();
+        Dialoglevel row(Dialoglevel::kButtonRow);
         const int tracking = pickmode;
         pickmode = 1;
         for (;;) {
@@ -311,8 +298,8 @@ void hklpick(int mode)
         }
         curmenu = menu0;
         pickmode = tracking;
-        poplevel();
+    } else {
+        curscheme = winstack.scheme[winlevel];
     }
     plotcursor.mode = 0;
-    curscheme = winstack.scheme[winlevel];
 }

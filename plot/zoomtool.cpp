@@ -93,23 +93,15 @@ int savestrip(int x1, int y1, int x2, int y2)
     return slot;
 }
 
-void restorestrip(int slot, int x, int y)
-{
-    if (slot == 0) return;
-    for (int s = slot + 1; s <= Scrstack::kSlots; ++s) scrstack.full[static_cast<std::size_t>(s)] = false;
-    scrstack.full[static_cast<std::size_t>(slot)] = true;
-    scrsave(x, y, x, y, 0);
-}
-
 // The three strips of the shown band back on the screen, in the reverse
 // order of their saves.
 void unband()
 {
     if (zoomstate.shown == 0) return;
     const Zoomstate& z = zoomstate;
-    restorestrip(z.slots[2], z.a - 1, z.top);
-    restorestrip(z.slots[1], z.a, z.top - 1);
-    restorestrip(z.slots[0], z.b - 1, z.top);
+    scrrestore(z.slots[2], z.a - 1, z.top);
+    scrrestore(z.slots[1], z.a, z.top - 1);
+    scrrestore(z.slots[0], z.b - 1, z.top);
     zoomstate.shown = 0;
 }
 
@@ -254,11 +246,9 @@ void zoomtool(double& tmin, double& tmax, double& cmax, int& status)
     plotswitch.autoscale = 0;
 
     // 2. the tool bar's level over the main window, in the menu strip
-    raiselevel();
-    const int lv = winlevel;
-    const Overmain over(lv);
-    const int base = levelbase(lv);
-    waitflagoff();
+    Dialoglevel tool(Dialoglevel::kOverMain);
+    const int lv = tool.level();
+    const int base = tool.base();
     const int b = winstack.frametype[1] == 0 ? winstack.border[1] : 0;
     const int* o = winstack.outer[1];
     const int striptop = o[1] + b, stripbottom = std::max(winstack.inner[1][1] - 1, striptop + lineheight + 3);
@@ -313,10 +303,10 @@ void zoomtool(double& tmin, double& tmax, double& cmax, int& status)
     // same numbering, "OK" the default.
     const int menu0 = curmenu;
     curmenu = 43;
-    pushbtnrow();
+    Dialoglevel row(Dialoglevel::kButtonRow);
     curmenu = menu0;
     winstack.lastentry[lv] = base;
-    winstack.deffocus[winlevel] = 12;
+    winstack.deffocus[row.level()] = 12;
     drawbutton(base + 11, 0, "Zoom Out");
     drawbutton(base + 12, 2, "OK");
     waitflagon();
@@ -426,9 +416,8 @@ void zoomtool(double& tmin, double& tmax, double& cmax, int& status)
     }
 
     // Leaving: the band stays on the screen until the caller redraws.
-    poplevel();
-    if (winlevel > 1) --winlevel;
-    curscheme = winstack.scheme[winlevel];
+    row.close();
+    tool.close();
     bandfree();
     dragmode = 0;
 }

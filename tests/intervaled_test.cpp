@@ -259,6 +259,33 @@ TEST_F(Editors, RangeEnterChoosesZoomOutAndScrollingKeepsTheWidth)
     }
 }
 
+// The window a scroll of any plot tool chooses: span points from the point
+// nearest t, inside a processing range narrower than the pattern, moved back
+// at its end with the width kept where the range allows.
+TEST_F(Editors, ScrolledWindowStaysInsideTheProcessingRange)
+{
+    obspattern.first = 11;
+    obspattern.last = kPoints - 10;
+    struct Case {
+        double t;
+        int span, first, last;
+    };
+    const Case cases[] = {
+        {tthof(20), 30, 20, 50},
+        {tthof(20) + 0.4 * kStep, 30, 20, 50},
+        {tthof(20) + 0.6 * kStep, 30, 21, 51},
+        {tthof(1), 30, 11, 41},
+        {tthof(kPoints - 15), 30, kPoints - 40, kPoints - 10},
+        {tthof(20), kPoints, 11, kPoints - 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        const Pointspan p = spanfrom(c.t, c.span);
+        EXPECT_EQ(p.first, c.first);
+        EXPECT_EQ(p.last, c.last);
+    }
+}
+
 TEST_F(Editors, RangeClosingGivesBackTheStatusWidthAndTheSaveSlots)
 {
     const int w0 = statwidth;
