@@ -19,21 +19,13 @@ int trimmedlen(std::string_view t)
     return e == std::string_view::npos ? 0 : static_cast<int>(e) + 1;
 }
 
-void points2(int x1, int y1, int x2, int y2)
-{
-    graphx[1] = x1;
-    graphy[1] = y1;
-    graphx[2] = x2;
-    graphy[2] = y2;
-}
-
 } // namespace
 
 void fillbox(int x1, int y1, int x2, int y2, int c1, int c2)
 {
     const int l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
     if (r - l < 1 || b - t < 1) return;
-    points2(l, t, r, b);
+    graphcorners(l, t, r, b);
     Graphs(0, kGopRect, "", c1, c2);
 }
 
@@ -49,7 +41,7 @@ void bevelbox(int x1, int y1, int x2, int y2, int pressed, int body)
 
 void drawline(int x1, int y1, int x2, int y2, int colour)
 {
-    points2(x1, y1, x2, y2);
+    graphcorners(x1, y1, x2, y2);
     Graphs(0, kGopLine, "", colour, colour);
 }
 
@@ -84,7 +76,7 @@ void origintext(std::string_view text, int n, int x, int y, int col)
 
 void setclip(int x1, int y1, int x2, int y2)
 {
-    points2(x1, y1, x2, y2 - 1);
+    graphcorners(x1, y1, x2, y2 - 1);
     Graphs(0, kGopClip, "", 0, 0);
     cliprect = {x1, y1, x2, y2};
 }

@@ -29,6 +29,8 @@ void Graphs(int n, int operation, std::string_view text, int colour1, int colour
 inline constexpr int kGraphPoints = 768;
 inline std::array<int, kGraphPoints + 1> graphx{};
 inline std::array<int, kGraphPoints + 1> graphy{};
+// Points 1 and 2 := (x1, y1) and (x2, y2): the corners of a rectangle.
+void graphcorners(int x1, int y1, int x2, int y2);
 
 // Set to 1 by Graphs 2, 10 and 11 when a point lies at or left of the plot's
 // x origin or at or above its y origin; the structure viewer clears it.

@@ -15,14 +15,6 @@ void notice(const char* text)
     gbeep(300, 300);
 }
 
-void corners(int x1, int y1, int x2, int y2)
-{
-    graphx[1] = x1;
-    graphy[1] = y1;
-    graphx[2] = x2;
-    graphy[2] = y2;
-}
-
 } // namespace
 
 bool scrsave(int x1, int y1, int x2, int y2, int mode)
@@ -31,7 +23,7 @@ bool scrsave(int x1, int y1, int x2, int y2, int mode)
         for (int i = 1; i <= Scrstack::kSlots; ++i) {
             const auto slot = static_cast<std::size_t>(i);
             if (scrstack.full[slot]) continue;
-            corners(x1, y1, x2, y2);
+            graphcorners(x1, y1, x2, y2);
             try {
                 Graphs(1, Scrstack::buffer[slot], "", 0, 0);
             } catch (const std::bad_alloc&) {
@@ -46,7 +38,7 @@ bool scrsave(int x1, int y1, int x2, int y2, int mode)
     for (int i = Scrstack::kSlots; i >= 1; --i) {
         const auto slot = static_cast<std::size_t>(i);
         if (!scrstack.full[slot]) continue;
-        corners(x1, y1, x2, y2);
+        graphcorners(x1, y1, x2, y2);
         Graphs(2, Scrstack::buffer[slot], "", 0, 0);
         scrstack.full[slot] = false;
         return true;
@@ -59,7 +51,7 @@ void scrfree() { scrstack.full.fill(false); }
 
 void imagebuf(int ind, int x1, int y1, int x2, int y2, int mode)
 {
-    corners(x1, y1, x2, y2);
+    graphcorners(x1, y1, x2, y2);
     Graphs(mode == 1 ? 1 : 2, ind, "", 0, 0);
 }
 
