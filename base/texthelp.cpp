@@ -2,6 +2,7 @@
 
 #include "base/texthelp.hpp"
 
+#include "base/listing.hpp"
 #include "base/text.hpp"
 
 #include <algorithm>
@@ -83,4 +84,19 @@ void splitpath(std::string_view path, std::string& dir, std::string& name)
         setfield(dir, p.substr(0, cut));
         setfield(name, p.substr(cut + 1));
     }
+}
+
+std::string blankstripped(std::string_view text)
+{
+    std::size_t b = 0;
+    while (b < text.size() && (text[b] == ' ' || text[b] == '\0')) ++b;
+    return std::string(rtrim(text.substr(b)));
+}
+
+void splitfirst(std::string_view text, std::string& word, std::string& rest)
+{
+    const std::string t = blankstripped(text);
+    const std::size_t end = t.find(' ');
+    word = t.substr(0, end);
+    rest = end == std::string::npos ? std::string() : blankstripped(t.substr(end));
 }

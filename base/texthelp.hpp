@@ -31,3 +31,11 @@ int wrapcol(std::string_view text, int& pos);
 // none), name := the part after it (the whole path without a "/"). Both
 // fields are blank-padded to their size.
 void splitpath(std::string_view path, std::string& dir, std::string& name);
+
+// text without the blanks and NULs at its start and the blanks at its end.
+std::string blankstripped(std::string_view text);
+
+// The first word of text (up to the first blank after the leading blanks)
+// and the rest after it, both without leading and trailing blanks: the
+// keyword of a command line and its arguments.
+void splitfirst(std::string_view text, std::string& word, std::string& rest);

@@ -7,6 +7,7 @@
 #include "base/messages.hpp"
 #include "base/runctl.hpp"
 #include "base/text.hpp"
+#include "base/texthelp.hpp"
 #include "records/datasettings.hpp"
 #include "records/pattern.hpp"
 #include "records/phasenames.hpp"
@@ -45,22 +46,6 @@ Numbers numbersof(std::string_view text)
     getnumbers(work, static_cast<int>(work.size()), n.r, n.i, n.count, st);
     n.ok = st >= 0;
     return n;
-}
-
-std::string trimmed(std::string_view s)
-{
-    std::size_t b = 0;
-    while (b < s.size() && (s[b] == ' ' || s[b] == '\0')) ++b;
-    return std::string(rtrim(s.substr(b)));
-}
-
-// First word of text and the rest, left-justified and trimmed.
-void splitword(std::string_view text, std::string& word, std::string& rest)
-{
-    const std::string t = trimmed(text);
-    const std::size_t end = t.find(' ');
-    word = t.substr(0, end);
-    rest = end == std::string::npos ? std::string() : trimmed(t.substr(end));
 }
 
 std::string lowered(std::string s)
@@ -123,7 +108,7 @@ std::string fileroot(std::string_view name)
 
 void normpath(std::string& name)
 {
-    std::string n = trimmed(name);
+    std::string n = blankstripped(name);
     for (char& c : n)
         if (c == '\\') c = '/';
     const bool hasdir = n.find('/') != std::string::npos;
@@ -223,7 +208,7 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
         cmdlist.dircursor += 1;
         const std::string asread = padto(cmdlist.dirline(cmdlist.dircursor), kLineLen);
         std::string word, rest;
-        splitword(asread, word, rest);
+        splitfirst(asread, word, rest);
         word = lowered(word);
         const std::string w4 = padto(word, 4);
 
@@ -261,7 +246,7 @@ void rddatadir(std::string& patfile, std::string& patformat, int& percount, int&
             }
         } else if (w4 == "refl" || w4 == "stan") {
             std::string name, values;
-            splitword(rest, name, values);
+            splitfirst(rest, name, values);
             if (name.empty()) return fail();
             const Numbers n = numbersof(values);
             if (!n.ok || n.count != (w4 == "refl" ? 3 : 1)) return fail();

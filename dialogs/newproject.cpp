@@ -36,6 +36,7 @@
 #include "store/bsfile.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -44,21 +45,6 @@ namespace {
 
 std::string T(std::string_view s) { return std::string(rtrim(s)); }
 
-std::string ltrimmed(std::string_view s)
-{
-    std::size_t b = 0;
-    while (b < s.size() && (s[b] == ' ' || s[b] == '\0')) ++b;
-    return std::string(rtrim(s.substr(b)));
-}
-
-// First word of text and the rest, both trimmed.
-void split1(std::string_view text, std::string& word, std::string& rest)
-{
-    const std::string t = ltrimmed(text);
-    const std::size_t end = t.find(' ');
-    word = t.substr(0, end);
-    rest = end == std::string::npos ? std::string() : ltrimmed(t.substr(end));
-}
 
 std::vector<std::string> tokens(const std::string& text)
 {
@@ -141,7 +127,7 @@ std::string readlayer(const std::string& path, Layer& out)
         if (line[0] == cmdtable.marker[0]) {
             const int code = commandcode(line);
             std::string word, rest;
-            split1(line, word, rest);
+            splitfirst(line, word, rest);
             switch (code) {
             case 0: return wrongcommand(line);
             case cmd_continue:
@@ -152,7 +138,7 @@ std::string readlayer(const std::string& path, Layer& out)
             case cmd_mixture: {
                 if (rest.empty()) return " No mixture name supplied";
                 std::string name, more;
-                split1(rest, name, more);
+                splitfirst(rest, name, more);
                 out.mixture = name;
                 mixtureseen = true;
                 break;
@@ -309,7 +295,7 @@ void fillrecord(const std::vector<std::string>& lines, Projrec& rec)
     std::string stdname;
     for (const std::string& l : lines) {
         std::string word, rest;
-        split1(l, word, rest);
+        splitfirst(l, word, rest);
         word = lower(word);
         const std::string w4 = padto(word, 4);
         if (w4 == "phas") {
@@ -320,7 +306,7 @@ void fillrecord(const std::vector<std::string>& lines, Projrec& rec)
             params.push_back({rest, ""});
         } else if (w4 == "refl") {
             std::string name, values;
-            split1(rest, name, values);
+            splitfirst(rest, name, values);
             const std::vector<std::string> v = tokens(values);
             std::string ints;
             for (const std::string& t : v) ints += fmti(std::atoi(t.c_str()), 3);
@@ -356,7 +342,7 @@ void fillrecord(const std::vector<std::string>& lines, Projrec& rec)
             rec.polfrac = P(rest, kProjShort);
         } else if (w4 == "stan") {
             std::string weight;
-            split1(rest, stdname, weight);
+            splitfirst(rest, stdname, weight);
             rec.stdweight = P(weight, kProjShort);
         } else if (w4 == "noan") {
             o[6] = 0;
@@ -410,10 +396,10 @@ void fillrecord(const std::vector<std::string>& lines, Projrec& rec)
 // extension, in the working directory unless it is a whole path.
 std::string projectpath(const std::string& name, const std::string& workdir)
 {
-    std::string p = T(ltrimmed(name));
+    std::string p = T(blankstripped(name));
     if (!hasextension(p)) p += ".vdl";
     if (!p.empty() && p[0] != '/' && !T(workdir).empty()) {
-        const std::string w = T(ltrimmed(workdir)) + "/" + p;
+        const std::string w = T(blankstripped(workdir)) + "/" + p;
         std::error_code ec;
         if (std::filesystem::exists(recio::resolvename(w), ec) || !std::filesystem::exists(recio::resolvename(p), ec))
             return w;
@@ -443,6 +429,32 @@ std::string recordpath(const Projrec& rec)
     const std::string dir = T(rec.workdir);
     const std::string file = pathroot(T(rec.name)) + ".vdl";
     return dir.empty() ? file : dir + "/" + file;
+}
+
+// The project dialog (mode 1 new, 2 modify) on rec until the user
+// cancels it or the record is written where confirm agrees to write it
+// (confirm is told the file's path and whether it exists). True when
+// written: projfile and listfile name the project and listing files.
+bool dialogandwrite(int mode, Projrec& rec, const std::function<bool(const std::string&, bool)>& confirm,
+                    std::string& projfile, std::string& listfile)
+{
+    for (;;) {
+        int st = kProjCancel;
+        projdlg(80, 50, mode, rec, st);
+        if (st != kProjOK) return false;
+        const std::string path = recordpath(rec);
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(recio::resolvename(path), ec);
+        if (confirm(path, exists) && writerecord(rec, projfile, listfile)) return true;
+    }
+}
+
+// Asked before the record goes to path: yes or no.
+bool agree(const std::string& question, const std::string& path)
+{
+    int res = 0;
+    msgbox("Warning !", question + path + " ?", 4, res);
+    return res == 1;
 }
 
 void closejob()
@@ -483,24 +495,15 @@ void newproject(int mode, std::string& name, int& status)
     menudraw(41, 0);
     Projrec rec;
     projnew(rec);
-    for (;;) {
-        int st = kProjCancel;
-        projdlg(80, 50, 1, rec, st);
-        if (st != kProjOK) return;
-        const std::string path = recordpath(rec);
-        std::error_code ec;
-        if (std::filesystem::exists(recio::resolvename(path), ec)) {
-            msgbox("Warning !", "Do you agree to overwrite the file " + path + " ?", 4, res);
-            if (res != 1) continue;
-        }
-        std::string projfile, listfile;
-        if (!writerecord(rec, projfile, listfile)) continue;
-        closejob();
-        jobfiles[14] = projfile;
-        jobfiles[15] = listfile;
-        status = -2;
-        return;
-    }
+    const auto confirm = [](const std::string& path, bool exists) {
+        return !exists || agree("Do you agree to overwrite the file ", path);
+    };
+    std::string projfile, listfile;
+    if (!dialogandwrite(1, rec, confirm, projfile, listfile)) return;
+    closejob();
+    jobfiles[14] = projfile;
+    jobfiles[15] = listfile;
+    status = -2;
 }
 
 void projreread(const std::string& name, std::array<std::string, 4>& dirs, int& status)
@@ -508,8 +511,8 @@ void projreread(const std::string& name, std::array<std::string, 4>& dirs, int& 
     status = 2;
     Projrec rec;
     projnew(rec);
-    rec.home = P(ltrimmed(dirs[0]));
-    rec.workdir = P(ltrimmed(dirs[1]));
+    rec.home = P(blankstripped(dirs[0]));
+    rec.workdir = P(blankstripped(dirs[1]));
     const std::string given = T(name).empty() ? T(dirs[2]) : T(name);
     const std::string path = projectpath(given, dirs[1]);
     std::string dir, file;
@@ -523,25 +526,15 @@ void projreread(const std::string& name, std::array<std::string, 4>& dirs, int& 
         return;
     }
     menudraw(41, 0);
-    for (;;) {
-        int st = kProjCancel;
-        projdlg(80, 50, 2, rec, st);
-        if (st != kProjOK) return;
-        const std::string out = recordpath(rec);
-        std::error_code ec;
-        const bool exists = std::filesystem::exists(recio::resolvename(out), ec);
-        int res = 0;
-        msgbox("Warning !", (exists ? "Do you agree to overwrite the file " : "Do you agree to create the file ") + out + " ?",
-               4, res);
-        if (res != 1) continue;
-        std::string projfile, listfile;
-        if (!writerecord(rec, projfile, listfile)) continue;
-        jobfiles[14] = projfile;
-        jobfiles[15] = listfile;
-        dirs[1] = padto(rtrim(rec.workdir), std::max<std::size_t>(dirs[1].size(), 80));
-        dirs[2] = padto(projfile, std::max<std::size_t>(dirs[2].size(), 80));
-        dirs[3] = padto(listfile, std::max<std::size_t>(dirs[3].size(), 80));
-        status = 0;
-        return;
-    }
+    const auto confirm = [](const std::string& path, bool exists) {
+        return agree(exists ? "Do you agree to overwrite the file " : "Do you agree to create the file ", path);
+    };
+    std::string projfile, listfile;
+    if (!dialogandwrite(2, rec, confirm, projfile, listfile)) return;
+    jobfiles[14] = projfile;
+    jobfiles[15] = listfile;
+    dirs[1] = padto(rtrim(rec.workdir), std::max<std::size_t>(dirs[1].size(), 80));
+    dirs[2] = padto(projfile, std::max<std::size_t>(dirs[2].size(), 80));
+    dirs[3] = padto(listfile, std::max<std::size_t>(dirs[3].size(), 80));
+    status = 0;
 }

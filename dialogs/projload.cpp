@@ -120,19 +120,32 @@ void errorbox(const std::string& text)
     msgbox("ERROR", text, msg_ok, answer);
 }
 
-// What the user reads when a file the run will write cannot be written
-// ("Cannot write NAME: REASON"); "" when every one can. A blank name and
+// Whether every file the run will write can be written; else a box tells
+// the first that cannot ("Cannot write NAME: REASON"). A blank name and
 // the "%test" listing (the standard output) are no files.
-std::string unwritable(std::initializer_list<std::string> files)
+bool writable(std::initializer_list<std::string> files)
 {
     for (const std::string& file : files) {
         std::string head = file.substr(0, 5);
         for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (file.empty() || head == "%test") continue;
         const int code = recio::probewrite(file).code;
-        if (code != 0) return Writefailure{file, code}.text();
+        if (code != 0) {
+            errorbox(Writefailure{file, code}.text());
+            return false;
+        }
     }
-    return "";
+    return true;
+}
+
+// The names the dialog ends with, for its caller: accepted.
+void takenames(const std::array<std::string, 4>& names, std::string& workdir, std::string& file,
+               std::string& listing, int& status)
+{
+    workdir = names[kWork];
+    file = names[kFile];
+    listing = names[kList];
+    status = 1;
 }
 
 // Asked before the names of another project replace the one loaded.
@@ -285,15 +298,9 @@ void loaddlg(int, int y, std::string& workdir, std::string& input, std::string& 
         } else if (button == kOk) {
             if (!projectthere(names)) continue;
             const std::string output = names[kList].empty() ? pathroot(names[kFile]) + ".out" : names[kList];
-            if (const std::string why = unwritable({output}); !why.empty()) {
-                errorbox(why);
-                continue;
-            }
+            if (!writable({output})) continue;
             loadcfgwrite(names);
-            workdir = names[kWork];
-            input = names[kFile];
-            listing = names[kList];
-            status = 1;
+            takenames(names, workdir, input, listing, status);
             return;
         } else if (button == kModify) {
             loadcfgwrite(names);
@@ -357,16 +364,10 @@ void oldprojdlg(int, int y, std::string& workdir, std::string& binary, std::stri
             continue;
         }
         // The refinement writes its results into both.
-        if (const std::string why = unwritable({names[kFile], names[kList]}); !why.empty()) {
-            errorbox(why);
-            continue;
-        }
+        if (!writable({names[kFile], names[kList]})) continue;
         for (int i = 0; i < 4; ++i) lines[static_cast<std::size_t>(i)] = names[static_cast<std::size_t>(i)];
         cfgwrite(lines);
-        workdir = names[kWork];
-        binary = names[kFile];
-        listing = names[kList];
-        status = 1;
+        takenames(names, workdir, binary, listing, status);
         return;
     }
 }

@@ -400,17 +400,15 @@ void Browser(int& status, std::string_view title)
     View v;
     v.edit = rawenter == 1;
     const int lv0 = winlevel;
-    waitflagoff();
-    const int ww = graphwin.width, wh = graphwin.height;
+    Dialoglevel dlg(Dialoglevel::kSaveFirst);
     // Without a free slot the screen under the browser could not be put back.
-    if (!scrsave(0, 0, ww, wh, 1)) {
-        waitflagon();
+    if (!dlg.saved()) {
+        dlg.close();
         gbeep(100, 100);
         if (mode != 9) brwstore.clear();
         return;
     }
     menudraw(41, 0);
-    curscheme = 2;
 
     v.lh = lineheight;
     v.h = v.lh / 2;
@@ -420,10 +418,8 @@ void Browser(int& status, std::string_view title)
     v.x2 = winstack.inner[lv0][2] - v.h;
     v.y2 = winstack.inner[lv0][3] - v.h;
 
-    raiselevel();
-    v.level = winlevel;
-    winstack.frametype[v.level] = 0;
-    winstack.scheme[v.level] = 2;
+    dlg.raise();
+    v.level = dlg.level();
     int last = 0;
     winopen(v.x1, v.y1, v.x2, v.y2, wtitle, 0, last);
     v.base = levelbase(v.level);
@@ -601,11 +597,7 @@ void Browser(int& status, std::string_view title)
 
     if (mode != 9) brwstore.clear();
     normfont();
-    winlevel = lv0;
-    curscheme = winstack.scheme[winlevel];
-    waitflagoff();
-    scrsave(0, 0, ww, wh, 0);
-    waitflagon();
+    dlg.close();
     if (printed) {
         emptyhook(0);
         std::string name = rstrip(jobfiles[15]);

@@ -4,6 +4,7 @@
 
 #include "base/runctl.hpp"
 #include "gui/drawwrap.hpp"
+#include "gui/form.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/menus.hpp"
@@ -108,9 +109,7 @@ void choicelist(int x1, int y1, int x2, int& n, Rowtexts& text, int& nvis, int& 
 
 void choicedlg(int x, int y, const std::vector<std::string>& text, int n, int& sel, int& result)
 {
-    raiselevel();
-    const int w0 = graphwin.width, h0 = graphwin.height;
-    const bool saved = scrsave(0, 0, w0, h0, 1);
+    Dialoglevel dlg;
     int wmax = 0;
     for (int i = 0; i < n; ++i) wmax = std::max(wmax, textwidth(text[static_cast<std::size_t>(i)]));
     const int p = lineheight + 4;
@@ -118,7 +117,6 @@ void choicedlg(int x, int y, const std::vector<std::string>& text, int n, int& s
     const int w = std::max(3 * p + 160, 2 * b + 3 * lineheight + wmax);
     const int y2 = y + (n + 2) * p + t + 2 * b;
     int last = 0;
-    waitflagoff();
     winopen(x, y, x + w, y2, "Make your choice ...", 0, last);
     const int base = levelbase(winlevel);
     for (int i = 1; i <= n; ++i) {
@@ -128,16 +126,9 @@ void choicedlg(int x, int y, const std::vector<std::string>& text, int n, int& s
     }
     const int savedmenu = curmenu;
     curmenu = 14;
-    const int gap = (w - 2 * b - 80 * 2) / 3;
-    const char* caption[2] = {"OK", "Cancel"};
-    for (int k = 1; k <= 2; ++k) {
-        const int bx = x + b + gap + (k - 1) * (gap + 80);
-        const int by = static_cast<int>(y2 - b - 1.5 * lineheight);
-        regcontrol(last, bx, by, bx + 80, by + lineheight, 1, 1, 0, 1);
-        drawbutton(last, k == 1 ? 2 : 0, caption[k - 1]);
-        if (k == 1) winstack.deffocus[winlevel] = last - base;
-    }
-    winstack.lastentry[winlevel] = last;
+    Form form(last);
+    form.buttonrow(x + b, x + w - b, static_cast<int>(y2 - b - 1.5 * lineheight), 80, {"OK", "Cancel"});
+    form.end();
     waitflagon();
     const int entry = sel;
     result = 0;
@@ -168,8 +159,5 @@ void choicedlg(int x, int y, const std::vector<std::string>& text, int n, int& s
         gbeep(100, 100);
     }
     if (result != kEvRedraw) result -= 1;
-    --winlevel;
     curmenu = savedmenu;
-    curscheme = winstack.scheme[winlevel];
-    if (saved) scrsave(0, 0, w0, h0, 0);
 }

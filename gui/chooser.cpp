@@ -378,17 +378,17 @@ void filechooser(Chooserreq& req, int& status)
     if (c.name.empty() && req.keepname == 0) c.name = c.mask;
 
     // Without a free slot the screen under the chooser could not be put back.
-    waitflagoff();
-    if (!scrsave(kX1 - 1, kY1 - 1, kX2 + 1, kY2 + 1, 1)) {
-        waitflagon();
+    Dialoglevel dlg(kX1 - 1, kY1 - 1, kX2 + 1, kY2 + 1);
+    if (!dlg.saved()) {
+        dlg.close();
         gbeep(100, 100);
         return;
     }
     const int savedraw = rawenter;
     rawenter = 0;
-    raiselevel();
-    curscheme = 2;
-    const int below = winlevel - 1;
+    // The chooser numbers its controls from 1 (absolute entries): the
+    // level below lends its entries for as long as the chooser is open.
+    const int below = dlg.below();
     const int belowlast = winstack.lastentry[below];
     winstack.lastentry[below] = 0;
     int last = 0;
@@ -534,11 +534,7 @@ void filechooser(Chooserreq& req, int& status)
             break;
         }
     }
-    waitflagoff();
-    scrsave(kX1 - 1, kY1 - 1, kX2 + 1, kY2 + 1, 0);
-    --winlevel;
+    dlg.close();
     winstack.lastentry[below] = belowlast;
-    curscheme = winstack.scheme[winlevel];
     rawenter = savedraw;
-    waitflagon();
 }

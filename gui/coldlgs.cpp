@@ -15,6 +15,7 @@
 #include "gui/buttons.hpp"
 #include "gui/colours.hpp"
 #include "gui/drawwrap.hpp"
+#include "gui/form.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/palfile.hpp"
@@ -23,6 +24,7 @@
 #include "gui/palette.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,28 +65,6 @@ struct Frame {
     }
 };
 
-// Opens a dialog level: scheme 2, no default control, the whole window
-// saved when save is set. Returns whether the screen was saved.
-bool openlevel(bool save)
-{
-    raiselevel();
-    winstack.deffocus[winlevel] = 0;
-    waitflagoff();
-    return save && scrsave(0, 0, graphwin.width, graphwin.height, 1);
-}
-
-// Closes the level: the saved screen (or the kept image) back, the level
-// below with its scheme.
-void closelevel(bool saved, bool kept = false)
-{
-    waitflagoff();
-    if (saved) scrsave(0, 0, graphwin.width, graphwin.height, 0);
-    if (kept) keepimage(0, 0, graphwin.width, graphwin.height, 0);
-    waitflagon();
-    --winlevel;
-    curscheme = winstack.scheme[winlevel];
-}
-
 // "Palette" and the set number as (I2).
 std::string palettelabel(int n) { return "Palette" + std::string(n < 10 ? " " : "") + std::to_string(n); }
 
@@ -109,20 +89,12 @@ void optionmark(int k, bool on)
 // A row of 70-pixel buttons one lineheight high at the bottom of the window
 // (x1..x2, bottom y2) with equal gaps; the first is the default control
 // when the level has none.
-void buttonrow(int x1, int x2, int y2, const std::vector<std::string>& caps, int& last)
+void buttonrow(int x1, int x2, int y2, std::initializer_list<std::string_view> caps, int& last)
 {
     const Frame f = Frame::now();
-    const int n = static_cast<int>(caps.size());
-    const int top = static_cast<int>(y2 - f.b - 1.5 * f.lh);
-    const int gap = (x2 - x1 - 2 * f.b - 70 * n) / (n + 1);
-    const int base = levelbase(winlevel);
-    for (int i = 0; i < n; ++i) {
-        const int bx = x1 + f.b + gap + i * (gap + 70);
-        regcontrol(last, bx, top, bx + 70, top + f.lh, 1, 1, 0, 1);
-        const bool def = i == 0 && winstack.deffocus[winlevel] == 0;
-        drawbutton(last, def ? 2 : 0, caps[at(i)]);
-        if (def) winstack.deffocus[winlevel] = last - base;
-    }
+    Form form(last);
+    form.buttonrow(x1 + f.b, x2 - f.b, static_cast<int>(y2 - f.b - 1.5 * f.lh), 70, caps);
+    last = form.last();
 }
 
 // A colour cell of colour index c: filled, framed in colour 0, with the
@@ -161,8 +133,42 @@ int nextevent()
     }
 }
 
+// OK of a colour dialog: the palette file written; the level keeps no
+// default control. Returns wrpalette's status.
+int storecolours()
+{
+    int st = 0;
+    wrpalette(st);
+    winstack.deffocus[winlevel] = 0;
+    return st;
+}
+
+// Cancel of a colour dialog: the colours of the palette file come back
+// (the set as colschemes holds it when the file cannot be read); the
+// level keeps no default control.
+void revertcolours()
+{
+    int st = 0;
+    palreread(st);
+    if (st != 0) showstored();
+    winstack.deffocus[winlevel] = 0;
+}
+
 // Whether ctl closes a dialog unasked: a refresh request or a closing key.
 bool closing(int ctl) { return ctl == kEvRedraw || ctl < -99; }
+
+// The wait of a colour dialog: draws it, then hands each control chosen
+// (less one) to act until act returns false (the dialog ends) or a closing
+// event comes. Returns that closing event, or 0.
+int colourwait(const std::function<void()>& draw, const std::function<bool(int ev)>& act)
+{
+    draw();
+    for (;;) {
+        const int ctl = nextevent();
+        if (closing(ctl)) return ctl;
+        if (!act(ctl - 1)) return 0;
+    }
+}
 
 // plotcolours from the drawing colours stored for the set in use.
 void storeddraw()
@@ -184,13 +190,42 @@ void namebox(const Ctrlentry& e, std::string_view text)
     textlabel(text, 0, e.x1 + 3, e.y1 + 3, 0);
 }
 
+// How the cells of cellsandsets look: the side of their dark upper square
+// (0: none), whether black and red (colours 0 and 3) can be chosen, and
+// the set buttons' label offset.
+struct Cells {
+    int shade = 0;
+    bool all = true;
+    int setoff = 0;
+};
+
+// The sixteen colour cells in two rows of eight from gx to the right
+// border of the window (x1..x2 from y1), and below them the box of the
+// four set buttons.
+void cellsandsets(int gx, int y1, int x2, const Frame& f, const Cells& c, int& last)
+{
+    const int right = x2 - f.b - f.lh / 2;
+    const int w = right - gx;
+    const int gy = y1 + f.b + f.th + (f.lh + 4) / 2;
+    for (int k = 1; k <= 16; ++k) {
+        const int m = (k - 1) % 8, r = (k - 1) / 8;
+        const int cx = gx + static_cast<int>(m * 1.3 * w / 10.1);
+        const int cy = static_cast<int>(gy + r * 2.3 * (f.lh + 4));
+        colourcell(cx, cy, cx + static_cast<int>(w / 10.1), cy + 2 * (f.lh + 4), k - 1, c.shade,
+                   c.all || (k != 1 && k != 4), last);
+    }
+    const int by = gy + 5 * (f.lh + 4);
+    bevelbox(gx, by, right, by + 2 * f.lh, 1, 1);
+    setbuttons(gx + f.lh / 2, by + 5, w / 2, f.lh, c.setoff, last);
+}
+
 } // namespace
 
 // ---- palettedlg ----------------------------------------------------------------
 
 void palettedlg(int& status)
 {
-    const bool saved = openlevel(true);
+    Dialoglevel dlg;
     std::array<int, 256> work = setof(colset).curpal;
     int sel = 0; // the selected base colour, 1 to 16; none until a cell is chosen
     int base = 0;
@@ -226,18 +261,7 @@ void palettedlg(int& status)
             textlabel(labels[row], 0, static_cast<int>(x1 + f.b + f.cw), top + f.lh / 2, 0);
             scrollarrows(x1 + a, top, last);
         }
-        const int gx = x1 + a + 5 * f.lh;
-        const int w = x2 - f.b - f.lh / 2 - gx;
-        const int gy = y1 + f.b + f.th + (f.lh + 4) / 2;
-        for (int k = 1; k <= 16; ++k) {
-            const int m = (k - 1) % 8, r = (k - 1) / 8;
-            const int cx = gx + static_cast<int>(m * 1.3 * w / 10.1);
-            const int cy = static_cast<int>(gy + r * 2.3 * (f.lh + 4));
-            colourcell(cx, cy, cx + static_cast<int>(w / 10.1), cy + 2 * (f.lh + 4), k - 1, 0, true, last);
-        }
-        const int by = gy + 5 * (f.lh + 4);
-        bevelbox(gx, by, x2 - f.b - f.lh / 2, by + 2 * f.lh, 1, 1);
-        setbuttons(gx + f.lh / 2, by + 5, (x2 - f.b - f.lh / 2 - gx) / 2, f.lh, f.lh, last);
+        cellsandsets(x1 + a + 5 * f.lh, y1, x2, f, Cells{0, true, f.lh}, last);
         buttonrow(x1, x2, y2, {"   OK  ", " Cancel", "  Save ", "Default"}, last);
         winstack.lastentry[winlevel] = last;
         if (sel > 0) focusctl(base + 10 + sel);
@@ -245,16 +269,9 @@ void palettedlg(int& status)
         waitflagon();
     };
 
-    draw();
-    for (;;) {
-        const int ctl = nextevent();
-        if (closing(ctl)) {
-            if (ctl == kEvRedraw) status = kEvRedraw;
-            break;
-        }
-        const int ev = ctl - 1;
+    const auto act = [&](int ev) {
         if (ev == 1 || ev == 2 || ev == 4 || ev == 5 || ev == 7 || ev == 8) {
-            if (sel < 5) continue;
+            if (sel < 5) return true;
             int ch[3] = {};
             rgbunpack(work[at(sel - 1)], ch[0], ch[1], ch[2]);
             int& v = ch[(ev - 1) / 3];
@@ -277,18 +294,12 @@ void palettedlg(int& status)
         } else if (ev == 30) {
             status = kEvEnter;
             setof(colset).curpal = work;
-            int st = 0;
-            wrpalette(st);
-            if (st == 0) liveschemes(colset);
-            winstack.deffocus[winlevel] = 0;
-            break;
+            if (storecolours() == 0) liveschemes(colset);
+            return false;
         } else if (ev == 31) {
             status = kEvEscape;
-            int st = 0;
-            palreread(st);
-            if (st != 0) showstored();
-            winstack.deffocus[winlevel] = 0;
-            break;
+            revertcolours();
+            return false;
         } else if (ev == 32) {
             setof(colset).curpal = work;
             if (sel > 0) focusctl(base + 10 + sel);
@@ -303,8 +314,9 @@ void palettedlg(int& status)
         } else {
             gbeep(100, 100);
         }
-    }
-    closelevel(saved);
+        return true;
+    };
+    if (colourwait(draw, act) == kEvRedraw) status = kEvRedraw;
 }
 
 // ---- wincoldlg -----------------------------------------------------------------
@@ -338,12 +350,10 @@ void workschemes(int n, bool defaults)
 
 void colpreview(int which, int& x1, int& y1, int& x2, int& y2)
 {
-    const int ws = which == 1 ? 4 : 3;
-    const int below = curscheme;
-    raiselevel();
-    winstack.scheme[winlevel] = ws;
-    winstack.frametype[winlevel] = 0;
-    curscheme = ws;
+    // Drawn on a level of its own in the working scheme and left on the
+    // screen when the level closes.
+    Dialoglevel dlg(Dialoglevel::kNoSave);
+    dlg.scheme(which == 1 ? 4 : 3);
     const Frame f = Frame::now();
     x1 = 210;
     x2 = 340;
@@ -360,14 +370,12 @@ void colpreview(int which, int& x1, int& y1, int& x2, int& y2)
     btnframe(x1 + 20, by1, x1 + 80, by2, 1, btndepth, 0);
     btncaption(last, "Button");
     winstack.lastentry[winlevel] = last;
-    curscheme = below;
-    --winlevel;
 }
 
 void wincoldlg(int& status)
 {
     status = 0;
-    const bool saved = openlevel(true);
+    Dialoglevel dlg;
     int edited = 4; // working scheme: 3 main window, 4 dialog windows
     int sel = 1;    // selected element
     int base = 0;
@@ -417,14 +425,7 @@ void wincoldlg(int& status)
         waitflagon();
     };
 
-    draw();
-    for (;;) {
-        const int ctl = nextevent();
-        if (closing(ctl)) {
-            status = ctl;
-            break;
-        }
-        const int ev = ctl - 1;
+    const auto act = [&](int ev) {
         if (ev == 2 || ev == 3) {
             sel = ev == 2 ? sel % 11 + 1 : (sel + 9) % 11 + 1;
             namebox(ctrltable[base + 2], kElementNames[sel]);
@@ -450,19 +451,14 @@ void wincoldlg(int& status)
                 s.curmain[e] = winscheme[1][e] = winscheme[3][e];
                 s.curdialog[e] = winscheme[2][e] = winscheme[4][e];
             }
-            if (ev == 28) continue;
-            int st = 0;
-            wrpalette(st);
+            if (ev == 28) return true;
+            storecolours();
             status = kEvEnter;
-            winstack.deffocus[winlevel] = 0;
-            break;
+            return false;
         } else if (ev == 27) {
-            int st = 0;
-            palreread(st);
-            if (st != 0) showstored();
+            revertcolours();
             status = 27;
-            winstack.deffocus[winlevel] = 0;
-            break;
+            return false;
         } else if (ev == 29) {
             workschemes(colset, true);
             focuselement();
@@ -470,8 +466,9 @@ void wincoldlg(int& status)
         } else {
             gbeep(100, 100);
         }
-    }
-    closelevel(saved);
+        return true;
+    };
+    if (const int end = colourwait(draw, act); end != 0) status = end;
 }
 
 // ---- drawcoldlg and structcoldlg -----------------------------------------------
@@ -494,7 +491,7 @@ void drawcolours(int x1, int y1, int x2, int y2, const std::vector<std::string>&
 {
     // The plot's dialog works on the image its caller kept; the viewer's
     // saves the screen itself.
-    const bool saved = openlevel(kind.mol);
+    Dialoglevel dlg(kind.mol ? Dialoglevel::kSaveWindow : Dialoglevel::kNoSave);
     int item = 1;
     int base = 0;
 
@@ -523,24 +520,8 @@ void drawcolours(int x1, int y1, int x2, int y2, const std::vector<std::string>&
         regcontrol(last, bx1, by1, bx2, by2, 0, 0, 0, 0);
         arrowbtn(ax, ay, ax + f.lh, ay + f.lh, kArrowUp, ++last);
         arrowbtn(ax, ay + f.lh + 1, ax + f.lh, ay + 2 * f.lh + 1, kArrowDown, ++last);
-        int optx = 0, opty = 0, optdx = 0, optdy = 0;
         if (kind.mol) {
-            const int gx = x1 + 10 * f.lh;
-            const int w = x2 - f.b - f.lh / 2 - gx;
-            const int gy = y1 + f.b + f.th + (f.lh + 4) / 2;
-            for (int k = 1; k <= 16; ++k) {
-                const int m = (k - 1) % 8, r = (k - 1) / 8;
-                const int cx = gx + static_cast<int>(m * 1.3 * w / 10.1);
-                const int cy = static_cast<int>(gy + r * 2.3 * (f.lh + 4));
-                colourcell(cx, cy, cx + static_cast<int>(w / 10.1), cy + 2 * (f.lh + 4), k - 1, f.lh + 4,
-                           k != 1 && k != 4, last);
-            }
-            const int boxy = gy + 5 * (f.lh + 4);
-            bevelbox(gx, boxy, x2 - f.b - f.lh / 2, boxy + 2 * f.lh, 1, 1);
-            optx = gx + f.lh / 2;
-            opty = boxy + 5;
-            optdx = (x2 - f.b - f.lh / 2 - gx) / 2;
-            optdy = f.lh;
+            cellsandsets(x1 + 10 * f.lh, y1, x2, f, Cells{f.lh + 4, false, 20}, last);
         } else {
             const int row = y1 + f.th + f.b + 10;
             for (int k = 1; k <= 16; ++k) {
@@ -549,12 +530,8 @@ void drawcolours(int x1, int y1, int x2, int y2, const std::vector<std::string>&
                 colourcell(cx, cy, cx + 20, cy + 40, k - 1, 0, k != 1 && k != 4, last);
             }
             bevelbox(x1 + 150, row + 100, x1 + 350, row + 140, 1, 1);
-            optx = x1 + 153;
-            opty = row + 105;
-            optdx = 100;
-            optdy = 20;
+            setbuttons(x1 + 153, row + 105, 100, 20, 20, last);
         }
-        setbuttons(optx, opty, optdx, optdy, 20, last);
         if (kind.mol)
             buttonrow(x1, x2, y2, {"   OK  ", " Cancel", "  Save ", "Default"}, last);
         else
@@ -573,17 +550,7 @@ void drawcolours(int x1, int y1, int x2, int y2, const std::vector<std::string>&
         showitem();
     };
 
-    draw();
-    for (;;) {
-        const int ctl = nextevent();
-        if (closing(ctl)) {
-            if (ctl == kEvRedraw)
-                status = kEvRedraw;
-            else
-                storeddraw();
-            break;
-        }
-        const int ev = ctl - 1;
+    const auto act = [&](int ev) {
         if (ev == 2 || ev == 3) {
             step(ev == 2 ? 1 : -1);
         } else if (ev >= 4 && ev <= 19) {
@@ -596,30 +563,20 @@ void drawcolours(int x1, int y1, int x2, int y2, const std::vector<std::string>&
             optionmark(base + 20 + colset, true);
             shadeswith(setof(colset).curpal);
             liveschemes(colset);
-            waitflagoff();
-            if (kind.mol) {
-                scrsave(0, 0, graphwin.width, graphwin.height, 0);
-                scrsave(0, 0, graphwin.width, graphwin.height, 1);
-            } else {
-                keepimage(0, 0, graphwin.width, graphwin.height, 0);
-            }
+            dlg.restore();
+            if (!kind.mol) keepimage(0, 0, graphwin.width, graphwin.height, 0);
             draw();
         } else if (ev == 24) {
             if (!kind.mol && progmode == 3) statusbar(" ", 0, -1);
             status = kEvEnter;
             keepdraw();
-            int st = 0;
-            wrpalette(st);
-            winstack.deffocus[winlevel] = 0;
-            break;
+            storecolours();
+            return false;
         } else if (ev == 25) {
             status = kEvEscape;
-            int st = 0;
-            palreread(st);
-            if (st != 0) showstored();
+            revertcolours();
             storeddraw();
-            winstack.deffocus[winlevel] = 0;
-            break;
+            return false;
         } else if (ev == 26) {
             keepdraw();
         } else if (ev == 27) {
@@ -628,8 +585,15 @@ void drawcolours(int x1, int y1, int x2, int y2, const std::vector<std::string>&
         } else {
             gbeep(100, 100);
         }
+        return true;
+    };
+    const int end = colourwait(draw, act);
+    if (end == kEvRedraw) status = kEvRedraw;
+    else if (end != 0) storeddraw();
+    if (!kind.mol) {
+        waitflagoff();
+        keepimage(0, 0, graphwin.width, graphwin.height, 0);
     }
-    closelevel(saved, !kind.mol);
 }
 
 } // namespace
@@ -664,7 +628,7 @@ void structcoldlg(const std::array<std::string, 8>& species, void (*recolour)(in
 void pickcolour(int x1, int y1, int& x2, int& y2, int& colour, int& reset)
 {
     reset = 0;
-    const bool saved = openlevel(true);
+    Dialoglevel dlg;
     int chosen = colour;
     auto draw = [&] {
         const Frame f = Frame::now();
@@ -690,9 +654,7 @@ void pickcolour(int x1, int y1, int& x2, int& y2, int& colour, int& reset)
         if (ctl == kEvHelp) continue;
         if (ctl < -99) break;
         if (ctl == kEvRedraw) {
-            waitflagoff();
-            scrsave(0, 0, graphwin.width, graphwin.height, 0);
-            scrsave(0, 0, graphwin.width, graphwin.height, 1);
+            dlg.restore();
             draw();
         } else if (ctl >= 2 && ctl <= 17) {
             chosen = ctl - 2;
@@ -710,5 +672,4 @@ void pickcolour(int x1, int y1, int& x2, int& y2, int& colour, int& reset)
         }
     }
     winstack.deffocus[winlevel] = 0;
-    closelevel(saved);
 }

@@ -7,6 +7,7 @@
 #include "base/runctl.hpp"
 #include "base/userconf.hpp"
 #include "gui/drawwrap.hpp"
+#include "gui/form.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/scrollbar.hpp"
@@ -92,10 +93,7 @@ void fontdlg(int x1, int y1, int x2, int y2)
     const int h0 = static_cast<int>(fontcell.height), w0 = static_cast<int>(fontcell.width);
     int ch = h0, cw = w0, ci = fonttable.inuse;
 
-    raiselevel();
-    winstack.deffocus[winlevel] = 0;
-    waitflagoff();
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
+    Dialoglevel dlg;
     int last = 0;
     winopen(x1, y1, x2, y2, " Define Window Fonts ...", 0, last);
     const int base = levelbase(winlevel);
@@ -120,16 +118,10 @@ void fontdlg(int x1, int y1, int x2, int y2)
     arrowbtn(wa, row, wa + lh, row + lh, kArrowUp, ++last);
     arrowbtn(wa + lh + 1, row, wa + 2 * lh + 1, row + lh, kArrowDown, ++last);
 
-    const int top = static_cast<int>(y2 - b - 1.5 * lh);
-    const int gap = (x2 - x1 - 2 * b - 210) / 4;
-    const char* caps[3] = {"   OK  ", " Cancel", "Default"};
-    for (int i = 0; i < 3; ++i) {
-        const int bx = x1 + b + gap + i * (gap + 70);
-        regcontrol(last, bx, top, bx + 70, top + lh, 1, 1, 0, 1);
-        drawbutton(last, i == 0 ? 2 : 0, caps[i]);
-    }
-    winstack.deffocus[winlevel] = last - 2 - base; // OK
-    winstack.lastentry[winlevel] = last;
+    Form form(last);
+    const int ok = form.buttonrow(x1 + b, x2 - b, static_cast<int>(y2 - b - 1.5 * lh), 70,
+                                  {"   OK  ", " Cancel", "Default"});
+    form.end();
 
     const int sx1 = static_cast<int>(x1 + 1.5 * lh), sx2 = static_cast<int>(x2 - 1.5 * lh);
     const int sy1 = y1 + th + b + 3 * lh, sy2 = static_cast<int>(sy1 + 3.5 * lh);
@@ -161,7 +153,7 @@ void fontdlg(int x1, int y1, int x2, int y2)
         } else if (ev == 5 || ev == 6) {
             cw = std::clamp(cw + (ev == 5 ? 1 : -1), kFontWidthMin, kFontWidthMax);
             ch = cw * 15 / 6;
-        } else if (ev == 7) {
+        } else if (ctl == ok) {
             fonttable.inuse = ci;
             fonttable.normface = facename(ci);
             fonttable.normh = ch;
@@ -169,10 +161,10 @@ void fontdlg(int x1, int y1, int x2, int y2)
             selectface(ci, ch, cw);
             storefont();
             break;
-        } else if (ev == 8) {
+        } else if (ctl == ok + 1) {
             selectface(fonttable.inuse, h0, w0);
             break;
-        } else if (ev == 9) {
+        } else if (ctl == ok + 2) {
             fonttable.inuse = fonttable.defidx;
             fonttable.normface = facename(fonttable.defidx);
             fonttable.normh = fonttable.defh;
@@ -187,9 +179,4 @@ void fontdlg(int x1, int y1, int x2, int y2)
         sample();
     }
     winstack.deffocus[winlevel] = 0;
-    waitflagoff();
-    if (saved) scrsave(0, 0, graphwin.width, graphwin.height, 0);
-    waitflagon();
-    --winlevel;
-    curscheme = winstack.scheme[winlevel];
 }

@@ -115,6 +115,20 @@ int Form::button(int x, int y, int w, std::string_view caption, Buttonkind kind,
     return last_ - base_;
 }
 
+int Form::buttonrow(int x1, int x2, int y, int w, std::initializer_list<std::string_view> captions)
+{
+    const int n = static_cast<int>(captions.size());
+    const int gap = (x2 - x1 - n * w) / (n + 1);
+    int x = x1 + gap;
+    Buttonkind kind = kDefault;
+    for (const std::string_view c : captions) {
+        button(x, y, w, c, kind);
+        kind = kTabStop;
+        x += gap + w;
+    }
+    return last_ - base_ - n + 1;
+}
+
 int Form::option(int x, int y, std::string_view label, bool on, bool enabled)
 {
     optionbtn(x, y + 5, label, static_cast<int>(label.size()), 20, on ? 1 : 0, enabled ? 1 : 0, last_);

@@ -53,6 +53,7 @@
 // controls, which drops the fields registered after that entry.
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -104,6 +105,10 @@ public:
     // a field of that control.
     void adopt(int ctl, int x, int y, int w, std::string& text, int maxlen, Fieldkind kind);
     int button(int x, int y, int w, std::string_view caption, Buttonkind kind = kPlain, bool on = true);
+    // A row of buttons w wide at y, spread evenly across x1..x2 (equal
+    // gaps at the ends and between): the first the default, the others
+    // Tab stops. Returns the control of the first; the others follow it.
+    int buttonrow(int x1, int x2, int y, int w, std::initializer_list<std::string_view> captions);
     // An option button and a check box (label right of it); a disabled one
     // is drawn in the Shadow colour and never takes a click.
     int option(int x, int y, std::string_view label, bool on, bool enabled = true);

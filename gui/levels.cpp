@@ -105,15 +105,32 @@ void Dialoglevel::open()
 {
     below_ = winlevel;
     if (kind_ == kButtonRow) pushbtnrow();
-    else raiselevel();
+    else if (kind_ != kSaveFirst) raiselevel();
     level_ = winlevel;
     if (kind_ == kOverMain) over_.emplace(level_);
     waitflagoff();
-    if (kind_ == kSaveWindow) {
-        if (whole_) saved_ = scrsave(0, 0, graphwin.width, graphwin.height, 1);
-        else saved_ = scrsave(rect_[0], rect_[1], rect_[2], rect_[3], 1);
-    }
+    if (kind_ == kSaveWindow || kind_ == kSaveFirst) saved_ = savenow();
     open_ = true;
+}
+
+bool Dialoglevel::savenow()
+{
+    if (whole_) return scrsave(0, 0, graphwin.width, graphwin.height, 1);
+    return scrsave(rect_[0], rect_[1], rect_[2], rect_[3], 1);
+}
+
+void Dialoglevel::scheme(int s)
+{
+    winstack.scheme[level_] = s;
+    curscheme = s;
+}
+
+void Dialoglevel::restore()
+{
+    waitflagoff();
+    if (!saved_) return;
+    scrsave(rect_[0], rect_[1], rect_[2], rect_[3], 0);
+    saved_ = savenow();
 }
 
 void Dialoglevel::close()
@@ -128,6 +145,25 @@ void Dialoglevel::close()
     curscheme = winstack.scheme[winlevel];
     over_.reset();
     waitflagon();
+}
+
+void Dialoglevel::raise()
+{
+    if (!open_ || kind_ != kSaveFirst || raised_) return;
+    raised_ = true;
+    raiselevel();
+    level_ = winlevel;
+}
+
+bool Dialoglevel::save(int x1, int y1, int x2, int y2)
+{
+    rect_[0] = x1;
+    rect_[1] = y1;
+    rect_[2] = x2;
+    rect_[3] = y2;
+    whole_ = false;
+    saved_ = savenow();
+    return saved_;
 }
 
 void Dialoglevel::drop()

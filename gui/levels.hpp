@@ -120,11 +120,15 @@ private:
 //                nothing is saved, the caller redraws the plot;
 //   kButtonRow   pushbtnrow: curmenu's items as a row of buttons on the
 //                current level's rectangle; closing empties the strip.
+//   kSaveFirst   the whole window is saved at once and the level raised
+//                only by raise(): in between the dialog may still draw on
+//                the level below (the browser puts its own menu in the
+//                main window's bar), and closing puts that back too.
 // A dialog that covers a part of the window saves only that rectangle
 // (the four-corner constructor): it comes back at its top left.
 class Dialoglevel {
 public:
-    enum Kind : int { kSaveWindow, kNoSave, kOverMain, kButtonRow };
+    enum Kind : int { kSaveWindow, kNoSave, kOverMain, kButtonRow, kSaveFirst };
     explicit Dialoglevel(Kind kind = kSaveWindow);
     Dialoglevel(int x1, int y1, int x2, int y2);
     ~Dialoglevel();
@@ -132,6 +136,18 @@ public:
     Dialoglevel& operator=(const Dialoglevel&) = delete;
 
     void close();
+    // Raises the level of a kSaveFirst dialog (once).
+    void raise();
+    // The colour scheme of the level (a preview in a scheme of its own).
+    void scheme(int s);
+    // Puts the saved screen back and saves it again: the dialog is drawn
+    // anew over what it covers. The wait flag is off after it.
+    void restore();
+    // A level opened with kNoSave whose rectangle is known only once it is
+    // open (a box laid out on the level's border): saves that rectangle
+    // now, and closing puts it back at its top left. False when it could
+    // not be saved (the caller then restores nothing).
+    bool save(int x1, int y1, int x2, int y2);
     // The window was made anew under the dialog (a new size): the saved
     // screen is gone with it and the level stack starts again, so closing
     // puts nothing back and leaves winlevel; only the scheme follows it.
@@ -145,10 +161,11 @@ public:
 
 private:
     void open();
+    bool savenow();
     Kind kind_;
     int below_ = 0, level_ = 0;
     int rect_[4] = {0, 0, 0, 0};
-    bool whole_ = true, saved_ = false, open_ = false, dropped_ = false;
+    bool whole_ = true, saved_ = false, open_ = false, dropped_ = false, raised_ = false;
     std::optional<Overmain> over_;
 };
 

@@ -229,7 +229,7 @@ int runbox(Boxstyle style, std::string_view title, std::string_view text, int ki
     helpon = 0;
     if (!plain) menutrack = 0;
     const int l = winlevel, m = l + 1;
-    raiselevel();
+    Dialoglevel dlg(Dialoglevel::kNoSave);
     const int b = winstack.border[m], t = winstack.titleheight[m];
     const int set = kind % 10;
     const int def = plain ? 1 : std::max(kind / 10, 1);
@@ -238,11 +238,10 @@ int runbox(Boxstyle style, std::string_view title, std::string_view text, int ki
     // The save goes to the fourth slot: the first three count as held while
     // the box is open. A box opened from inside another box finds the fourth
     // slot taken; its save then fails and it restores nothing when it closes.
-    waitflagoff();
     const auto slots = scrstack.full;
     for (std::size_t k = 1; k <= 3; ++k) scrstack.full[k] = true;
-    const bool saved = plain ? scrsave(box.x1 - 1, box.y1 - 1, box.x2 + 1, box.y2 + 1, 1)
-                             : scrsave(0, 0, graphwin.width, graphwin.height, 1);
+    if (plain) dlg.save(box.x1 - 1, box.y1 - 1, box.x2 + 1, box.y2 + 1);
+    else dlg.save(0, 0, graphwin.width, graphwin.height);
 
     int last = 0;
     winopen(box.x1, box.y1, box.x2, box.y2, title, 0, last);
@@ -294,11 +293,7 @@ int runbox(Boxstyle style, std::string_view title, std::string_view text, int ki
         if (winmode == 1) gbeep(100, 100);
     }
 
-    winlevel = l;
-    curscheme = winstack.scheme[l];
-    waitflagoff();
-    if (saved) scrsave(plain ? box.x1 - 1 : 0, plain ? box.y1 - 1 : 0, 0, 0, 0);
-    waitflagon();
+    dlg.close();
     for (std::size_t s = 1; s <= 3; ++s) scrstack.full[s] = slots[s];
     helpon = savedhelp;
     boxclosed = plain ? 1 : savedclosed;
@@ -336,8 +331,10 @@ void msgboxat(std::string_view title, std::string_view text, int&& kind, int& re
 void msgpanel(std::string_view text)
 {
     if (winmode != 1 || grafopen == 0) return;
-    const int l = winlevel, m = l + 1;
-    raiselevel();
+    const int m = winlevel + 1;
+    // The panel stays on the screen after its level closes, until
+    // msgpanelclose puts back what it covers.
+    Dialoglevel dlg(Dialoglevel::kNoSave);
     const int b = winstack.border[m], t = winstack.titleheight[m];
     const Boxframe f = levelframe(m);
     const int xc = (f.ix1 + f.ix2) / 2, h = (f.ix2 - f.ix1) / 4;
@@ -351,7 +348,6 @@ void msgpanel(std::string_view text)
     const int icony = static_cast<int>(std::lround(y1 + 2 * b + 2.5 * t));
     const int y2 = std::max(y1 + height, static_cast<int>(std::lround(icony + 2 * t + 1.5 * lineheight)));
 
-    waitflagoff();
     msgpanelrect = {x1, y1, x2, y2, false};
     msgpanelrect.saved = scrsave(x1 - 1, y1 - 1, x2 + 1, y2 + 1, 1);
     int last = 0;
@@ -364,9 +360,7 @@ void msgpanel(std::string_view text)
         graphy[1] = y1 + t + 10 + i * step;
         Graphs(static_cast<int>(lines[static_cast<std::size_t>(i)].size()), kGopText, lines[static_cast<std::size_t>(i)], fg, fg);
     }
-    winlevel = l;
-    curscheme = winstack.scheme[l];
-    waitflagon();
+    dlg.close();
     gupdate();
     platform::logevent("msgpanel \"" + joined(lines) + "\"");
 }

@@ -151,7 +151,7 @@ void promptdlg(int x1, int y1, int x2, std::string_view title, std::string_view 
     }
     buttons = std::clamp(buttons, 2, 5);
     const int l = winlevel, m = l + 1;
-    raiselevel();
+    Dialoglevel dlg; // the whole window saved
     Promptgeom g;
     g.border = winstack.border[m];
     g.title = winstack.titleheight[m];
@@ -162,8 +162,6 @@ void promptdlg(int x1, int y1, int x2, std::string_view title, std::string_view 
     const int lh = lineheight;
     const double cw = fontcell.width, ch = fontcell.height;
 
-    waitflagoff();
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
     int last = 0;
     winopen(x1, y1, x2, lay.y2, title, 0, last);
     const int base = winstack.lastentry[l];
@@ -284,9 +282,4 @@ void promptdlg(int x1, int y1, int x2, std::string_view title, std::string_view 
             }
         }
     }
-    winlevel = l;
-    curscheme = winstack.scheme[l];
-    waitflagoff();
-    if (saved) scrsave(0, 0, 0, 0, 0);
-    waitflagon();
 }

@@ -7,6 +7,7 @@
 #include "gui/colours.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/files.hpp"
+#include "gui/form.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/scrollbar.hpp"
@@ -93,10 +94,8 @@ void resizewin(int, int& status)
     const std::string wlabel = limitlabel("Width  ", winlimits.minw, winlimits.maxw);
     const std::string hlabel = limitlabel("Height ", winlimits.minh, winlimits.maxh);
 
-    raiselevel();
-    waitflagoff();
     const int w0 = graphwin.width, h0 = graphwin.height;
-    const bool saved = scrsave(0, 0, w0, h0, 1);
+    Dialoglevel dlg;
     const int lv = winlevel, b = winstack.border[lv], t = winstack.titleheight[lv];
     const int x1 = 140, y1 = 70;
     const int x2 = x1 + (progmode <= 10 ? 18 * lineheight + 72 : 20 * lineheight + 80);
@@ -135,18 +134,13 @@ void resizewin(int, int& status)
     fields();
 
     // "   OK  " (11, the default) and " Cancel" (12).
-    const int by = static_cast<int>(y2 - b - 1.5 * lineheight);
-    const int gap = (x2 - x1 - 2 * b - 160) / 3;
-    for (int k = 1; k <= 2; ++k) {
-        const int bx = x1 + b + gap + (k - 1) * (gap + 80);
-        regcontrol(last, bx, by, bx + 80, by + lineheight, 1, 1, 0, 1);
-        drawbutton(last, k == 1 ? 2 : 0, k == 1 ? "   OK  " : " Cancel");
-        if (k == 1) winstack.deffocus[lv] = last - base;
-    }
-    winstack.lastentry[lv] = last;
+    Form form(last);
+    const int kok = form.buttonrow(x1 + b, x2 - b, static_cast<int>(y2 - b - 1.5 * lineheight), 80,
+                                   {"   OK  ", " Cancel"});
+    form.end();
     waitflagon();
 
-    const int kopt = 2, kwup = 5, kwdown = 6, khup = 8, khdown = 9, kok = 11, kcancel = 12;
+    const int kopt = 2, kwup = 5, kwdown = 6, khup = 8, khdown = 9, kcancel = kok + 1;
     bool ok = false;
     for (;;) {
         int x = 0, y = 0, ctl = 0;
@@ -191,12 +185,9 @@ void resizewin(int, int& status)
     if (nh == h0) nh = h0 + 5;
     if (ok && reopen(nw, nh)) {
         status = 10;
-    } else {
-        if (saved) scrsave(0, 0, w0, h0, 0);
-        --winlevel;
+        dlg.drop();
     }
-    curscheme = winstack.scheme[winlevel];
-    waitflagon();
+    dlg.close();
     gupdate();
 }
 

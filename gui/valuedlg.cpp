@@ -4,6 +4,7 @@
 
 #include "base/runctl.hpp"
 #include "gui/drawwrap.hpp"
+#include "gui/form.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/scrollbar.hpp"
@@ -15,13 +16,9 @@ void valuedialog(int x1, int y1, int x2, int y2, std::string_view title, std::st
 {
     Scrollslot& s = scrollstate.slot[static_cast<std::size_t>(std::clamp(scrollstate.hslot, 1, 10))];
     const double frac = 0.05 * (s.maximum - s.minimum + 1.0);
-    raiselevel();
-    waitflagoff();
-    const int w0 = graphwin.width, h0 = graphwin.height;
-    const bool saved = scrsave(0, 0, w0, h0, 1);
+    Dialoglevel dlg;
     int last = 0;
     winopen(x1, y1, x2, y2, title, 0, last);
-    const int base = levelbase(winlevel);
     const int b = winstack.border[winlevel];
     const int w = x2 - x1, l0 = last;
     const int len = w - 2 * (b + lineheight);
@@ -39,15 +36,9 @@ void valuedialog(int x1, int y1, int x2, int y2, std::string_view title, std::st
     sethilite(wincolour(kBodyFore));
     textlabel(label, 0, ctrltable[l0 + 1].x1 + 5, by1 + 3, 0);
 
-    const int top = static_cast<int>(y2 - b - 1.5 * lineheight);
-    const int gap = (w - 2 * b - 140) / 3;
-    for (int k = 1; k <= 2; ++k) {
-        const int bx = x1 + b + gap + (k - 1) * (gap + 70);
-        regcontrol(last, bx, top, bx + 70, top + lineheight, 1, 1, 0, 1);
-        drawbutton(last, k == 1 ? 2 : 0, k == 1 ? "  OK" : "Cancel");
-        if (k == 1) winstack.deffocus[winlevel] = last - base;
-    }
-    winstack.lastentry[winlevel] = last;
+    Form form(last);
+    const int ok = form.buttonrow(x1 + b, x2 - b, static_cast<int>(y2 - b - 1.5 * lineheight), 70, {"  OK", "Cancel"});
+    form.end();
     waitflagon();
 
     for (;;) {
@@ -63,17 +54,13 @@ void valuedialog(int x1, int y1, int x2, int y2, std::string_view title, std::st
             slider(2, ctl - 1, l0, x, "(f10.3)", vbox, frac);
             continue;
         }
-        if (ctl == 8) {
+        if (ctl == ok) {
             result = 1;
             break;
         }
-        if (ctl == 9) {
+        if (ctl == ok + 1) {
             result = 2;
             break;
         }
     }
-    --winlevel;
-    curscheme = winstack.scheme[winlevel];
-    if (saved) scrsave(0, 0, w0, h0, 0);
-    waitflagon();
 }

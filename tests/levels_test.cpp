@@ -171,6 +171,23 @@ TEST(Levels, DialoglevelOpensAndClosesByItsKind)
              return std::make_unique<D>(D::kButtonRow);
          },
          false, false, main, false},
+        {"rectangle saved once open",
+         [] {
+             auto d = std::make_unique<D>(D::kNoSave);
+             d->save(100, 100, 300, 300);
+             return d;
+         },
+         true, false, none, false},
+        {"saved first, raised after drawing below",
+         [] {
+             auto d = std::make_unique<D>(D::kSaveFirst);
+             EXPECT_EQ(winlevel, 1);
+             fillbox(0, 0, 720, 20, 0, 0); // the level below changes first
+             d->raise();
+             d->raise(); // once
+             return d;
+         },
+         true, true, none, false},
     };
     const platform::Canvas& c = platform::canvas();
     for (const Case& k : cases) {
@@ -204,6 +221,33 @@ TEST(Levels, DialoglevelOpensAndClosesByItsKind)
         dlg.reset(); // the destructor after close() closes nothing more
         EXPECT_EQ(winlevel, 1);
     }
+}
+
+// A dialog drawn anew first puts back what it covers (and keeps it saved
+// for its close); a preview level takes its own colour scheme, and the
+// level below gets its own back.
+TEST(Levels, DialoglevelRedrawsOverWhatItCoversAndTakesAScheme)
+{
+    openmain();
+    fillbox(0, 0, 720, 440, 5, 5);
+    const platform::Rgb before = snap();
+    {
+        Dialoglevel dlg;
+        fillbox(150, 150, 170, 170, 0, 0);
+        dlg.restore();
+        EXPECT_EQ(snap().px, before.px);
+        EXPECT_EQ(waitflag, 0);
+        fillbox(150, 150, 170, 170, 0, 0);
+        {
+            Dialoglevel preview(Dialoglevel::kNoSave);
+            preview.scheme(4);
+            EXPECT_EQ(curscheme, 4);
+            EXPECT_EQ(winstack.scheme[preview.level()], 4);
+        }
+        EXPECT_EQ(curscheme, 2);
+    }
+    EXPECT_EQ(snap().px, before.px);
+    for (int s = 1; s <= Scrstack::kSlots; ++s) EXPECT_FALSE(scrstack.full[static_cast<std::size_t>(s)]) << s;
 }
 
 // Closing happens on every way out of the dialog, an exception included,
