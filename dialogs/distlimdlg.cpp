@@ -50,10 +50,8 @@ void distlimdlg(int x, int y, int& distsw, int& angsw, int& phase, int& status)
     std::array<std::string, 5> text, orig;
     for (int f = 1; f <= 4; ++f) orig[static_cast<std::size_t>(f)] = text[static_cast<std::size_t>(f)] = ftext(limit(f), 8, 4);
 
-    raiselevel();
-    const int lv = winlevel;
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
-    waitflagoff();
+    Dialoglevel dlg;
+    const int lv = dlg.level();
 
     const int L = lineheight;
     const int x2 = x + 460, y2 = y + 340;
@@ -176,9 +174,5 @@ void distlimdlg(int x, int y, int& distsw, int& angsw, int& phase, int& status)
     if (status == 1)
         for (int f = 1; f <= 4; ++f)
             takefield(text[static_cast<std::size_t>(f)], orig[static_cast<std::size_t>(f)], limit(f), 0, kName[f]);
-    waitflagoff();
-    if (saved) scrsave(0, 0, 0, 0, 0);
-    winlevel = lv - 1;
-    curscheme = winstack.scheme[winlevel];
-    waitflagon();
+    dlg.close();
 }

@@ -65,10 +65,8 @@ void restrictdlg(int x, int y, int& status)
     std::array<std::vector<std::string>, kMaxPhases + 1> text, orig;
     for (int p = 1; p <= nph; ++p) orig[static_cast<std::size_t>(p)] = text[static_cast<std::size_t>(p)] = restricttexts(p);
 
-    raiselevel();
-    const int lv = winlevel;
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
-    waitflagoff();
+    Dialoglevel dlg;
+    const int lv = dlg.level();
 
     const int L = lineheight;
     const int x2 = x + 460, y2 = y + 340;
@@ -203,9 +201,5 @@ void restrictdlg(int x, int y, int& status)
                 takefield(text[static_cast<std::size_t>(p)][i], orig[static_cast<std::size_t>(p)][i], value(p, f), p, kName[f]);
             }
 
-    waitflagoff();
-    if (saved) scrsave(0, 0, 0, 0, 0);
-    winlevel = lv - 1;
-    curscheme = winstack.scheme[winlevel];
-    waitflagon();
+    dlg.close();
 }
