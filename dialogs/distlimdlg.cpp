@@ -42,143 +42,141 @@ double& limit(int f)
 
 } // namespace
 
-void distlimdlg(int x, int y, int& distsw, int& angsw, int& phase, int& status)
+namespace {
+
+// The dialog: the texts of the four limits, the switches and the phase it
+// edits, the choice of phases and the form the limits are registered on.
+class Distlimdlg {
+public:
+    Distlimdlg(int x, int y, int& distsw, int& angsw, int& phase);
+    int run();
+    void store();
+
+private:
+    int group(int gy1, const char* title, int f);
+    void draw();
+    void toggle(int k);
+    void choosephase();
+
+    int x_, y_;
+    int &distsw_, &angsw_, &phase_;
+    int nph_ = 0, lv_ = 0, L_ = lineheight;
+    std::array<std::string, 5> text_, orig_;
+    Rowtexts names_;
+    int boxx_[2] = {0, 0}, boxy_ = 0;
+    Form form_;
+};
+
+Distlimdlg::Distlimdlg(int x, int y, int& distsw, int& angsw, int& phase)
+    : x_(x), y_(y), distsw_(distsw), angsw_(angsw), phase_(phase), nph_(std::clamp(phasefiles.count, 0, kMaxPhases)),
+      form_(0)
 {
-    status = 2;
-    phase = 1;
-    const int nph = std::clamp(phasefiles.count, 0, kMaxPhases);
-    std::array<std::string, 5> text, orig;
-    for (int f = 1; f <= 4; ++f) orig[static_cast<std::size_t>(f)] = text[static_cast<std::size_t>(f)] = ftext(limit(f), 8, 4);
+    for (std::size_t f = 1; f <= 4; ++f) orig_[f] = text_[f] = ftext(limit(static_cast<int>(f)), 8, 4);
+    for (int p = 1; p <= nph_; ++p) names_.push_back("  " + phasefiles.name[static_cast<std::size_t>(p)].substr(0, 78));
+    if (names_.empty()) names_.push_back("  ");
+    form_.keys(kOK, kCancel, Form::kEscIgnored);
+}
 
-    raiselevel();
-    const int lv = winlevel;
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
+// A group of two limits, f and f + 1, under its title; returns its bottom.
+int Distlimdlg::group(int gy1, const char* title, int f)
+{
+    const int m = x_ + winstack.border[lv_] + L_;
+    const int bw = textwidth("0000.0000");
+    const int gy2 = gy1 + 2 * L_ + 8;
+    const int gx1 = m, gx2 = winstack.inner[lv_][2] - L_;
+    bevelbox(gx1, gy1, gx2, gy2, 0, 1);
+    bevelbox(gx1 + 3, gy1 + 3, gx2 - 3, gy2 - 3, 1, 1);
+    textlabel(title, 0, gx1 + L_, gy1 - static_cast<int>(fontcell.height / 2), 1);
+    const int fy = gy1 + L_ - 4;
+    const int fx1 = m + 5 * L_, fx2 = fx1 + bw + 6 * L_;
+    form_.labelled(fx1, fy, bw, "Min.", text_[static_cast<std::size_t>(f)], kFieldLen, Form::kNumeric);
+    form_.labelled(fx2, fy, bw, "Max.", text_[static_cast<std::size_t>(f + 1)], kFieldLen, Form::kNumeric);
+    return gy2;
+}
+
+void Distlimdlg::draw()
+{
+    int last = 0;
+    winopen(x_, y_, x_ + 460, y_ + 340, " Distances and Angles Limits ", 0, last);
+    form_.restart(last);
+    const int ix1 = winstack.inner[lv_][0], ix2 = winstack.inner[lv_][2], iy2 = winstack.inner[lv_][3];
+    const int m = x_ + winstack.border[lv_] + L_;
+    const int cy = y_ + winstack.border[lv_] + winstack.titleheight[lv_] + 2 * L_;
+    int n = static_cast<int>(names_.size()), nvis = 5, sel = -phase_, krows = 0;
+    choiceslots.slot = 1;
+    choicelist(m, cy, m + 20 * L_, n, names_, nvis, form_.last(), sel, krows, 1);
+    // The two switches.
+    boxy_ = static_cast<int>(std::lround(cy + 2.5 * L_));
+    int nch = 15;
+    boxx_[0] = m + textwidth("Distances Table") + 2 * L_;
+    checkbox(boxx_[0], boxy_, "Distances Table", nch, distsw_ == 1 ? 1 : 0, form_.last());
+    nch = 12;
+    boxx_[1] = x_ + 230 + textwidth("Angles Table") + 2 * L_;
+    checkbox(boxx_[1], boxy_, "Angles Table", nch, angsw_ == 1 ? 1 : 0, form_.last());
+    // The groups of the limits.
+    const int g2 = group(boxy_ + 2 * L_, " Distances:", 1) + L_;
+    group(g2, " Angles:", 3);
+    const int by = static_cast<int>(std::lround(iy2 - 1.5 * L_));
+    okcancelrow(form_.last(), ix1, ix2, by);
+    form_.end();
+    winstack.deffocus[lv_] = kOK;
+}
+
+void Distlimdlg::toggle(int k)
+{
+    int& sw = k == kDist ? distsw_ : angsw_;
+    sw = sw == 0 ? 1 : 0;
     waitflagoff();
-
-    const int L = lineheight;
-    const int x2 = x + 460, y2 = y + 340;
-    Rowtexts names;
-    for (int p = 1; p <= nph; ++p) names.push_back("  " + phasefiles.name[static_cast<std::size_t>(p)].substr(0, 78));
-    if (names.empty()) names.push_back("  ");
-    std::array<Fieldspot, 5> spot{};
-    Fieldrects rects{};
-    int active = 0, first = 1, editing = 0;
-    int boxx[2] = {0, 0}, boxy = 0;
-
-    auto draw = [&] {
-        int last = 0;
-        winopen(x, y, x2, y2, " Distances and Angles Limits ", 0, last);
-        const int ix1 = winstack.inner[lv][0], ix2 = winstack.inner[lv][2], iy2 = winstack.inner[lv][3];
-        const int m = x + winstack.border[lv] + L;
-        const int cy = y + winstack.border[lv] + winstack.titleheight[lv] + 2 * L;
-        int n = static_cast<int>(names.size()), nvis = 5, sel = -phase, krows = 0;
-        choiceslots.slot = 1;
-        choicelist(m, cy, m + 20 * L, n, names, nvis, last, sel, krows, 1);
-        // The two switches.
-        boxy = static_cast<int>(std::lround(cy + 2.5 * L));
-        int nch = 15;
-        boxx[0] = m + textwidth("Distances Table") + 2 * L;
-        checkbox(boxx[0], boxy, "Distances Table", nch, distsw == 1 ? 1 : 0, last);
-        nch = 12;
-        boxx[1] = x + 230 + textwidth("Angles Table") + 2 * L;
-        checkbox(boxx[1], boxy, "Angles Table", nch, angsw == 1 ? 1 : 0, last);
-        // The groups of the limits.
-        const int bw = textwidth("0000.0000");
-        auto group = [&](int gy1, const char* title, int f) {
-            const int gy2 = gy1 + 2 * L + 8;
-            const int gx1 = m, gx2 = ix2 - L;
-            bevelbox(gx1, gy1, gx2, gy2, 0, 1);
-            bevelbox(gx1 + 3, gy1 + 3, gx2 - 3, gy2 - 3, 1, 1);
-            textlabel(title, 0, gx1 + L, gy1 - static_cast<int>(fontcell.height / 2), 1);
-            const int fy = gy1 + L - 4;
-            const int fx1 = m + 5 * L, fx2 = fx1 + bw + 6 * L;
-            editfield(fx1, fy, bw, "Min.", text[static_cast<std::size_t>(f)], last, rects, f);
-            spot[static_cast<std::size_t>(f)] = fieldspot(fx1, fy, bw);
-            editfield(fx2, fy, bw, "Max.", text[static_cast<std::size_t>(f + 1)], last, rects, f + 1);
-            spot[static_cast<std::size_t>(f + 1)] = fieldspot(fx2, fy, bw);
-            return gy2;
-        };
-        const int g1 = boxy + 2 * L;
-        const int g2 = group(g1, " Distances:", 1) + L;
-        group(g2, " Angles:", 3);
-        const int by = static_cast<int>(std::lround(iy2 - 1.5 * L));
-        okcancelrow(last, ix1, ix2, by);
-        winstack.lastentry[lv] = last;
-        winstack.deffocus[lv] = kOK;
-        active = 0;
-        first = 1;
-        editing = 0;
-    };
-    draw();
-    rawenter = 1;
+    checkmark(boxx_[k - kDist], boxy_, L_, sw);
     waitflagon();
+}
 
-    auto startedit = [&](int f, int px) {
-        editing = f;
-        first = 1;
-        int xpos = px;
-        const Fieldspot& s = spot[static_cast<std::size_t>(f)];
-        textfield(s.tx, s.ty, s.tw, text[static_cast<std::size_t>(f)], first, kFieldLen, 0, xpos, active, 1);
-    };
-    auto toggle = [&](int k) {
-        int& sw = k == kDist ? distsw : angsw;
-        sw = sw == 0 ? 1 : 0;
-        checkmark(boxx[k - kDist], boxy, L, sw);
-    };
+void Distlimdlg::choosephase()
+{
+    int n = static_cast<int>(names_.size()), nvis = 5, sel = phase_, krows = 0;
+    int arrowlast = kArrow;
+    choiceslots.slot = 1;
+    choicelist(0, 0, 0, n, names_, nvis, arrowlast, sel, krows, 2);
+    if (sel >= 1 && sel <= nph_) phase_ = sel;
+}
 
+// The wait: 1 after "OK" or Enter, 2 after "Cancel".
+int Distlimdlg::run()
+{
+    lv_ = winlevel;
+    draw();
+    waitflagon();
     for (;;) {
-        int px = 0, py = 0, ctl = 0;
-        getevent(px, py, ctl);
-        if (ctl == kEvEnter) ctl = kOK;
-        if (ctl == kOK || ctl == kCancel) {
-            status = ctl == kOK ? 1 : 2;
-            break;
-        }
+        int px = 0, py = 0;
+        const int ctl = form_.wait(px, py);
+        if (ctl == kOK || ctl == kCancel) return ctl == kOK ? 1 : 2;
         if (ctl == kEvRedraw) {
             waitflagoff();
             draw();
             waitflagon();
-            continue;
-        }
-        if (ctl == kEvTab) {
-            // Tab: a click on the control that has the focus, unless that
-            // is "OK" or "Cancel".
-            ctl = winstack.deffocus[lv];
-            if (ctl == kOK || ctl == kCancel) continue;
-            if (ctl >= kField1 && ctl < kField1 + 4) px = spot[static_cast<std::size_t>(ctl - kField1 + 1)].tx;
-        }
-        if (ctl >= kField1 && ctl < kField1 + 4) {
-            startedit(ctl - kField1 + 1, px);
-            continue;
-        }
-        if (ctl == kDist || ctl == kAng) {
-            waitflagoff();
+        } else if (ctl == kDist || ctl == kAng) {
             toggle(ctl);
-            waitflagon();
-            continue;
-        }
-        if (ctl == kArrow) {
-            int n = static_cast<int>(names.size()), nvis = 5, sel = phase, krows = 0;
-            int arrowlast = kArrow;
-            choiceslots.slot = 1;
-            choicelist(0, 0, 0, n, names, nvis, arrowlast, sel, krows, 2);
-            if (sel >= 1 && sel <= nph) phase = sel;
-            continue;
-        }
-        if (ctl < 0 && editing > 0 && numkey(ctl)) {
-            const Fieldspot& s = spot[static_cast<std::size_t>(editing)];
-            int xpos = s.tx;
-            textfield(s.tx, s.ty, s.tw, text[static_cast<std::size_t>(editing)], first, kFieldLen, ctl, xpos, active, 1);
+        } else if (ctl == kArrow) {
+            choosephase();
         }
     }
+}
 
+// Only the limits the user changed are read back.
+void Distlimdlg::store()
+{
+    for (int f = 1; f <= 4; ++f)
+        takefield(text_[static_cast<std::size_t>(f)], orig_[static_cast<std::size_t>(f)], limit(f), 0, kName[f]);
+}
+
+} // namespace
+
+void distlimdlg(int x, int y, int& distsw, int& angsw, int& phase, int& status)
+{
+    phase = 1;
+    Dialoglevel level;
+    Distlimdlg dlg(x, y, distsw, angsw, phase);
+    status = dlg.run();
     rawenter = 0;
-    if (status == 1)
-        for (int f = 1; f <= 4; ++f)
-            takefield(text[static_cast<std::size_t>(f)], orig[static_cast<std::size_t>(f)], limit(f), 0, kName[f]);
-    waitflagoff();
-    if (saved) scrsave(0, 0, 0, 0, 0);
-    winlevel = lv - 1;
-    curscheme = winstack.scheme[winlevel];
-    waitflagon();
+    if (status == 1) dlg.store();
 }

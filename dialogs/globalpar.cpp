@@ -44,115 +44,181 @@ struct Counts {
     }
 };
 
-} // namespace
+// The dialog: the zero-shift text, the model and the counts it edits, and
+// the place of the counter it drew.
+class Globalpar {
+public:
+    Globalpar(int x, int y);
+    bool run();
+    void store();
 
-void globalpardlg(int x, int y, int& status)
+private:
+    void fromstore();
+    bool counteron() const { return counter_ && type_ != bkgcode::points; }
+    void showcount() { numfield(base_ + kValue, "(i3)", 3, 0.0, counts_.of(type_), 2); }
+    void drawcounter();
+    void hidecounter();
+    void dot(int k, int colour);
+    void draw();
+    void drawmodels(int& last, int fy1, int ix1, int ix2, int iy2);
+    void drawbuttons(int& last, int ix1, int ix2, int iy2);
+    void editzero(int ctl, int xpos);
+    void count(int ctl);
+    void choosemodel(int ctl);
+
+    int x_, y_, x2_ = 0, y2_ = 0, w_ = 0;
+    bool counter_ = steprun.prelim != 0 || steprun.rietveld != 0;
+    Counts counts_;
+    int storedtype_ = 0, type_ = 0;
+    std::string text_; // the zero-shift text as it stands
+    std::string orig_; // and as it was shown at opening
+    int lv_ = 0, base_ = 0, L_ = lineheight;
+    Fieldspot spot_;
+    int active_ = 0, first_ = 1;
+    int ax_ = 0, ay_ = 0; // top left of the counter's arrows
+};
+
+Globalpar::Globalpar(int x, int y) : x_(x), y_(y)
 {
-    status = 2;
-    const bool counter = steprun.prelim != 0 || steprun.rietveld != 0;
-    Counts counts;
-    counts.poly = std::min(bkgmode.polydegree, kMaxPolyTerms);
-    counts.cheb = std::min(bkgmode.chebdegree, kMaxBkgCoef);
-    const int storedtype = bkgmode.code == 0 ? bkgcode::polynomial : bkgmode.code;
-    int type = storedtype;
-    std::string text;   // the zero-shift text as it stands
-    std::string orig;   // and as it was shown at opening
-    auto fromstore = [&] {
-        orig = ftext(globpars[globslot::zero], 7, 5);
-        text = orig;
-        type = storedtype;
-    };
+    counts_.poly = std::min(bkgmode.polydegree, kMaxPolyTerms);
+    counts_.cheb = std::min(bkgmode.chebdegree, kMaxBkgCoef);
+    storedtype_ = bkgmode.code == 0 ? bkgcode::polynomial : bkgmode.code;
     fromstore();
+}
 
-    raiselevel();
-    const int lv = winlevel;
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
+void Globalpar::fromstore()
+{
+    orig_ = ftext(globpars[globslot::zero], 7, 5);
+    text_ = orig_;
+    type_ = storedtype_;
+}
+
+void Globalpar::drawcounter()
+{
+    int k = base_ + kZero;
+    scrollarrows(ax_, ay_, k);
+    showcount();
+}
+
+void Globalpar::hidecounter()
+{
+    const int bb = wincolour(kBodyBack);
+    fillbox(ax_ - 2, ay_ - 2, ax_ + 4 * L_ + 2, ay_ + 2 * L_ + 3, bb, bb);
+    for (int k : {kUp, kDown}) ctrltable[base_ + k].active = 0;
+}
+
+void Globalpar::dot(int k, int colour)
+{
+    graphx[1] = ctrltable[base_ + k].x1 + 2;
+    graphy[1] = ctrltable[base_ + k].y1 + 4;
+    Graphs(5, kGopDisc, "", colour, colour);
+}
+
+// The two frames and the model's options (6 to 8).
+void Globalpar::drawmodels(int& last, int fy1, int ix1, int ix2, int iy2)
+{
+    const int gap = (ix2 - ix1 - 2 * w_) / 3;
+    const int fy2 = iy2 - 2 * L_;
+    const int f1 = ix1 + gap, f2 = f1 + w_ + gap;
+    fillbox(f1, fy1, f1 + w_, fy2, wincolour(kShadow), -1);
+    fillbox(f2, fy1, f2 + w_, fy2, wincolour(kShadow), -1);
+    for (int i = 0; i < 3; ++i) {
+        const std::string_view t = kTypes[static_cast<std::size_t>(i)];
+        optionbtn(f1 + L_, fy1 + L_ / 2 + 2 + i * (L_ + 4), t, static_cast<int>(t.size()), 20, type_ == i + 1 ? 1 : 0, 1,
+                  last);
+    }
+}
+
+// "OK" (9) and "Cancel" (10), as wide as the items of menu 14.
+void Globalpar::drawbuttons(int& last, int ix1, int ix2, int iy2)
+{
+    const int m = menutree.first[14];
+    const int w1 = menutree.width[m], w2 = menutree.width[m + 1];
+    const int bgap = (ix2 - ix1 - w1 - w2) / 3;
+    const int by = static_cast<int>(iy2 - 1.5 * L_);
+    regcontrol(last, ix1 + bgap, by, ix1 + bgap + w1, by + L_, 1, 1, 0, 1);
+    drawbutton(last, 0, "OK");
+    regcontrol(last, ix1 + 2 * bgap + w1, by, ix1 + 2 * bgap + w1 + w2, by + L_, 1, 1, 0, 1);
+    drawbutton(last, 0, "Cancel");
+}
+
+void Globalpar::draw()
+{
+    int last = 0;
+    winopen(x_, y_, x2_, y2_, "Global Parameters", 0, last);
+    const int ix1 = winstack.inner[lv_][0], iy1 = winstack.inner[lv_][1];
+    const int ix2 = winstack.inner[lv_][2], iy2 = winstack.inner[lv_][3];
+    // Zero shift (control 2).
+    const int zx = ix1 + L_ + textwidth("Zero Shift") + L_ / 2, zy = iy1 + L_;
+    const int zw = textwidth("0.0000000000");
+    Fieldrects rects{};
+    editfield(zx, zy, zw, "Zero Shift", text_, last, rects, 1);
+    spot_ = fieldspot(zx, zy, zw);
+    // Coefficient counter (3 to 5; unused numbers in the data step).
+    const int lx = zx + zw + 2 * L_;
+    ax_ = lx + textwidth("# Coeff. ") + L_ / 2;
+    ay_ = zy - L_ / 2;
+    if (counter_) textlabel("# Coeff. ", 0, lx, spot_.ty, 0);
+    for (int k = 0; k < 3; ++k) regcontrol(last, 0, 0, 0, 0, 0, 0, 0, 0);
+    if (counteron()) drawcounter();
+    drawmodels(last, zy + L_ + 2 * L_, ix1, ix2, iy2);
+    drawbuttons(last, ix1, ix2, iy2);
+    winstack.lastentry[lv_] = last;
+    // The zero text is open for editing from the start.
+    focusctl(base_ + kZero);
+    active_ = 0;
+    first_ = 1;
+    editzero(0, spot_.tx);
+}
+
+// The zero-shift text takes a click (at xpos) or a key (ctl < 0).
+void Globalpar::editzero(int ctl, int xpos)
+{
+    textfield(spot_.tx, spot_.ty, spot_.tw, text_, first_, 12, ctl, xpos, active_, 1);
+}
+
+// The counter's arrows: 1 up to the model's limit.
+void Globalpar::count(int ctl)
+{
+    int& n = counts_.of(type_);
+    if (ctl == kUp && n < Counts::limit(type_)) ++n;
+    if (ctl == kDown && n > 1) --n;
     waitflagoff();
+    showcount();
+    waitflagon();
+}
 
-    const int L = lineheight;
+// An option of the model: the dot moves and the counter follows the model.
+void Globalpar::choosemodel(int ctl)
+{
+    const int now = ctl - kPoly + 1;
+    if (now == type_) return;
+    waitflagoff();
+    if (type_ >= 1 && type_ <= 3) dot(kPoly + type_ - 1, wincolour(kBodyBack));
+    const bool before = counteron();
+    type_ = now;
+    dot(ctl, wincolour(kBodyFore));
+    if (counter_) {
+        if (before && !counteron()) hidecounter();
+        if (counteron()) drawcounter();
+    }
+    waitflagon();
+}
+
+// The wait: true after "OK". Enter comes raw and, like Tab, Esc and every
+// other key or click, changes nothing.
+bool Globalpar::run()
+{
+    lv_ = winlevel;
+    base_ = levelbase(lv_);
     int widest = 0;
     for (const char* t : kTypes) widest = std::max(widest, textwidth(t));
-    const int W = 3 * L + widest;
-    const int x2 = x + 2 * W + 5 * L, y2 = y + 7 * L + 4 * (L + 4);
-    const int base = levelbase(lv);
-
-    Fieldspot spot;
-    int active = 0, first = 1;
-    int ax = 0, ay = 0; // top left of the counter's arrows
-
-    auto showcount = [&] {
-        numfield(base + kValue, "(i3)", 3, 0.0, counts.of(type), 2);
-    };
-    auto drawcounter = [&] {
-        int k = base + kZero;
-        scrollarrows(ax, ay, k);
-        showcount();
-    };
-    auto hidecounter = [&] {
-        const int bb = wincolour(kBodyBack);
-        fillbox(ax - 2, ay - 2, ax + 4 * L + 2, ay + 2 * L + 3, bb, bb);
-        for (int k : {kUp, kDown}) ctrltable[base + k].active = 0;
-    };
-    auto counteron = [&] { return counter && type != bkgcode::points; };
-
-    auto draw = [&] {
-        int last = 0;
-        winopen(x, y, x2, y2, "Global Parameters", 0, last);
-        const int ix1 = winstack.inner[lv][0], iy1 = winstack.inner[lv][1];
-        const int ix2 = winstack.inner[lv][2], iy2 = winstack.inner[lv][3];
-        // Zero shift (control 2).
-        const int zx = ix1 + L + textwidth("Zero Shift") + L / 2, zy = iy1 + L;
-        const int zw = textwidth("0.0000000000");
-        Fieldrects rects{};
-        editfield(zx, zy, zw, "Zero Shift", text, last, rects, 1);
-        spot = fieldspot(zx, zy, zw);
-        // Coefficient counter (3 to 5; unused numbers in the data step).
-        const int lx = zx + zw + 2 * L;
-        ax = lx + textwidth("# Coeff. ") + L / 2;
-        ay = zy - L / 2;
-        if (counter) textlabel("# Coeff. ", 0, lx, spot.ty, 0);
-        for (int k = 0; k < 3; ++k) regcontrol(last, 0, 0, 0, 0, 0, 0, 0, 0);
-        if (counteron()) drawcounter();
-        // The two frames and the model's options (6 to 8).
-        const int fw = W;
-        const int gap = (ix2 - ix1 - 2 * fw) / 3;
-        const int fy1 = zy + L + 2 * L, fy2 = iy2 - 2 * L;
-        const int f1 = ix1 + gap, f2 = f1 + fw + gap;
-        fillbox(f1, fy1, f1 + fw, fy2, wincolour(kShadow), -1);
-        fillbox(f2, fy1, f2 + fw, fy2, wincolour(kShadow), -1);
-        for (int i = 0; i < 3; ++i) {
-            const std::string_view t = kTypes[static_cast<std::size_t>(i)];
-            optionbtn(f1 + L, fy1 + L / 2 + 2 + i * (L + 4), t, static_cast<int>(t.size()), 20, type == i + 1 ? 1 : 0, 1,
-                      last);
-        }
-        // "OK" (9) and "Cancel" (10) from menu 14.
-        const int m = menutree.first[14];
-        const int w1 = menutree.width[m], w2 = menutree.width[m + 1];
-        const int bgap = (ix2 - ix1 - w1 - w2) / 3;
-        const int by = static_cast<int>(iy2 - 1.5 * L);
-        regcontrol(last, ix1 + bgap, by, ix1 + bgap + w1, by + L, 1, 1, 0, 1);
-        drawbutton(last, 0, "OK");
-        regcontrol(last, ix1 + 2 * bgap + w1, by, ix1 + 2 * bgap + w1 + w2, by + L, 1, 1, 0, 1);
-        drawbutton(last, 0, "Cancel");
-        winstack.lastentry[lv] = last;
-        // The zero text is open for editing from the start.
-        focusctl(base + kZero);
-        active = 0;
-        first = 1;
-        int xpos = spot.tx;
-        textfield(spot.tx, spot.ty, spot.tw, text, first, 12, 0, xpos, active, 1);
-    };
+    w_ = 3 * L_ + widest;
+    x2_ = x_ + 2 * w_ + 5 * L_;
+    y2_ = y_ + 7 * L_ + 4 * (L_ + 4);
     draw();
     rawenter = 1;
     waitflagon();
-
-    auto dot = [&](int k, int colour) {
-        graphx[1] = ctrltable[base + k].x1 + 2;
-        graphy[1] = ctrltable[base + k].y1 + 4;
-        Graphs(5, kGopDisc, "", colour, colour);
-    };
-
-    bool ok = false;
     for (;;) {
         int px = 0, py = 0, ctl = 0;
         getevent(px, py, ctl);
@@ -161,72 +227,48 @@ void globalpardlg(int x, int y, int& status)
             fromstore();
             draw();
             waitflagon();
-            continue;
+        } else if (ctl == kOK || ctl == kCancel) {
+            return ctl == kOK;
+        } else if (ctl == kZero) {
+            editzero(0, px);
+        } else if ((ctl == kUp || ctl == kDown) && counteron()) {
+            count(ctl);
+        } else if (ctl >= kPoly && ctl <= kCheb) {
+            choosemodel(ctl);
+        } else if (ctl < 0 && ctl != kEvHelp && numkey(ctl)) {
+            editzero(ctl, spot_.tx);
         }
-        if (ctl == kOK) {
-            ok = true;
-            break;
-        }
-        if (ctl == kCancel) break;
-        if (ctl == kZero) {
-            int xpos = px;
-            textfield(spot.tx, spot.ty, spot.tw, text, first, 12, 0, xpos, active, 1);
-            continue;
-        }
-        if ((ctl == kUp || ctl == kDown) && counteron()) {
-            int& n = counts.of(type);
-            if (ctl == kUp && n < Counts::limit(type)) ++n;
-            if (ctl == kDown && n > 1) --n;
-            waitflagoff();
-            showcount();
-            waitflagon();
-            continue;
-        }
-        if (ctl >= kPoly && ctl <= kCheb) {
-            const int now = ctl - kPoly + 1;
-            if (now == type) continue;
-            waitflagoff();
-            if (type >= 1 && type <= 3) dot(kPoly + type - 1, wincolour(kBodyBack));
-            const bool before = counteron();
-            type = now;
-            dot(ctl, wincolour(kBodyFore));
-            if (counter) {
-                if (before && !counteron()) hidecounter();
-                if (counteron()) drawcounter();
-            }
-            waitflagon();
-            continue;
-        }
-        if (ctl < 0 && ctl != kEvHelp && numkey(ctl)) {
-            int xpos = spot.tx;
-            textfield(spot.tx, spot.ty, spot.tw, text, first, 12, ctl, xpos, active, 1);
-        }
-        // Enter (raw), Tab, Esc and every other key or click change nothing.
     }
+}
 
-    rawenter = 0;
-    if (ok) {
-        double zero = globpars[globslot::zero];
-        if (takefield(text, orig, zero, 0, "Zero Shift")) {
-            globpars[globslot::zero] = zero;
-            patzero = zero;
-        }
-        bkgmode.code = type;
-        int n = 0;
-        switch (type) {
-        case bkgcode::polynomial: n = bkgmode.polydegree = counts.poly; break;
-        case bkgcode::chebyshev: n = bkgmode.chebdegree = counts.cheb; break;
-        case bkgcode::points: n = 0; break;
-        default: n = bkgmode.polydegree = counts.poly; break; // polynomial over points
-        }
-        bkgmode.nbkgterms = n;
-        status = 1;
+void Globalpar::store()
+{
+    double zero = globpars[globslot::zero];
+    if (takefield(text_, orig_, zero, 0, "Zero Shift")) {
+        globpars[globslot::zero] = zero;
+        patzero = zero;
     }
+    bkgmode.code = type_;
+    int n = 0;
+    switch (type_) {
+    case bkgcode::polynomial: n = bkgmode.polydegree = counts_.poly; break;
+    case bkgcode::chebyshev: n = bkgmode.chebdegree = counts_.cheb; break;
+    case bkgcode::points: n = 0; break;
+    default: n = bkgmode.polydegree = counts_.poly; break; // polynomial over points
+    }
+    bkgmode.nbkgterms = n;
+}
 
-    waitflagoff();
+} // namespace
+
+void globalpardlg(int x, int y, int& status)
+{
+    status = 2;
+    Globalpar dlg(x, y);
+    Dialoglevel level;
+    const bool ok = dlg.run();
     rawenter = 0;
-    if (saved) scrsave(0, 0, 0, 0, 0);
-    winlevel = lv - 1;
-    curscheme = winstack.scheme[winlevel];
-    waitflagon();
+    if (!ok) return;
+    dlg.store();
+    status = 1;
 }

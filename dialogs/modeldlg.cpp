@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "base/listing.hpp"
@@ -118,10 +119,7 @@ void modeldialog(int x, int y, int& status)
         r.lebail[u] = phasesets.intmodel[u];
         r.sfac[u] = phasesets.intmodel[u] != 1 ? 1 : 0;
     }
-    raiselevel();
-    waitflagoff();
-    const int w0 = graphwin.width, h0 = graphwin.height;
-    bool saved = scrsave(0, 0, w0, h0, 1);
+    std::optional<Dialoglevel> level(std::in_place);
     Layout l;
     drawdialog(x, y, r, l);
     const int lv = winlevel;
@@ -133,11 +131,8 @@ void modeldialog(int x, int y, int& status)
         int ex = 0, ey = 0, ctl = 0;
         getevent(ex, ey, ctl);
         if (ctl == kEvRedraw) { // redraw: the screen back and the dialog again
-            waitflagoff();
-            if (saved) scrsave(0, 0, w0, h0, 0);
-            --winlevel;
-            raiselevel();
-            saved = scrsave(0, 0, w0, h0, 1);
+            level.reset();
+            level.emplace();
             drawdialog(x, y, r, l);
             waitflagon();
             continue;
@@ -169,9 +164,4 @@ void modeldialog(int x, int y, int& status)
         focusctl(base + ctl);
         waitflagon();
     }
-    waitflagoff();
-    if (saved) scrsave(0, 0, w0, h0, 0);
-    --winlevel;
-    curscheme = winstack.scheme[winlevel];
-    waitflagon();
 }

@@ -142,10 +142,8 @@ void reflistdlg(int kind, const std::string& title, int& status)
     int mode = 1;
 
     menudraw(41, 0);
-    raiselevel();
-    const int lv = winlevel;
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
-    waitflagoff();
+    Dialoglevel dlg;
+    const int lv = dlg.level();
 
     const int L = lineheight;
     const int W = 460, H = 260;
@@ -274,11 +272,7 @@ void reflistdlg(int kind, const std::string& title, int& status)
         waitflagon();
     }
 
-    waitflagoff();
-    if (saved) scrsave(0, 0, 0, 0, 0);
-    winlevel = lv - 1;
-    curscheme = winstack.scheme[winlevel];
-    waitflagon();
+    dlg.close();
     if (!ok) return;
     for (const Entry& e : entries) reflcopy(e.phase, kind, e.mode, title);
     status = 1;

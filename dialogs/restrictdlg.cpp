@@ -58,154 +58,147 @@ std::vector<std::string> restricttexts(int p)
     return t;
 }
 
-void restrictdlg(int x, int y, int& status)
+namespace {
+
+// The dialog: every phase's texts, the phase shown, the choice of phases
+// and the form the ten fields of the phase shown are registered on.
+class Restrictdlg {
+public:
+    Restrictdlg(int x, int y);
+    int run();
+    void store();
+
+private:
+    void field(int f, int col, int fx0, int fy);
+    void drawfields();
+    void draw();
+    void choosephase();
+
+    int x_, y_, nph_ = 0, lv_ = 0, L_ = lineheight, phase_ = 1;
+    std::array<std::vector<std::string>, kMaxPhases + 1> text_, orig_;
+    Rowtexts names_;
+    std::string blank_ = std::string(kFieldLen, ' '); // shown when there is no phase
+    Form form_;
+};
+
+Restrictdlg::Restrictdlg(int x, int y) : x_(x), y_(y), nph_(std::clamp(phasefiles.count, 0, kMaxPhases)), form_(0)
 {
-    status = kCancel;
-    const int nph = std::clamp(phasefiles.count, 0, kMaxPhases);
-    std::array<std::vector<std::string>, kMaxPhases + 1> text, orig;
-    for (int p = 1; p <= nph; ++p) orig[static_cast<std::size_t>(p)] = text[static_cast<std::size_t>(p)] = restricttexts(p);
+    for (int p = 1; p <= nph_; ++p) orig_[static_cast<std::size_t>(p)] = text_[static_cast<std::size_t>(p)] = restricttexts(p);
+    for (int p = 1; p <= nph_; ++p) names_.push_back("  " + phasefiles.name[static_cast<std::size_t>(p)].substr(0, 78));
+    if (names_.empty()) names_.push_back("  ");
+    form_.keys(kOK, kCancel, Form::kEscIgnored);
+}
 
-    raiselevel();
-    const int lv = winlevel;
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
+// Field f of the phase shown in column col (of the step's columns from fx0).
+void Restrictdlg::field(int f, int col, int fx0, int fy)
+{
+    const int bw = textwidth("0000.0000");
+    const int fx = fx0 + (col - 1) * (bw + 3 * L_);
+    const bool on = phase_ <= nph_;
+    std::string& t = on ? text_[static_cast<std::size_t>(phase_)][static_cast<std::size_t>(f)] : blank_;
+    form_.labelled(fx, fy, bw, kLabel[f], t, kFieldLen, Form::kNumeric, on);
+}
+
+void Restrictdlg::drawfields()
+{
+    const int m = winstack.border[lv_] + L_;
+    const int bw = textwidth("0000.0000");
+    const int cy = y_ + winstack.border[lv_] + winstack.titleheight[lv_] + 2 * L_;
+    const int hy = cy + L_ + 3 + L_; // the headings, a line height under the choice field
+    const int step = bw + 3 * L_;
+    form_.restart(kField1 - 1);
+    const int col0 = static_cast<int>(std::lround(x_ + m + 2.5 * L_));
+    const int rowh = L_ + 8;
+    const int bb = wincolour(kBodyBack);
+    const int ix2 = winstack.inner[lv_][2];
+    fillbox(winstack.inner[lv_][0] + 1, hy - 2, ix2 - 1, hy + L_ + 4 * rowh + L_ + 8, bb, bb);
+    textlabel("Min", 0, col0 + L_ / 2, hy, 0);
+    textlabel("Max", 0, col0 + step + L_ / 2, hy, 0);
+    const int r1 = hy + L_ + 4;
+    field(1, 1, col0, r1);
+    field(2, 2, col0, r1);
+    field(3, 1, col0, r1 + rowh);
+    field(4, 2, col0, r1 + rowh);
+    // The group of the cell variations.
+    const int gy1 = static_cast<int>(std::lround(r1 + 2 * rowh + 0.5 * L_));
+    const int gy2 = static_cast<int>(std::lround(gy1 + 3.5 * rowh));
+    const int gx1 = x_ + m, gx2 = ix2 - L_;
+    bevelbox(gx1, gy1, gx2, gy2, 0, 1);
+    bevelbox(gx1 + 3, gy1 + 3, gx2 - 3, gy2 - 3, 1, 1);
+    textlabel("  Max % Variation : ", 0, gx1 + L_, gy1 - static_cast<int>(fontcell.height / 2), 1);
+    const int g1 = gy1 + L_;
+    for (int f = 5; f <= 10; ++f) field(f, (f - 5) % 3 + 1, col0, g1 + ((f - 5) / 3) * rowh);
+}
+
+void Restrictdlg::draw()
+{
+    int last = 0;
+    winopen(x_, y_, x_ + 460, y_ + 340, "Restrictions on Phase Dependent Parameters", 0, last);
+    const int ix1 = winstack.inner[lv_][0], ix2 = winstack.inner[lv_][2], iy2 = winstack.inner[lv_][3];
+    const int m = winstack.border[lv_] + L_;
+    const int cy = y_ + winstack.border[lv_] + winstack.titleheight[lv_] + 2 * L_;
+    int n = static_cast<int>(names_.size()), nvis = 5, sel = -phase_, krows = 0;
+    choiceslots.slot = 1;
+    choicelist(x_ + m, cy, x_ + m + 20 * L_, n, names_, nvis, last, sel, krows, 1);
+    drawfields();
+    const int by = static_cast<int>(std::lround(iy2 - 1.5 * L_));
+    okcancelrow(form_.last(), ix1, ix2, by);
+    form_.end();
+    winstack.deffocus[lv_] = kOK;
+}
+
+// The choice's list: another phase shows its own texts in the fields.
+void Restrictdlg::choosephase()
+{
+    int n = static_cast<int>(names_.size()), nvis = 5, sel = phase_, krows = 0;
+    int arrowlast = kArrow;
+    choiceslots.slot = 1;
+    choicelist(0, 0, 0, n, names_, nvis, arrowlast, sel, krows, 2);
+    if (sel < 1 || sel > nph_ || sel == phase_) return;
+    phase_ = sel;
     waitflagoff();
-
-    const int L = lineheight;
-    const int x2 = x + 460, y2 = y + 340;
-    Rowtexts names;
-    for (int p = 1; p <= nph; ++p) names.push_back("  " + phasefiles.name[static_cast<std::size_t>(p)].substr(0, 78));
-    if (names.empty()) names.push_back("  ");
-    int phase = 1;
-    std::array<Fieldspot, kFields + 1> spot{};
-    Fieldrects rects{};
-    int active = 0, first = 1, editing = 0;
-
-    auto cur = [&]() -> std::vector<std::string>& { return text[static_cast<std::size_t>(phase)]; };
-    const std::string blank(kFieldLen, ' ');
-    auto drawfields = [&] {
-        const int m = winstack.border[lv] + L;
-        const int bw = textwidth("0000.0000");
-        const int cy = y + winstack.border[lv] + winstack.titleheight[lv] + 2 * L;
-        const int hy = cy + L + 3 + L; // the headings, a line height under the choice field
-        const int step = bw + 3 * L;
-        int last = kField1 - 1;
-        const int col0 = static_cast<int>(std::lround(x + m + 2.5 * L));
-        const int rowh = L + 8;
-        const int bb = wincolour(kBodyBack);
-        const int ix2 = winstack.inner[lv][2];
-        fillbox(winstack.inner[lv][0] + 1, hy - 2, ix2 - 1, hy + L + 4 * rowh + L + 8, bb, bb);
-        textlabel("Min", 0, col0 + L / 2, hy, 0);
-        textlabel("Max", 0, col0 + step + L / 2, hy, 0);
-        auto field = [&](int f, int col, int fy) {
-            const int fx = col0 + (col - 1) * step;
-            const std::string& t = phase <= nph ? cur()[static_cast<std::size_t>(f)] : blank;
-            editfield(fx, fy, bw, kLabel[f], t, last, rects, f);
-            spot[static_cast<std::size_t>(f)] = fieldspot(fx, fy, bw);
-        };
-        const int r1 = hy + L + 4;
-        field(1, 1, r1);
-        field(2, 2, r1);
-        field(3, 1, r1 + rowh);
-        field(4, 2, r1 + rowh);
-        // The group of the cell variations.
-        const int gy1 = static_cast<int>(std::lround(r1 + 2 * rowh + 0.5 * L));
-        const int gy2 = static_cast<int>(std::lround(gy1 + 3.5 * rowh));
-        const int gx1 = x + m, gx2 = ix2 - L;
-        bevelbox(gx1, gy1, gx2, gy2, 0, 1);
-        bevelbox(gx1 + 3, gy1 + 3, gx2 - 3, gy2 - 3, 1, 1);
-        textlabel("  Max % Variation : ", 0, gx1 + L, gy1 - static_cast<int>(fontcell.height / 2), 1);
-        const int g1 = gy1 + L;
-        for (int f = 5; f <= 10; ++f) field(f, (f - 5) % 3 + 1, g1 + ((f - 5) / 3) * rowh);
-    };
-    auto draw = [&] {
-        int last = 0;
-        winopen(x, y, x2, y2, "Restrictions on Phase Dependent Parameters", 0, last);
-        const int ix1 = winstack.inner[lv][0], ix2 = winstack.inner[lv][2], iy2 = winstack.inner[lv][3];
-        const int m = winstack.border[lv] + L;
-        const int cy = y + winstack.border[lv] + winstack.titleheight[lv] + 2 * L;
-        int n = static_cast<int>(names.size()), nvis = 5, sel = -phase, krows = 0;
-        choiceslots.slot = 1;
-        choicelist(x + m, cy, x + m + 20 * L, n, names, nvis, last, sel, krows, 1);
-        drawfields();
-        last = kOK - 1;
-        const int by = static_cast<int>(std::lround(iy2 - 1.5 * L));
-        okcancelrow(last, ix1, ix2, by);
-        winstack.lastentry[lv] = last;
-        winstack.deffocus[lv] = kOK;
-        active = 0;
-        first = 1;
-        editing = 0;
-    };
-    draw();
-    rawenter = 1;
+    drawfields();
+    winstack.lastentry[lv_] = kCancel;
     waitflagon();
+}
 
-    auto startedit = [&](int f, int px) {
-        if (phase > nph) return;
-        editing = f;
-        first = 1;
-        int xpos = px;
-        const Fieldspot& s = spot[static_cast<std::size_t>(f)];
-        textfield(s.tx, s.ty, s.tw, cur()[static_cast<std::size_t>(f)], first, kFieldLen, 0, xpos, active, 1);
-    };
-
+// The wait: kOK or kCancel.
+int Restrictdlg::run()
+{
+    lv_ = winlevel;
+    draw();
+    waitflagon();
     for (;;) {
-        int px = 0, py = 0, ctl = 0;
-        getevent(px, py, ctl);
-        if (ctl == kEvEnter) ctl = kOK;
-        if (ctl == kOK || ctl == kCancel) {
-            status = ctl;
-            break;
-        }
+        int px = 0, py = 0;
+        const int ctl = form_.wait(px, py);
+        if (ctl == kOK || ctl == kCancel) return ctl;
         if (ctl == kEvRedraw) {
             waitflagoff();
             draw();
             waitflagon();
-            continue;
-        }
-        if (ctl == kEvTab) {
-            const int k = winstack.deffocus[lv];
-            if (k >= kField1 && k < kField1 + kFields) startedit(k - kField1 + 1, spot[static_cast<std::size_t>(k - kField1 + 1)].tx);
-            continue;
-        }
-        if (ctl >= kField1 && ctl < kField1 + kFields) {
-            startedit(ctl - kField1 + 1, px);
-            continue;
-        }
-        if (ctl == kArrow) {
-            int n = static_cast<int>(names.size()), nvis = 5, sel = phase, krows = 0;
-            int arrowlast = kArrow;
-            choiceslots.slot = 1;
-            choicelist(0, 0, 0, n, names, nvis, arrowlast, sel, krows, 2);
-            if (sel >= 1 && sel <= nph && sel != phase) {
-                phase = sel;
-                waitflagoff();
-                drawfields();
-                editing = 0;
-                active = 0;
-                winstack.lastentry[lv] = kCancel;
-                waitflagon();
-            }
-            continue;
-        }
-        if (ctl < 0 && editing > 0 && numkey(ctl)) {
-            const Fieldspot& s = spot[static_cast<std::size_t>(editing)];
-            int xpos = s.tx;
-            textfield(s.tx, s.ty, s.tw, cur()[static_cast<std::size_t>(editing)], first, kFieldLen, ctl, xpos, active, 1);
+        } else if (ctl == kArrow) {
+            choosephase();
         }
     }
+}
 
+// Only the texts the user changed are read back, phase by phase.
+void Restrictdlg::store()
+{
+    for (int p = 1; p <= nph_; ++p)
+        for (int f = 1; f <= kFields; ++f) {
+            const auto i = static_cast<std::size_t>(f);
+            takefield(text_[static_cast<std::size_t>(p)][i], orig_[static_cast<std::size_t>(p)][i], value(p, f), p, kName[f]);
+        }
+}
+
+} // namespace
+
+void restrictdlg(int x, int y, int& status)
+{
+    Dialoglevel level;
+    Restrictdlg dlg(x, y);
+    status = dlg.run();
     rawenter = 0;
-    if (status == kOK)
-        for (int p = 1; p <= nph; ++p)
-            for (int f = 1; f <= kFields; ++f) {
-                const auto i = static_cast<std::size_t>(f);
-                takefield(text[static_cast<std::size_t>(p)][i], orig[static_cast<std::size_t>(p)][i], value(p, f), p, kName[f]);
-            }
-
-    waitflagoff();
-    if (saved) scrsave(0, 0, 0, 0, 0);
-    winlevel = lv - 1;
-    curscheme = winstack.scheme[winlevel];
-    waitflagon();
+    if (status == kOK) dlg.store();
 }

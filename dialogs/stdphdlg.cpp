@@ -120,10 +120,8 @@ void reflinfodlg(int x, int y, const std::string& name, int& sigma, int& perrec,
     // 6 "OK", 7 "Cancel".
     enum : int { kField = 2, kFo = 3, kFo2 = 4, kSig = 5, kROK = 6, kRCancel = 7 };
     status = 2;
-    raiselevel();
-    const int lv = winlevel;
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
-    waitflagoff();
+    Dialoglevel dlg;
+    const int lv = dlg.level();
     const int L = lineheight;
     std::string text = itext(perrec == 0 ? 1 : perrec, 2);
     int cont = content == 2 ? 2 : 1;
@@ -200,9 +198,5 @@ void reflinfodlg(int x, int y, const std::string& name, int& sigma, int& perrec,
         }
     }
 
-    waitflagoff();
-    if (saved) scrsave(0, 0, 0, 0, 0);
-    winlevel = lv - 1;
-    curscheme = winstack.scheme[winlevel];
-    waitflagon();
+    dlg.close();
 }

@@ -15,6 +15,7 @@
 #include "gui/textfield.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -85,26 +86,46 @@ int Form::okcancel(int ix1, int ix2, int by, Esckey esc)
 
 void Form::show(const Field& f) const
 {
-    bevelbox(f.x, f.y, f.x + f.w, f.y + lineheight, 1, 1);
-    const std::string s = fits(*f.text, f.w - 6);
-    textat(s, f.x + 3, texty(f.y), f.on ? wincolour(kBodyFore) : wincolour(kShadow));
+    bevelbox(f.x, f.y, f.x2, f.y + lineheight, 1, 1);
+    const std::string s = fits(*f.text, f.tw);
+    textat(s, f.tx, f.ty, f.on ? wincolour(kBodyFore) : wincolour(kShadow));
+}
+
+// A field of the form's own look: the box x..x+w, the text 3 pixels in.
+Form::Field Form::plain(int x, int y, int w, std::string& text, int maxlen, Fieldkind kind, bool on, int ctl)
+{
+    return Field{x, y, w, &text, maxlen, kind, on, ctl, x + 3, texty(y), w - 6, x + w};
+}
+
+// The field takes the place of any field of its control; its text as it
+// was first registered is what take() and changed() compare with.
+void Form::keep(const Field& f)
+{
+    std::erase_if(fields_, [&](const Field& g) { return g.ctl == f.ctl; });
+    fields_.push_back(f);
+    opened_.try_emplace(f.text, *f.text);
 }
 
 int Form::field(int x, int y, int w, std::string& text, int maxlen, Fieldkind kind, bool on)
 {
-    const Field f{x, y, w, &text, maxlen, kind, on, 0};
-    show(f);
+    show(plain(x, y, w, text, maxlen, kind, on, 0));
     regcontrol(last_, x, y, x + w, y + lineheight, on ? 1 : 0, 0, 0, on ? 1 : 0);
-    adopt(last_ - base_, x, y, w, text, maxlen, kind);
-    fields_.back().on = on;
+    keep(plain(x, y, w, text, maxlen, kind, on, last_ - base_));
     return last_ - base_;
 }
 
 void Form::adopt(int ctl, int x, int y, int w, std::string& text, int maxlen, Fieldkind kind)
 {
-    std::erase_if(fields_, [&](const Field& f) { return f.ctl == ctl; });
-    fields_.push_back(Field{x, y, w, &text, maxlen, kind, true, ctl});
-    opened_.try_emplace(&text, text);
+    keep(plain(x, y, w, text, maxlen, kind, true, ctl));
+}
+
+int Form::labelled(int x, int y, int w, std::string_view label, std::string& text, int maxlen, Fieldkind kind, bool on)
+{
+    Fieldrects rects{};
+    editfield(x, y, w, label, text, last_, rects, 1);
+    const Fieldspot s = fieldspot(x, y, w);
+    keep(Field{x, y, w, &text, maxlen, kind, on, last_ - base_, s.tx, s.ty, s.tw, x + lineheight + std::abs(w)});
+    return last_ - base_;
 }
 
 int Form::button(int x, int y, int w, std::string_view caption, Buttonkind kind, bool on)
@@ -190,8 +211,8 @@ void Form::startedit(int i, int xpos)
     editing_ = i;
     first_ = 1;
     focusctl(base_ + f.ctl);
-    int x = xpos < 0 ? f.x + 3 : xpos;
-    textfield(f.x + 3, texty(f.y), f.w - 6, *f.text, first_, f.maxlen, 0, x, active_, f.kind);
+    int x = xpos < 0 ? f.tx : xpos;
+    textfield(f.tx, f.ty, f.tw, *f.text, first_, f.maxlen, 0, x, active_, f.kind);
 }
 
 // Tab and the keys of the field in editing; false for the other events.
@@ -208,8 +229,8 @@ bool Form::ownkey(int ctl)
     if (editing_ < 0) return true;
     Field& f = fields_[static_cast<std::size_t>(editing_)];
     if (f.kind == kNumeric ? numkey(ctl) : textkey(ctl)) {
-        int x = f.x + 3;
-        textfield(f.x + 3, texty(f.y), f.w - 6, *f.text, first_, f.maxlen, ctl, x, active_, f.kind);
+        int x = f.tx;
+        textfield(f.tx, f.ty, f.tw, *f.text, first_, f.maxlen, ctl, x, active_, f.kind);
     }
     return true;
 }

@@ -100,6 +100,13 @@ public:
     // maxlen characters). A field that is not on is drawn in the Shadow
     // colour and never takes a click or the focus.
     int field(int x, int y, int w, std::string& text, int maxlen, Fieldkind kind, bool on = true);
+    // A field with its label, drawn and numbered as the dialogs' edit box
+    // (editfield): the label ends half a line height left of x, the box is
+    // w and a line height wide, the text starts half a line height in. One
+    // that is not on is drawn and numbered alike but never edited: a click
+    // on it comes back to the dialog.
+    int labelled(int x, int y, int w, std::string_view label, std::string& text, int maxlen, Fieldkind kind,
+                 bool on = true);
     // A field registered already (a frame's field that every page edits
     // with its own limit) is edited as control ctl; it takes the place of
     // a field of that control.
@@ -159,7 +166,11 @@ private:
         Fieldkind kind = kText;
         bool on = true;
         int ctl = 0;
+        // where the text stands (left, top, width) and the box's right edge
+        int tx = 0, ty = 0, tw = 0, x2 = 0;
     };
+    static Field plain(int x, int y, int w, std::string& text, int maxlen, Fieldkind kind, bool on, int ctl);
+    void keep(const Field& f);
     int fieldof(int ctl) const;
     void show(const Field& f) const;
     void startedit(int i, int xpos);

@@ -23,12 +23,15 @@ namespace {
 // Controls: 2 the phase choice, 9 to 18 the fields, 19 "OK", 20 "Cancel".
 const std::string kOK = "ctl 19\n", kCancel = "ctl 20\n";
 
-std::string typeinto(int field, const std::string& t)
+// Replaces the text of the field in editing by t.
+std::string retype(const std::string& t)
 {
-    std::string s = "ctl " + std::to_string(8 + field) + "\nkey <End>\n";
+    std::string s = "key <End>\n";
     for (int i = 0; i < 20; ++i) s += "key <BS>\n";
     return s + (t.empty() ? "" : "key \"" + t + "\"\n");
 }
+
+std::string typeinto(int field, const std::string& t) { return "ctl " + std::to_string(8 + field) + "\n" + retype(t); }
 
 // Opens the choice (its field at y 115 for the dialog at (90, 50)) and
 // picks phase r.
@@ -101,6 +104,9 @@ TEST(Restrictdlg, WhatOkStores)
          1.234567e-5, 2.0, 0.001, 123456.0, ""},
         {"not a number", [] { return typeinto(2, "1-2") + kOK + "key <Enter>\n"; }, 19, 1.234567e-5, 2.0, 0.001, 123456.0,
          "Phase #  1, FWHM Max. 1-2 is not a number. It will be ignored."},
+        {"Tab opens the next field, Enter is OK",
+         [] { return typeinto(1, "0.5") + "key <Tab>\n" + retype("1.5") + "key <Enter>\n"; }, 19, 0.5, 1.5, 0.001,
+         123456.0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
