@@ -29,8 +29,3 @@ inline Choiceslots choiceslots;
 // the dialog's level must be numbered from 1.
 void choicelist(int x1, int y1, int x2, int& n, Rowtexts& text, int& nvis, int& lastctl, int& sel, int& krows,
                 int mode);
-
-// "Make your choice ...": option i for text i, sel on at entry; result
-// n + 1 for OK (sel the option chosen), n + 2 for Cancel (sel as at entry),
-// -12 when the wait reported -12.
-void choicedlg(int x, int y, const std::vector<std::string>& text, int n, int& sel, int& result);

@@ -5,7 +5,7 @@
 #include "base/cmdfile.hpp"
 #include "base/runctl.hpp"
 #include "records/pattern.hpp"
-#include "gui/choices.hpp"
+#include "gui/choicedlg.hpp"
 #include "gui/chooser.hpp"
 #include "gui/crosshair.hpp"
 #include "gui/drawwrap.hpp"

@@ -215,7 +215,7 @@ void titlebar(int x1, int y1, int x2, std::string_view title, int style, int& la
         const int tw = textwidthn(title, n);
         graphx[1] = xt1 + std::max(5, (w - 20 - tw) / 2);
         graphy[1] = y1 + 3;
-        Graphs(n, 90, title, wincolour(kTitleFore), wincolour(kTitleFore));
+        Graphs(n, kGopText, title, wincolour(kTitleFore), wincolour(kTitleFore));
     }
 
     int next = xt1 + w + 1; // the first pixel right of the bar
@@ -265,7 +265,7 @@ void winopen(int x1, int y1, int x2, int y2, std::string_view title, int style, 
         by1 = iy1 + 1;
         bx2 = ix2 - 1;
     } else {
-        Graphs(2, 6, "", wincolour(kBodyBack), wincolour(kBodyBack));
+        Graphs(2, kGopClear, "", wincolour(kBodyBack), wincolour(kBodyBack));
         bw = 0;
     }
 
@@ -353,7 +353,7 @@ void clearstrip()
     graphy[1] = o[3] - b - statusgeom.stripheight + 3;
     graphx[2] = o[2] - b - 3;
     graphy[2] = o[3] - b - 3;
-    Graphs(0, 17, "", wincolour(kNormal), wincolour(kNormal));
+    Graphs(0, kGopRect, "", wincolour(kNormal), wincolour(kNormal));
 }
 
 // ---------------------------------------------------------------------------
@@ -409,12 +409,12 @@ void focusframe(int k)
         graphy[1] = e.y1;
         graphx[2] = e.x2;
         graphy[2] = e.y2;
-        Graphs(1, 21, "", 0, 0);
+        Graphs(1, kGopImagePressed, "", 0, 0);
         graphx[1] = e.x1 + 2;
         graphy[1] = e.y1 + 2;
         graphx[2] = e.x2 - 2;
         graphy[2] = e.y2 - 2;
-        Graphs(1, 22, "", 0, 0);
+        Graphs(1, kGopImageInside, "", 0, 0);
         const int sh = wincolour(kShadow), face = wincolour(kButtonFace);
         fillbox(e.x1, e.y1, e.x1 + 1, e.y2, sh, sh);
         fillbox(e.x1, e.y1, e.x2, e.y1 + 1, sh, sh);
@@ -423,13 +423,13 @@ void focusframe(int k)
         fillbox(e.x1 + 2, e.y2 - 1, e.x2, e.y2, face, face);
         graphx[1] = e.x1 + 4;
         graphy[1] = e.y1 + 4;
-        Graphs(2, 22, "", 0, 0);
+        Graphs(2, kGopImageInside, "", 0, 0);
         focusctl(k);
     } else if (k < 0 && -k <= Ctrltable::kEntries) {
         const Ctrlentry& e = ctrltable[-k];
         graphx[1] = e.x1;
         graphy[1] = e.y1;
-        Graphs(2, 21, "", 0, 0);
+        Graphs(2, kGopImagePressed, "", 0, 0);
     }
     waitflagon();
 }

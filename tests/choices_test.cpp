@@ -3,6 +3,7 @@
 
 #include "guiharness.hpp"
 
+#include "gui/choicedlg.hpp"
 #include "gui/choices.hpp"
 #include "gui/scrollbar.hpp"
 #include "platform/images.hpp"
