@@ -61,8 +61,8 @@ std::string abouttext()
 void aboutbox()
 {
     if (winmode == 0 || grafopen == 0) return;
-    const int l = winlevel, m = l + 1;
-    raiselevel();
+    Dialoglevel dlg(Dialoglevel::kNoSave);
+    const int m = dlg.level();
     const int b = winstack.border[m], t = winstack.titleheight[m];
     const int ix1 = winstack.inner[1][0], ix2 = winstack.inner[1][2];
     const int iy1 = winstack.inner[1][1], iy2 = winstack.inner[1][3];
@@ -93,7 +93,7 @@ void aboutbox()
     const int y1 = iy1 + (iy2 - iy1 - height) / 2, y2 = y1 + height;
 
     waitflagoff();
-    const bool saved = scrsave(x1 - 1, y1 - 1, x2 + 1, y2 + 1, 1);
+    dlg.save(x1 - 1, y1 - 1, x2 + 1, y2 + 1);
     int last = 0;
     winopen(x1, y1, x2, y2, kAboutTitle, 0, last);
     aboutlogo(x1 + 2 * b + (90 + 2 * b - kAboutLogo) / 2, y1 + t + 10);
@@ -103,7 +103,7 @@ void aboutbox()
         graphy[1] = y1 + t + 10 + static_cast<int>(i) * step;
         Graphs(static_cast<int>(lines[i].size()), kGopText, lines[i], fg, fg);
     }
-    const int base = winstack.lastentry[l];
+    const int base = dlg.base();
     const int top = static_cast<int>(std::lround(y2 - b - 1.5 * lineheight));
     const int bx = (x1 + x2) / 2 - 35;
     regcontrol(last, bx, top, bx + 70, top + lineheight, 1, 1, 0, 1);
@@ -121,10 +121,6 @@ void aboutbox()
         gbeep(100, 100);
     }
 
-    winlevel = l;
-    curscheme = winstack.scheme[l];
-    waitflagoff();
-    if (saved) scrsave(x1 - 1, y1 - 1, 0, 0, 0);
-    waitflagon();
+    dlg.close();
     platform::logevent("aboutbox closed");
 }
