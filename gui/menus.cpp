@@ -513,10 +513,8 @@ void popupmenu(int x1, int y1, int x2, int y2, std::string_view title, int& item
 {
     item = kEvRedraw;
     if (!windowshown()) return;
-    const int l = winlevel, m = l + 1;
-    raiselevel();
-    waitflagoff();
-    const bool saved = scrsave(0, 0, graphwin.width, graphwin.height, 1);
+    const Dialoglevel dlg;
+    const int m = dlg.level();
     int last = 0;
     winopen(x1, y1, x2, y2, title, 0, last);
     menucolumn(-1, iround(y1 + winstack.titleheight[m] + winstack.border[m] + 0.5 * lineheight), last);
@@ -535,10 +533,5 @@ void popupmenu(int x1, int y1, int x2, int y2, std::string_view title, int& item
         }
         if (winmode == 1) gbeep(100, 100);
     }
-    winlevel = l;
-    curscheme = winstack.scheme[l];
-    waitflagoff();
-    if (saved) scrsave(0, 0, 0, 0, 0);
-    waitflagon();
 }
 
