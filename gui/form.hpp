@@ -95,6 +95,12 @@ public:
     // than a field, "OK" or "Cancel" opens the first field (a page whose
     // rows scroll).
     void tabtofirst() { tabfirst_ = true; }
+    // For a dialog whose one field is always in editing: the field stays
+    // in editing whatever comes (a click elsewhere, 0, Enter), Tab and
+    // Enter do nothing, and a click on the field keeps its scrolled view.
+    void holdfield() { hold_ = true; }
+    // Opens field ctl for editing, the caret at its start, as Tab does.
+    void edit(int ctl);
 
     // A sunken edit box of one line at (x, y), w wide, on text (at most
     // maxlen characters). A field that is not on is drawn in the Shadow
@@ -180,7 +186,7 @@ private:
     int ok_ = 0, cancel_ = 0;
     Esckey esc_ = kEscIgnored;
     Enterkey enter_ = kEnterOk;
-    bool tabfirst_ = false;
+    bool tabfirst_ = false, hold_ = false;
     std::vector<Field> fields_;
     std::map<const std::string*, std::string> opened_;
     std::function<void()> draw_;
