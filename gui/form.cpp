@@ -248,6 +248,10 @@ int Form::wait(int& px, int& py)
         // Enter comes raw: the focus may rest on a text field.
         rawenter = enter_ == kEnterFocus ? rawenter_ : 1;
         getevent(px, py, ctl);
+        if (ctl == kEvTab && tabpress_ > 0) {
+            const int k = winstack.deffocus[level_];
+            return k > tabpress_ ? k : kEvNone;
+        }
         if (ownkey(ctl)) continue;
         if (ctl == kEvRedraw && draw_) {
             waitflagoff();

@@ -99,6 +99,9 @@ public:
     // in editing whatever comes (a click elsewhere, 0, Enter), Tab and
     // Enter do nothing, and a click on the field keeps its scrolled view.
     void holdfield() { hold_ = true; }
+    // For a dialog of switches: Tab presses the control the focus moved
+    // to when its number is above from, else the wait returns 0.
+    void tabpresses(int from) { tabpress_ = from; }
     // Opens field ctl for editing, the caret at its start, as Tab does.
     void edit(int ctl);
 
@@ -183,7 +186,7 @@ private:
     bool ownkey(int ctl);
 
     int level_ = 0, base_ = 0, last_ = 0, rawenter_ = 0;
-    int ok_ = 0, cancel_ = 0;
+    int ok_ = 0, cancel_ = 0, tabpress_ = 0;
     Esckey esc_ = kEscIgnored;
     Enterkey enter_ = kEnterOk;
     bool tabfirst_ = false, hold_ = false;
