@@ -60,9 +60,8 @@ private:
     void hidecounter();
     void dot(int k, int colour);
     void draw();
-    void drawmodels(int& last, int fy1, int ix1, int ix2, int iy2);
-    void drawbuttons(int& last, int ix1, int ix2, int iy2);
-    void editzero(int ctl, int xpos);
+    void drawmodels(int fy1, int ix1, int ix2, int iy2);
+    void drawbuttons(int ix1, int ix2, int iy2);
     void count(int ctl);
     void choosemodel(int ctl);
 
@@ -72,14 +71,17 @@ private:
     int storedtype_ = 0, type_ = 0;
     std::string text_; // the zero-shift text as it stands
     std::string orig_; // and as it was shown at opening
-    int lv_ = 0, base_ = 0, L_ = lineheight;
-    Fieldspot spot_;
-    int active_ = 0, first_ = 1;
+    int lv_ = winlevel, base_ = levelbase(winlevel), L_ = lineheight;
     int ax_ = 0, ay_ = 0; // top left of the counter's arrows
+    Form form_;
 };
 
-Globalpar::Globalpar(int x, int y) : x_(x), y_(y)
+// The zero text is the one field and in editing from the start; Enter,
+// Tab and Esc do nothing.
+Globalpar::Globalpar(int x, int y) : x_(x), y_(y), form_(0)
 {
+    form_.keys(kOK, kCancel, Form::kEscIgnored);
+    form_.holdfield();
     counts_.poly = std::min(bkgmode.polydegree, kMaxPolyTerms);
     counts_.cheb = std::min(bkgmode.chebdegree, kMaxBkgCoef);
     storedtype_ = bkgmode.code == 0 ? bkgcode::polynomial : bkgmode.code;
@@ -115,7 +117,7 @@ void Globalpar::dot(int k, int colour)
 }
 
 // The two frames and the model's options (6 to 8).
-void Globalpar::drawmodels(int& last, int fy1, int ix1, int ix2, int iy2)
+void Globalpar::drawmodels(int fy1, int ix1, int ix2, int iy2)
 {
     const int gap = (ix2 - ix1 - 2 * w_) / 3;
     const int fy2 = iy2 - 2 * L_;
@@ -125,56 +127,43 @@ void Globalpar::drawmodels(int& last, int fy1, int ix1, int ix2, int iy2)
     for (int i = 0; i < 3; ++i) {
         const std::string_view t = kTypes[static_cast<std::size_t>(i)];
         optionbtn(f1 + L_, fy1 + L_ / 2 + 2 + i * (L_ + 4), t, static_cast<int>(t.size()), 20, type_ == i + 1 ? 1 : 0, 1,
-                  last);
+                  form_.last());
     }
 }
 
 // "OK" (9) and "Cancel" (10), as wide as the items of menu 14.
-void Globalpar::drawbuttons(int& last, int ix1, int ix2, int iy2)
+void Globalpar::drawbuttons(int ix1, int ix2, int iy2)
 {
     const int m = menutree.first[14];
     const int w1 = menutree.width[m], w2 = menutree.width[m + 1];
     const int bgap = (ix2 - ix1 - w1 - w2) / 3;
     const int by = static_cast<int>(iy2 - 1.5 * L_);
-    regcontrol(last, ix1 + bgap, by, ix1 + bgap + w1, by + L_, 1, 1, 0, 1);
-    drawbutton(last, 0, "OK");
-    regcontrol(last, ix1 + 2 * bgap + w1, by, ix1 + 2 * bgap + w1 + w2, by + L_, 1, 1, 0, 1);
-    drawbutton(last, 0, "Cancel");
+    form_.button(ix1 + bgap, by, w1, "OK", Form::kTabStop);
+    form_.button(ix1 + 2 * bgap + w1, by, w2, "Cancel", Form::kTabStop);
 }
 
 void Globalpar::draw()
 {
     int last = 0;
     winopen(x_, y_, x2_, y2_, "Global Parameters", 0, last);
+    form_.restart(last);
     const int ix1 = winstack.inner[lv_][0], iy1 = winstack.inner[lv_][1];
     const int ix2 = winstack.inner[lv_][2], iy2 = winstack.inner[lv_][3];
     // Zero shift (control 2).
     const int zx = ix1 + L_ + textwidth("Zero Shift") + L_ / 2, zy = iy1 + L_;
     const int zw = textwidth("0.0000000000");
-    Fieldrects rects{};
-    editfield(zx, zy, zw, "Zero Shift", text_, last, rects, 1);
-    spot_ = fieldspot(zx, zy, zw);
+    form_.labelled(zx, zy, zw, "Zero Shift", text_, 12, Form::kNumeric);
     // Coefficient counter (3 to 5; unused numbers in the data step).
     const int lx = zx + zw + 2 * L_;
     ax_ = lx + textwidth("# Coeff. ") + L_ / 2;
     ay_ = zy - L_ / 2;
-    if (counter_) textlabel("# Coeff. ", 0, lx, spot_.ty, 0);
-    for (int k = 0; k < 3; ++k) regcontrol(last, 0, 0, 0, 0, 0, 0, 0, 0);
+    if (counter_) textlabel("# Coeff. ", 0, lx, fieldspot(zx, zy, zw).ty, 0);
+    for (int k = 0; k < 3; ++k) regcontrol(form_.last(), 0, 0, 0, 0, 0, 0, 0, 0);
     if (counteron()) drawcounter();
-    drawmodels(last, zy + L_ + 2 * L_, ix1, ix2, iy2);
-    drawbuttons(last, ix1, ix2, iy2);
-    winstack.lastentry[lv_] = last;
-    // The zero text is open for editing from the start.
-    focusctl(base_ + kZero);
-    active_ = 0;
-    first_ = 1;
-    editzero(0, spot_.tx);
-}
-
-// The zero-shift text takes a click (at xpos) or a key (ctl < 0).
-void Globalpar::editzero(int ctl, int xpos)
-{
-    textfield(spot_.tx, spot_.ty, spot_.tw, text_, first_, 12, ctl, xpos, active_, 1);
+    drawmodels(zy + L_ + 2 * L_, ix1, ix2, iy2);
+    drawbuttons(ix1, ix2, iy2);
+    form_.end();
+    form_.edit(kZero);
 }
 
 // The counter's arrows: 1 up to the model's limit.
@@ -205,46 +194,33 @@ void Globalpar::choosemodel(int ctl)
     waitflagon();
 }
 
-// The wait: true after "OK". Enter comes raw and, like Tab, Esc and every
-// other key or click, changes nothing.
+// The wait: true after "OK". A refresh draws the stored values again.
 bool Globalpar::run()
 {
-    lv_ = winlevel;
-    base_ = levelbase(lv_);
     int widest = 0;
     for (const char* t : kTypes) widest = std::max(widest, textwidth(t));
     w_ = 3 * L_ + widest;
     x2_ = x_ + 2 * w_ + 5 * L_;
     y2_ = y_ + 7 * L_ + 4 * (L_ + 4);
     draw();
-    rawenter = 1;
+    form_.redraw([this] {
+        fromstore();
+        draw();
+    });
     waitflagon();
     for (;;) {
-        int px = 0, py = 0, ctl = 0;
-        getevent(px, py, ctl);
-        if (ctl == kEvRedraw) {
-            waitflagoff();
-            fromstore();
-            draw();
-            waitflagon();
-        } else if (ctl == kOK || ctl == kCancel) {
-            return ctl == kOK;
-        } else if (ctl == kZero) {
-            editzero(0, px);
-        } else if ((ctl == kUp || ctl == kDown) && counteron()) {
-            count(ctl);
-        } else if (ctl >= kPoly && ctl <= kCheb) {
-            choosemodel(ctl);
-        } else if (ctl < 0 && ctl != kEvHelp && numkey(ctl)) {
-            editzero(ctl, spot_.tx);
-        }
+        int px = 0, py = 0;
+        const int ctl = form_.wait(px, py);
+        if (ctl == kOK || ctl == kCancel) return ctl == kOK;
+        if ((ctl == kUp || ctl == kDown) && counteron()) count(ctl);
+        if (ctl >= kPoly && ctl <= kCheb) choosemodel(ctl);
     }
 }
 
 void Globalpar::store()
 {
     double zero = globpars[globslot::zero];
-    if (takefield(text_, orig_, zero, 0, "Zero Shift")) {
+    if (form_.take(text_, zero, 0, "Zero Shift")) {
         globpars[globslot::zero] = zero;
         patzero = zero;
     }
@@ -264,8 +240,8 @@ void Globalpar::store()
 void globalpardlg(int x, int y, int& status)
 {
     status = 2;
-    Globalpar dlg(x, y);
     Dialoglevel level;
+    Globalpar dlg(x, y);
     const bool ok = dlg.run();
     rawenter = 0;
     if (!ok) return;

@@ -10,6 +10,7 @@
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"
+#include "gui/form.hpp"
 #include "gui/gwin.hpp"
 #include "gui/levels.hpp"
 #include "gui/listbox.hpp"
@@ -255,18 +256,21 @@ void Plotopt::clickphase(int ctl)
     drawphaserow(p);
 }
 
-// The wait: 1 after "OK" or Enter, 2 after "Cancel".
+// The wait: 1 after "OK" or Enter, 2 after "Cancel". Tab presses the
+// switch it moves to; Esc does nothing.
 int Plotopt::run()
 {
     lv_ = winlevel;
+    Form form(0);
+    form.keys(kOK, kCancel, Form::kEscIgnored, Form::kEnterFocus);
+    form.tabpresses(kPages);
     drawframe();
     waitflagon();
     for (;;) {
-        int px = 0, py = 0, ctl = 0;
-        getevent(px, py, ctl);
-        if (ctl == kEvEnter || ctl == kOK) return 1;
+        int px = 0, py = 0;
+        const int ctl = form.wait(px, py);
+        if (ctl == kOK) return 1;
         if (ctl == kCancel) return 2;
-        if (ctl == kEvTab) ctl = winstack.deffocus[lv_] > kPages ? winstack.deffocus[lv_] : 0;
         waitflagoff();
         if (ctl == kEvRedraw) drawframe();
         else if (ctl == kPages) choosepage(py);

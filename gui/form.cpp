@@ -208,16 +208,22 @@ void Form::startedit(int i, int xpos)
 {
     if (editing_ >= 0 && editing_ != i) stopedit();
     Field& f = fields_[static_cast<std::size_t>(i)];
+    if (!hold_ || editing_ != i) first_ = 1;
     editing_ = i;
-    first_ = 1;
     focusctl(base_ + f.ctl);
     int x = xpos < 0 ? f.tx : xpos;
     textfield(f.tx, f.ty, f.tw, *f.text, first_, f.maxlen, 0, x, active_, f.kind);
 }
 
+void Form::edit(int ctl)
+{
+    if (const int i = fieldof(ctl); i >= 0) startedit(i, -1);
+}
+
 // Tab and the keys of the field in editing; false for the other events.
 bool Form::ownkey(int ctl)
 {
+    if (ctl == kEvTab && hold_) return true;
     if (ctl == kEvTab) {
         const int k = winstack.deffocus[level_];
         if (const int i = fieldof(k); i >= 0) startedit(i, -1);
@@ -242,6 +248,10 @@ int Form::wait(int& px, int& py)
         // Enter comes raw: the focus may rest on a text field.
         rawenter = enter_ == kEnterFocus ? rawenter_ : 1;
         getevent(px, py, ctl);
+        if (ctl == kEvTab && tabpress_ > 0) {
+            const int k = winstack.deffocus[level_];
+            return k > tabpress_ ? k : kEvNone;
+        }
         if (ownkey(ctl)) continue;
         if (ctl == kEvRedraw && draw_) {
             waitflagoff();
@@ -250,13 +260,14 @@ int Form::wait(int& px, int& py)
             continue;
         }
         if (ctl == kEvEscape && esc_ == kEscIgnored) continue;
+        if (ctl == kEvEnter && hold_) continue;
         if (ctl > 0) {
             if (const int i = fieldof(ctl); i >= 0) {
                 startedit(i, px);
                 continue;
             }
         }
-        if (ctl != kEvRedraw && ctl != kEvNone) stopedit();
+        if (ctl != kEvRedraw && ctl != kEvNone && !hold_) stopedit();
         if (ctl == kEvEscape) return cancel_;
         if (ctl == kEvEnter) return enter_ == kEnterOk && winstack.deffocus[level_] == cancel_ ? cancel_ : ok_;
         return ctl;

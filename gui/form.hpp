@@ -95,6 +95,15 @@ public:
     // than a field, "OK" or "Cancel" opens the first field (a page whose
     // rows scroll).
     void tabtofirst() { tabfirst_ = true; }
+    // For a dialog whose one field is always in editing: the field stays
+    // in editing whatever comes (a click elsewhere, 0, Enter), Tab and
+    // Enter do nothing, and a click on the field keeps its scrolled view.
+    void holdfield() { hold_ = true; }
+    // For a dialog of switches: Tab presses the control the focus moved
+    // to when its number is above from, else the wait returns 0.
+    void tabpresses(int from) { tabpress_ = from; }
+    // Opens field ctl for editing, the caret at its start, as Tab does.
+    void edit(int ctl);
 
     // A sunken edit box of one line at (x, y), w wide, on text (at most
     // maxlen characters). A field that is not on is drawn in the Shadow
@@ -177,10 +186,10 @@ private:
     bool ownkey(int ctl);
 
     int level_ = 0, base_ = 0, last_ = 0, rawenter_ = 0;
-    int ok_ = 0, cancel_ = 0;
+    int ok_ = 0, cancel_ = 0, tabpress_ = 0;
     Esckey esc_ = kEscIgnored;
     Enterkey enter_ = kEnterOk;
-    bool tabfirst_ = false;
+    bool tabfirst_ = false, hold_ = false;
     std::vector<Field> fields_;
     std::map<const std::string*, std::string> opened_;
     std::function<void()> draw_;

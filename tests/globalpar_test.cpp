@@ -119,6 +119,8 @@ TEST(Globalpar, ZeroShiftText)
         {"too wide shows asterisks and stays", 12.5, kOK, 12.5, "\"*******\"", ""},
         {"more digits than shown stay", 1.234567e-5, kOK, 1.234567e-5, "\"0.00001\"", ""},
         {"typed", 0.0, typezero("0.0123") + kOK, 0.0123, "\"0.00000\"", ""},
+        {"typed after a model and a click on the text", 0.0, kCheb + "ctl 2\n" + typezero("0.02") + kUp + typezero("0.03") + kOK,
+         0.03, "\"0.00000\"", ""},
         {"blanked", 0.3, typezero("") + kOK, 0.0, "\"0.30000\"", ""},
         {"refused", 0.3, typezero("1-2") + kOK + "key <Enter>\n", 0.3, "\"0.30000\"",
          "\"W A R N I N G ...\" \"Zero Shift 1-2 is not a number. It will be ignored.\""},

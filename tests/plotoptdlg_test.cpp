@@ -117,6 +117,7 @@ TEST(Plotoptdlg, UnitAndCancel)
         {"d twice", [] { return ctl(14) + ctl(14) + kOK; }, 1, 1},
         {"two theta while on", [] { return ctl(13) + kOK; }, 1, 0},
         {"cancel reports 2", [] { return ctl(5) + kCancel; }, 2, 1},
+        {"esc does nothing, enter is OK", [] { return ctl(14) + "key <Esc>\nkey <Enter>\n"; }, 1, 0},
         {"ctrl-l keeps the values", [] { return ctl(5) + ctl(14) + "key <Ctrl-L>\n" + kOK; }, 1, 0},
     };
     for (const Case& c : cases) {
