@@ -10,7 +10,8 @@
 
 #include "base/runctl.hpp"
 #include "records/datasettings.hpp"
-#include "dialogs/fieldtext.hpp"
+#include "gui/fieldtext.hpp"
+#include "gui/form.hpp"
 #include "gui/buttons.hpp"
 #include "gui/drawwrap.hpp"
 #include "gui/events.hpp"

@@ -11,7 +11,7 @@
 
 #include "base/fileopen.hpp"
 #include "base/runctl.hpp"
-#include "dialogs/fieldtext.hpp"
+#include "gui/fieldtext.hpp"
 #include "dialogs/phasepar.hpp"
 #include "gui/chooser.hpp"
 #include "gui/codes.hpp"

@@ -4,7 +4,7 @@
 // are as wide as the widest text their number format writes, so that no
 // shown value is cut.
 
-#include "dialogs/fieldtext.hpp"
+#include "gui/fieldtext.hpp"
 #include "dialogs/phasepar.hpp"
 
 #include "records/phasenames.hpp"

@@ -5,7 +5,7 @@
 #include "records/datasettings.hpp"
 #include "base/runctl.hpp"
 #include "records/phasenames.hpp"
-#include "dialogs/fieldtext.hpp"
+#include "gui/fieldtext.hpp"
 #include "gui/buttons.hpp"
 #include "gui/choices.hpp"
 #include "gui/drawwrap.hpp"

@@ -6,7 +6,8 @@
 #include "dialogs/projdlg.hpp"
 
 #include "base/listing.hpp"
-#include "dialogs/fieldtext.hpp"
+#include "gui/fieldtext.hpp"
+#include "gui/form.hpp"
 #include "gui/buttons.hpp"
 #include "gui/codes.hpp"
 #include "gui/drawwrap.hpp"

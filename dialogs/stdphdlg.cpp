@@ -6,7 +6,8 @@
 
 #include "base/listing.hpp"
 #include "base/runctl.hpp"
-#include "dialogs/fieldtext.hpp"
+#include "gui/fieldtext.hpp"
+#include "gui/form.hpp"
 #include "gui/buttons.hpp"
 #include "gui/choices.hpp"
 #include "gui/drawwrap.hpp"

@@ -9,7 +9,8 @@
 #include "guiharness.hpp"
 #include "paramfix.hpp"
 
-#include "dialogs/fieldtext.hpp"
+#include "gui/fieldtext.hpp"
+#include "gui/form.hpp"
 #include "dialogs/phasepar.hpp"
 #include "store/spacegroup.hpp"
 #include "store/patlists.hpp"
