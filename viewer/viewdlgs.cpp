@@ -28,22 +28,12 @@
 
 namespace {
 
-
 // A row of 70-pixel buttons with equal gaps along the bottom of the level;
 // the first is the default. Gives the number of the first.
 int buttonrow(Form& form, int x1, int x2, int y2, std::initializer_list<std::string_view> captions)
 {
     const int b = winstack.border[winlevel];
-    const int n = int(captions.size());
-    const int gap = (x2 - x1 - 2 * b - 70 * n) / (n + 1);
-    const int top = y2 - b - lineheight * 3 / 2;
-    int first = 0, k = 0;
-    for (const std::string_view caption : captions) {
-        const int bx = x1 + b + gap + k * (gap + 70);
-        const int ctl = form.button(bx, top, 70, caption, k == 0 ? Form::kDefault : Form::kTabStop);
-        if (k++ == 0) first = ctl;
-    }
-    return first;
+    return form.buttonrow(x1 + b, x2 - b, y2 - b - lineheight * 3 / 2, 70, captions);
 }
 
 // A dialog in (x1, y1)-(x2, y2) on its own level over the saved screen,
