@@ -75,7 +75,6 @@ Titlefield titlefield;
 
 int pitch() { return lineheight + 4; }
 int boxw(int nch) { return textwidth(std::string(static_cast<std::size_t>(nch), '0')) + 6; }
-int texty(int y) { return static_cast<int>(y + (lineheight - fontcell.height) * 0.5); }
 
 // A page's numbering starts after the frame's controls; its wait edits the
 // title field too.

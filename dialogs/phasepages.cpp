@@ -48,7 +48,6 @@ struct Pfield {
 
 int pitch() { return lineheight + 4; }
 int boxw(int nch) { return textwidth(std::string(static_cast<std::size_t>(nch), '0')) + 6; }
-int texty(int y) { return static_cast<int>(y + (lineheight - fontcell.height) * 0.5); }
 
 Pfield field(int x, int y, int nch, std::string label, std::string& text, int maxlen)
 {

@@ -48,14 +48,6 @@ Listgeom listgeom(int lv)
     return {x1, winstack.inner[lv][1] + L / 2, x1 + w + 2 * L, L + 6};
 }
 
-void textat(std::string_view text, int x, int y, int colour)
-{
-    if (text.empty()) return;
-    graphx[1] = x;
-    graphy[1] = y;
-    Graphs(static_cast<int>(text.size()), kGopText, text, colour, colour);
-}
-
 void drawpagelist(int lv, int page, int& lastctl, bool reg)
 {
     const Listgeom g = listgeom(lv);

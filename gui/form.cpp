@@ -17,9 +17,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-// The top of a text in a control line at y.
 int texty(int y) { return static_cast<int>(y + (lineheight - fontcell.height) * 0.5); }
 
 void textat(std::string_view text, int x, int y, int colour)
@@ -29,6 +26,8 @@ void textat(std::string_view text, int x, int y, int colour)
     graphy[1] = y;
     Graphs(static_cast<int>(text.size()), kGopText, text, colour, colour);
 }
+
+namespace {
 
 // The last key of a text field: the Latin-1 characters go in as typed.
 constexpr int kLastTextKey = -254;

@@ -198,6 +198,10 @@ private:
 
 // text without its trailing blanks, cut further until it fits w pixels.
 std::string fits(std::string_view text, int w);
+// The top of a text centred in a control line of lineheight at y.
+int texty(int y);
+// Text at (x, y) in colour, without a background; nothing for an empty text.
+void textat(std::string_view text, int x, int y, int colour);
 // The keys a numeric field takes: digits, '.', '-', blank, Backspace and
 // the navigation keys.
 bool numkey(int key);
